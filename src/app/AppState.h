@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+// Every variable of the application that lives for the whole run, with its
+// value when no Set.ini exists.
+struct AppState {
+    bool bBusy = false;
+    bool bStrMode = false;
+    bool bUnicodeText = false;
+    bool bAlwaysOnTop = true;
+    bool bAddMenu = false;
+    bool bCalcString = false;
+    bool bLowerHash = false;
+    std::int32_t lngMDHashType = 0;
+    std::int32_t lngSHAHashType = 0;
+};

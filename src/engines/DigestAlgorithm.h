@@ -1,0 +1,34 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+// One row per digest the program offers. Both families live in one constant
+// table; an index outside a family's range clamps to its last row (MD2,
+// SHA-512), as the menus and Set.ini rely on.
+enum class DigestFamily { MD, SHA };
+
+// A running digest computation; one instance per call, released by RAII.
+class DigestContext {
+public:
+    virtual ~DigestContext() = default;
+    virtual void Update(const unsigned char* data, std::size_t length) = 0;
+    // Writes DigestSize bytes; the context is finished afterwards.
+    virtual void Final(unsigned char* out) = 0;
+};
+
+struct DigestAlgorithm {
+    DigestFamily family;
+    std::int32_t index;           // algorithm index within the family
+    std::string_view name;        // row label: "MD5", "SHA256", ...
+    std::size_t digestSize;       // bytes
+    std::string_view emptyDigest; // upper-case hex of the empty message
+    std::unique_ptr<DigestContext> (*create)();
+};
+
+// The row for a family and index, with out-of-range indices clamped.
+const DigestAlgorithm& SelectDigest(bool bMD, std::int32_t index);
+// Every row of the table, MD family first.
+const DigestAlgorithm* DigestTableBegin();
+const DigestAlgorithm* DigestTableEnd();

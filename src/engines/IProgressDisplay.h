@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+// The main window's progress band as the engines see it: the status caption
+// and the bar. Coordinates are the bar's own twips (1/15 logical pixel).
+class IProgressDisplay {
+public:
+    virtual ~IProgressDisplay() = default;
+
+    virtual void SetCaption(const std::string& utf8Caption) = 0;
+    virtual void Clear() = 0;
+    virtual void Repaint() = 0;
+    // Filled box in the progress colour from (0, 0) to (x, bar height).
+    virtual void DrawBox(double xTwips) = 0;
+    // The box to the bar's full width.
+    virtual void FillProgress() = 0;
+    virtual double BarWidth() const = 0;
+    // Lets pending window events run once.
+    virtual void Pump() = 0;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+
+// Windows-style profile (INI) files. Section and key names match without
+// regard to ASCII case. Reading never fails: a missing, unreadable or
+// malformed file reads as empty. Writing changes only the keys given, keeps
+// every other line, section and comment, and replaces the file atomically.
+class ProfileFile {
+public:
+    // The integer reading of the Windows profile functions: empty value gives
+    // the default; else leading blanks, an optional sign, decimal digits up to
+    // the first other character; no digits gives 0; clamped to 32 bits.
+    static std::int32_t GetInt(const std::string& section, const std::string& key,
+                               std::int32_t defaultValue, const std::string& path);
+    // Writes several keys of one section in a single atomic replace.
+    // Returns false when the file could not be written (the old one is kept).
+    static bool WriteStrings(const std::string& section,
+                             const std::map<std::string, std::string>& keyValues,
+                             const std::string& path);
+    static bool WriteString(const std::string& section, const std::string& key,
+                            const std::string& value, const std::string& path);
+};
