@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Windows-style profile (INI) files. Section and key names match without
 // regard to ASCII case. Reading never fails: a missing, unreadable or
@@ -11,7 +13,9 @@ class ProfileFile {
 public:
     // The integer reading of the Windows profile functions: empty value gives
     // the default; else leading blanks, an optional sign, decimal digits up to
-    // the first other character; no digits gives 0; clamped to 32 bits.
+    // the first other character; no digits gives 0; clamped to 32 bits. As on
+    // Windows, a "0x" prefix reads hexadecimal digits and a value enclosed in
+    // matching quotes is read without them.
     static std::int32_t GetInt(const std::string& section, const std::string& key,
                                std::int32_t defaultValue, const std::string& path);
     // Writes several keys of one section in a single atomic replace.
@@ -19,6 +23,11 @@ public:
     static bool WriteStrings(const std::string& section,
                              const std::map<std::string, std::string>& keyValues,
                              const std::string& path);
+    // The same, with new keys added in the order given (a map sorts them).
+    static bool
+    WriteStringsInOrder(const std::string& section,
+                        const std::vector<std::pair<std::string, std::string>>& keyValues,
+                        const std::string& path);
     static bool WriteString(const std::string& section, const std::string& key,
                             const std::string& value, const std::string& path);
 };

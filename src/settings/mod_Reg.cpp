@@ -1,1 +1,359 @@
-// placeholder
+#include "settings/mod_Reg.h"
+
+#include "platform/mod_Main.h"
+#include "settings/AtomicFile.h"
+#include "settings/MenuQuoting.h"
+#include "settings/UserFolders.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Every file we write carries this text; only files that carry it are ours
+// to overwrite or delete.
+const std::string kMarker =
+    "Written by Quorbix; removed when the context-menu entry is turned off.";
+const std::string kScriptMarkerLine = "# " + kMarker + "\n";
+// Thunar drops comments when it rewrites uca.xml itself; the id survives.
+const std::string kThunarIdElement = "<unique-id>quorbix-context-menu</unique-id>";
+const std::string kThunarSkeleton =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
+
+constexpr std::size_t kMaxMenuFileBytes = 1024 * 1024;
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kScriptMode = 0755;
+constexpr mode_t kDataMode = 0644;
+
+struct MenuPaths {
+    std::string launcherFolder;
+    std::string launcher;
+    std::string kdeServiceMenu;
+    std::string nautilusScript;
+    std::string cajaScript;
+    std::string nemoAction;
+    std::string thunarActions;
+};
+
+MenuPaths PathsUnder(std::string home) {
+    while (home.size() > 1 && home.back() == '/')
+        home.pop_back();
+    MenuPaths p;
+    p.launcherFolder = home + "/.local/share/quorbix";
+    p.launcher = p.launcherFolder + "/quorbix-open";
+    p.kdeServiceMenu = home + "/.local/share/kio/servicemenus/quorbix.desktop";
+    p.nautilusScript = home + "/.local/share/nautilus/scripts/Quorbix";
+    p.cajaScript = home + "/.config/caja/scripts/Quorbix";
+    p.nemoAction = home + "/.local/share/nemo/actions/quorbix.nemo_action";
+    p.thunarActions = home + "/.config/Thunar/uca.xml";
+    return p;
+}
+
+// ---- the file contents -------------------------------------------------
+
+std::string LauncherScript(const std::string& program) {
+    const std::string quoted = ShellSingleQuote(program);
+    return "#!/bin/sh\n" + kScriptMarkerLine +
+           "# Starts Quorbix on one file. The program takes a single file, so only\n"
+           "# the first of several is passed. A relative name is made absolute: the\n"
+           "# program looks for a bare name in its own folder.\n"
+           "if [ \"$#\" -eq 0 ] || [ -z \"$1\" ]; then\n"
+           "    exec " +
+           quoted +
+           "\n"
+           "fi\n"
+           "case $1 in\n"
+           "/*) ;;\n"
+           "*) set -- \"$PWD/$1\" ;;\n"
+           "esac\n"
+           "exec " +
+           quoted + " \"$1\"\n";
+}
+
+std::string FileManagerScript(const std::string& launcher) {
+    return "#!/bin/sh\n" + kScriptMarkerLine +
+           "# The file manager passes the selected files; the launcher takes the first.\n"
+           "exec " +
+           ShellSingleQuote(launcher) + " \"$@\"\n";
+}
+
+std::string KdeServiceMenu(const std::string& launcher) {
+    return "[Desktop Entry]\n" + kScriptMarkerLine +
+           "Type=Service\n"
+           "Name=Quorbix\n"
+           "MimeType=all/allfiles;\n"
+           "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+           "X-KDE-Priority=TopLevel\n"
+           "Actions=quorbix;\n"
+           "\n"
+           "[Desktop Action quorbix]\n"
+           "Name=&Quorbix\n"
+           "Exec=" +
+           DesktopStringValue(DesktopExecArgument(launcher) + " %f") + "\n";
+}
+
+std::string NemoAction(const std::string& launcher) {
+    // Nemo splits Exec like a shell command line after reading it as a key
+    // file string.
+    return "[Nemo Action]\n" + kScriptMarkerLine +
+           "Active=true\n"
+           "Name=Quorbix\n"
+           "Exec=" +
+           DesktopStringValue(ShellSingleQuote(launcher) + " %F") +
+           "\n"
+           "Selection=notnone\n"
+           "Extensions=any;\n";
+}
+
+std::string ThunarAction(const std::string& launcher) {
+    // Thunar puts the shell-quoted file in place of %f and splits the command
+    // like a shell: quote for the shell, then escape for XML.
+    return "<action>\n\t<!-- " + kMarker +
+           " -->\n"
+           "\t<icon></icon>\n"
+           "\t<name>Quorbix</name>\n"
+           "\t<submenu></submenu>\n"
+           "\t" +
+           kThunarIdElement +
+           "\n"
+           "\t<command>" +
+           XmlEscape(ShellSingleQuote(launcher) + " %f") +
+           "</command>\n"
+           "\t<description></description>\n"
+           "\t<patterns>*</patterns>\n"
+           "\t<audio-files/>\n"
+           "\t<image-files/>\n"
+           "\t<other-files/>\n"
+           "\t<text-files/>\n"
+           "\t<video-files/>\n"
+           "</action>\n";
+}
+
+// ---- files that are wholly ours ----------------------------------------
+
+enum class Occupant { None, Ours, Foreign };
+
+Occupant WhoIsAt(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT ? Occupant::None : Occupant::Foreign;
+    SmallFile file;
+    // A link is never ours: we only write regular files.
+    if (ReadSmallFile(path, kMaxMenuFileBytes, file, false) == ReadOutcome::Read &&
+        file.bytes.find(kMarker) != std::string::npos)
+        return Occupant::Ours;
+    return Occupant::Foreign;
+}
+
+bool WriteOwnFile(const std::string& path, const std::string& content, mode_t mode) {
+    if (WhoIsAt(path) == Occupant::Foreign)
+        return false;
+    return MakeFolders(ParentFolder(path), kFolderMode) &&
+           ReplaceFileAtomically(path, content, mode);
+}
+
+bool RemoveOwnFile(const std::string& path) {
+    if (WhoIsAt(path) != Occupant::Ours)
+        return true;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+// ---- our action inside Thunar's uca.xml --------------------------------
+
+enum class Search { NotFound, Found, Malformed };
+
+// Finds our <action> element: from the start of its line (when only blanks
+// precede it) to the end of its closing line, so cutting it gives back the
+// file as it was before we inserted it.
+Search FindOurThunarAction(const std::string& xml, std::size_t& begin, std::size_t& end) {
+    std::size_t hit = xml.find(kMarker);
+    if (hit == std::string::npos)
+        hit = xml.find(kThunarIdElement);
+    if (hit == std::string::npos)
+        return Search::NotFound;
+    std::size_t open = xml.rfind("<action>", hit);
+    std::size_t close = xml.find("</action>", hit);
+    if (open == std::string::npos || close == std::string::npos)
+        return Search::Malformed;
+    std::size_t closeBefore = xml.find("</action>", open);
+    if (closeBefore < hit)
+        return Search::Malformed;
+    begin = open;
+    std::size_t lineStart = xml.rfind('\n', open);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    if (xml.find_first_not_of(" \t", lineStart) == open)
+        begin = lineStart;
+    end = close + std::string("</action>").size();
+    if (xml.compare(end, 2, "\r\n") == 0)
+        end += 2;
+    else if (xml.compare(end, 1, "\n") == 0)
+        end += 1;
+    return Search::Found;
+}
+
+// Cuts every action of ours; false when one cannot be delimited safely.
+bool CutOurThunarActions(std::string& xml) {
+    for (;;) {
+        std::size_t begin = 0, end = 0;
+        switch (FindOurThunarAction(xml, begin, end)) {
+        case Search::NotFound:
+            return true;
+        case Search::Malformed:
+            return false;
+        case Search::Found:
+            xml.erase(begin, end - begin);
+        }
+    }
+}
+
+// Where a new action goes: before the last </actions>, at the start of its
+// line when only blanks precede it. npos when the file does not look like a
+// list of actions we can safely add to.
+std::size_t ThunarInsertionPoint(const std::string& xml) {
+    std::size_t close = xml.rfind("</actions>");
+    if (close == std::string::npos)
+        return std::string::npos;
+    std::size_t open = xml.find("<actions");
+    if (open == std::string::npos || open > close)
+        return std::string::npos;
+    if (xml.find_first_not_of(" \t\r\n", close + std::string("</actions>").size()) !=
+        std::string::npos)
+        return std::string::npos;
+    std::size_t lineStart = xml.rfind('\n', close);
+    lineStart = lineStart == std::string::npos ? 0 : lineStart + 1;
+    return xml.find_first_not_of(" \t", lineStart) == close ? lineStart : close;
+}
+
+// With no uca.xml of the user's, Thunar shows the system's default actions;
+// a new file starts from those so that adding ours hides none of them.
+std::string ThunarStartingFile() {
+    const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+    std::string list = dirs && *dirs ? dirs : "/etc/xdg";
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t colon = list.find(':', start);
+        std::string dir = list.substr(start, colon == std::string::npos ? colon : colon - start);
+        SmallFile file;
+        if (!dir.empty() && dir.front() == '/' &&
+            ReadSmallFile(dir + "/Thunar/uca.xml", kMaxMenuFileBytes, file) == ReadOutcome::Read) {
+            // Thunar takes the first folder that has one; so do we.
+            std::string xml = file.bytes;
+            if (ThunarInsertionPoint(xml) != std::string::npos && CutOurThunarActions(xml))
+                return xml;
+            break;
+        }
+        if (colon == std::string::npos)
+            break;
+        start = colon + 1;
+    }
+    return kThunarSkeleton;
+}
+
+// A uca.xml we cannot read or safely edit is left alone and does not count
+// as a failure: there is nothing the user could fix by trying again.
+bool AddThunarAction(const std::string& path, const std::string& launcher) {
+    const std::string target = FinalLinkTarget(path);
+    if (target.empty())
+        return true;
+    SmallFile file;
+    ReadOutcome outcome = ReadSmallFile(target, kMaxMenuFileBytes, file);
+    if (outcome == ReadOutcome::Unusable)
+        return true;
+    const bool existed = outcome == ReadOutcome::Read;
+    std::string xml = existed ? file.bytes : ThunarStartingFile();
+    if (!CutOurThunarActions(xml))
+        return true;
+    std::size_t at = ThunarInsertionPoint(xml);
+    if (at == std::string::npos)
+        return true;
+    xml.insert(at, ThunarAction(launcher));
+    return MakeFolders(ParentFolder(target), kFolderMode) &&
+           ReplaceFileAtomically(target, xml, existed ? file.mode : kDataMode,
+                                 existed ? &file : nullptr);
+}
+
+bool RemoveThunarAction(const std::string& path) {
+    const std::string target = FinalLinkTarget(path);
+    if (target.empty())
+        return true;
+    SmallFile file;
+    if (ReadSmallFile(target, kMaxMenuFileBytes, file) != ReadOutcome::Read)
+        return true;
+    std::string xml = file.bytes;
+    if (!CutOurThunarActions(xml))
+        return false;
+    if (xml == file.bytes)
+        return true;
+    // What is left is what we started from: remove the file, so Thunar goes
+    // back to the defaults (unless it is a link someone keeps).
+    struct stat st {};
+    bool isLink = ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (!isLink && (xml == kThunarSkeleton || xml == ThunarStartingFile()))
+        return ::unlink(target.c_str()) == 0 || errno == ENOENT;
+    return ReplaceFileAtomically(target, xml, file.mode, &file);
+}
+
+// ---- adding and removing -----------------------------------------------
+
+bool AddEntries(const MenuPaths& paths, const std::string& program) {
+    // The entries call the launcher; without it they would be dead ends.
+    if (!WriteOwnFile(paths.launcher, LauncherScript(program), kScriptMode))
+        return false;
+    bool ok = true;
+    ok &= WriteOwnFile(paths.kdeServiceMenu, KdeServiceMenu(paths.launcher), kScriptMode);
+    ok &= WriteOwnFile(paths.nautilusScript, FileManagerScript(paths.launcher), kScriptMode);
+    ok &= WriteOwnFile(paths.cajaScript, FileManagerScript(paths.launcher), kScriptMode);
+    ok &= WriteOwnFile(paths.nemoAction, NemoAction(paths.launcher), kDataMode);
+    ok &= AddThunarAction(paths.thunarActions, paths.launcher);
+    return ok;
+}
+
+bool RemoveEntries(const MenuPaths& paths) {
+    bool ok = true;
+    ok &= RemoveOwnFile(paths.kdeServiceMenu);
+    ok &= RemoveOwnFile(paths.nautilusScript);
+    ok &= RemoveOwnFile(paths.cajaScript);
+    ok &= RemoveOwnFile(paths.nemoAction);
+    ok &= RemoveThunarAction(paths.thunarActions);
+    ok &= RemoveOwnFile(paths.launcher);
+    ::rmdir(paths.launcherFolder.c_str()); // only when empty; nothing lost otherwise
+    return ok;
+}
+
+} // namespace
+
+bool SetShellMenu(bool bAdd, const std::string& exePath, const std::string& homeDir) {
+    if (homeDir.empty() || homeDir.front() != '/')
+        return false;
+    const MenuPaths paths = PathsUnder(homeDir);
+    if (!bAdd)
+        return RemoveEntries(paths);
+    // Every path is checked before anything is written, so a path that a
+    // format cannot carry leaves no entry half made.
+    if (!CanCarryInScript(exePath) || !CanCarryInEntry(paths.launcher))
+        return false;
+    return AddEntries(paths, exePath);
+}
+
+bool SetShellMenu(bool bAdd) {
+    return SetShellMenu(bAdd, GetExeFileName(), HomeFolder());
+}
+
+std::string GetExeFileName(const std::string& linkPath) {
+    std::vector<char> buffer(4096);
+    for (;;) {
+        ssize_t n = ::readlink(linkPath.c_str(), buffer.data(), buffer.size());
+        if (n < 0)
+            return {};
+        if (static_cast<std::size_t>(n) < buffer.size())
+            return TrimNull(std::string(buffer.data(), static_cast<std::size_t>(n)));
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+std::string GetExeFileName() {
+    return GetExeFileName("/proc/self/exe");
+}

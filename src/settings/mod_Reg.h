@@ -10,3 +10,6 @@ bool SetShellMenu(bool bAdd, const std::string& exePath, const std::string& home
 
 // The full path of the running program file.
 std::string GetExeFileName();
+// The target of a symbolic link such as /proc/self/exe, uncut; empty when it
+// cannot be read.
+std::string GetExeFileName(const std::string& linkPath);

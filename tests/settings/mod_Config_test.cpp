@@ -1,0 +1,167 @@
+#include "settings/mod_Config.h"
+
+#include "app/AppState.h"
+#include "settings/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every test runs with HOME and XDG_CONFIG_HOME inside its own temp folder.
+class ConfigTest : public ::testing::Test {
+protected:
+    TempDir m_dir;
+    ScopedEnv m_home{"HOME", m_dir.File("home")};
+    ScopedEnv m_config{"XDG_CONFIG_HOME", m_dir.File("config")};
+    std::string m_ini = m_dir.File("config/quorbix/Set.ini");
+
+    AppState Load() {
+        AppState state;
+        // Start from the opposite of every default, so each value is really read.
+        state.bAlwaysOnTop = false;
+        state.bAddMenu = state.bCalcString = state.bLowerHash = true;
+        state.lngMDHashType = state.lngSHAHashType = 1;
+        LoadSettings(state, m_ini);
+        return state;
+    }
+};
+
+} // namespace
+
+TEST_F(ConfigTest, FirstSaveWritesTheDefaults) {
+    AppState state = Load();
+    EXPECT_TRUE(state.bAlwaysOnTop);
+    EXPECT_FALSE(state.bAddMenu);
+    EXPECT_FALSE(state.bCalcString);
+    EXPECT_FALSE(state.bLowerHash);
+    EXPECT_EQ(state.lngMDHashType, 0);
+    EXPECT_EQ(state.lngSHAHashType, 0);
+
+    ASSERT_EQ(IniFilePath(m_dir.File("program")), m_ini);
+    ASSERT_TRUE(SaveSettings(AppState{}, m_ini));
+    EXPECT_EQ(ReadAll(m_ini), "[Set]\nAlwaysOnTop=1\nAddMenu=0\nCalcString=0\nLowerHash=0\n"
+                              "MDHashType=0\nSHAHashType=0\n");
+}
+
+TEST_F(ConfigTest, ReadsBooleansAsNonZeroAndWritesThemAsOneOrZero) {
+    fs::create_directories(fs::path(m_ini).parent_path());
+    std::ofstream(m_ini) << "[Set]\nAlwaysOnTop=7\nAddMenu=-1\nCalcString=0\nLowerHash=x\n";
+    AppState state = Load();
+    EXPECT_TRUE(state.bAlwaysOnTop);
+    EXPECT_TRUE(state.bAddMenu);
+    EXPECT_FALSE(state.bCalcString);
+    EXPECT_FALSE(state.bLowerHash) << "no digits read as 0";
+    ASSERT_TRUE(SaveSettings(state, m_ini));
+    EXPECT_EQ(ReadAll(m_ini), "[Set]\nAlwaysOnTop=1\nAddMenu=1\nCalcString=0\nLowerHash=0\n"
+                              "MDHashType=0\nSHAHashType=0\n");
+}
+
+TEST_F(ConfigTest, AlgorithmIndicesOutsideTheirRangeBecomeZero) {
+    struct Row {
+        const char* key;
+        const char* value;
+        std::int32_t md, sha;
+    };
+    const Row rows[] = {
+        {"MDHashType", "2", 2, 0},  {"MDHashType", "3", 0, 0},  {"MDHashType", "7", 0, 0},
+        {"MDHashType", "-1", 0, 0}, {"SHAHashType", "3", 0, 3}, {"SHAHashType", "-1", 0, 0},
+        {"SHAHashType", "4", 0, 0},
+    };
+    fs::create_directories(fs::path(m_ini).parent_path());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.value);
+        std::ofstream(m_ini) << "[Set]\n" << row.key << "=" << row.value << "\n";
+        AppState state = Load();
+        EXPECT_EQ(state.lngMDHashType, row.md);
+        EXPECT_EQ(state.lngSHAHashType, row.sha);
+    }
+}
+
+TEST_F(ConfigTest, PartialFileKeepsDefaultsForMissingKeys) {
+    fs::create_directories(fs::path(m_ini).parent_path());
+    std::ofstream(m_ini) << "[Set]\r\nLowerHash=1\r\nSHAHashType=2\r\n";
+    AppState state = Load();
+    EXPECT_TRUE(state.bAlwaysOnTop);
+    EXPECT_FALSE(state.bAddMenu);
+    EXPECT_FALSE(state.bCalcString);
+    EXPECT_TRUE(state.bLowerHash);
+    EXPECT_EQ(state.lngMDHashType, 0);
+    EXPECT_EQ(state.lngSHAHashType, 2);
+}
+
+TEST_F(ConfigTest, SaveKeepsUnknownSectionsKeysAndComments) {
+    fs::create_directories(fs::path(m_ini).parent_path());
+    const std::string before = "; my notes\r\n[Window]\r\nLeft=10\r\n\r\n[Set]\r\n"
+                               "LowerHash=1\r\nExtra=yes\r\n; end of Set\r\n\r\n[Zeta]\r\nz=1\r\n";
+    std::ofstream(m_ini, std::ios::binary) << before;
+    AppState state = Load();
+    state.lngMDHashType = 2;
+    ASSERT_TRUE(SaveSettings(state, m_ini));
+    EXPECT_EQ(ReadAll(m_ini), "; my notes\r\n[Window]\r\nLeft=10\r\n\r\n[Set]\r\n"
+                              "LowerHash=1\r\nExtra=yes\r\n; end of Set\r\n"
+                              "AlwaysOnTop=1\r\nAddMenu=0\r\nCalcString=0\r\n"
+                              "MDHashType=2\r\nSHAHashType=0\r\n\r\n[Zeta]\r\nz=1\r\n");
+}
+
+TEST_F(ConfigTest, SaveReportsFailureAndKeepsTheOldFile) {
+    fs::create_directories(fs::path(m_ini).parent_path());
+    std::ofstream(m_ini) << "[Set]\nAddMenu=1\n";
+    fs::permissions(m_ini, fs::perms::owner_read);
+    EXPECT_FALSE(SaveSettings(AppState{}, m_ini));
+    EXPECT_EQ(ReadAll(m_ini), "[Set]\nAddMenu=1\n");
+}
+
+TEST(ConfigLocation, FollowsPortableThenXdgThenHome) {
+    TempDir dir;
+    const std::string program = dir.File("program");
+    fs::create_directories(program);
+    struct passwd* entry = ::getpwuid(::getuid());
+    const std::string passwdHome = entry && entry->pw_dir ? entry->pw_dir : "";
+
+    struct Row {
+        const char* name;
+        std::optional<std::string> xdg, home;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"XDG_CONFIG_HOME", dir.File("xdg"), dir.File("home"), dir.File("xdg/quorbix/Set.ini")},
+        {"trailing slash", dir.File("xdg/"), dir.File("home"), dir.File("xdg/quorbix/Set.ini")},
+        {"relative XDG_CONFIG_HOME is ignored", std::string("rel"), dir.File("home"),
+         dir.File("home/.config/quorbix/Set.ini")},
+        {"empty XDG_CONFIG_HOME", std::string(), dir.File("home"),
+         dir.File("home/.config/quorbix/Set.ini")},
+        {"no XDG_CONFIG_HOME", std::nullopt, dir.File("home"),
+         dir.File("home/.config/quorbix/Set.ini")},
+        {"no HOME either", std::nullopt, std::nullopt,
+         passwdHome.empty() ? "" : passwdHome + "/.config/quorbix/Set.ini"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScopedEnv xdg("XDG_CONFIG_HOME", row.xdg);
+        ScopedEnv home("HOME", row.home);
+        EXPECT_EQ(IniFilePath(program), row.expected);
+    }
+
+    ScopedEnv xdg("XDG_CONFIG_HOME", dir.File("xdg"));
+    fs::create_directory(program + "/Set.ini");
+    EXPECT_EQ(IniFilePath(program), dir.File("xdg/quorbix/Set.ini")) << "a folder is no Set.ini";
+    fs::remove(program + "/Set.ini");
+    std::ofstream(program + "/Set.ini") << "[Set]\n";
+    EXPECT_EQ(IniFilePath(program), program + "/Set.ini") << "portable use";
+    EXPECT_EQ(IniFilePath(program + "/"), program + "/Set.ini");
+}

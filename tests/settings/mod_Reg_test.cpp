@@ -1,0 +1,565 @@
+#include "settings/mod_Reg.h"
+
+#include "settings/ScopedEnv.h"
+#include "support/TempDir.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kMarker =
+    "Written by Quorbix; removed when the context-menu entry is turned off.";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    ::chmod(path.c_str(), mode);
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+// Every regular file under a folder, as paths relative to it.
+std::set<std::string> FilesUnder(const std::string& folder) {
+    std::set<std::string> files;
+    if (!fs::exists(folder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (!entry.is_directory())
+            files.insert(fs::relative(entry.path(), folder).string());
+    return files;
+}
+
+// Runs a program (PATH searched) in a folder; its exit code, or -1 when it
+// did not exit normally. Standard output and error go to *output if given.
+int RunProgram(const std::vector<std::string>& argv, const std::string& cwd = "",
+               std::string* output = nullptr) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipeFds[1], 1);
+        ::dup2(pipeFds[1], 2);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        if (!cwd.empty() && ::chdir(cwd.c_str()) != 0)
+            ::_exit(126);
+        std::vector<char*> args;
+        for (const std::string& arg : argv)
+            args.push_back(const_cast<char*>(arg.c_str()));
+        args.push_back(nullptr);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1;
+    if (output)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Debian's own interpreter when present: wrappers in PATH can take seconds to start.
+std::string Python() {
+    return ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
+}
+
+bool HaveTool(const std::string& name) {
+    return RunProgram({"sh", "-c", "command -v \"$0\" >/dev/null", name}) == 0;
+}
+
+std::string QuoteForShell(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+}
+
+// ---- a strict reader of desktop-entry style key files --------------------
+
+using KeyFile = std::map<std::string, std::map<std::string, std::string>>;
+
+KeyFile ParseKeyFile(const std::string& text) {
+    KeyFile groups;
+    std::string group;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line[0] == '[') {
+            EXPECT_EQ(line.back(), ']') << line;
+            group = line.substr(1, line.size() - 2);
+            EXPECT_EQ(groups.count(group), 0u) << "duplicate group " << group;
+            groups[group];
+            continue;
+        }
+        std::size_t eq = line.find('=');
+        EXPECT_NE(eq, std::string::npos) << "not a key line: " << line;
+        EXPECT_FALSE(group.empty()) << "key before the first group: " << line;
+        std::string key = line.substr(0, eq);
+        EXPECT_EQ(groups[group].count(key), 0u) << "duplicate key " << key;
+        groups[group][key] = line.substr(eq + 1);
+    }
+    return groups;
+}
+
+// The string-value escapes of the desktop entry format.
+std::optional<std::string> UnescapeString(const std::string& raw) {
+    std::string value;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '\\') {
+            value += raw[i];
+            continue;
+        }
+        if (++i == raw.size())
+            return std::nullopt;
+        switch (raw[i]) {
+        case 's':
+            value += ' ';
+            break;
+        case 'n':
+            value += '\n';
+            break;
+        case 't':
+            value += '\t';
+            break;
+        case 'r':
+            value += '\r';
+            break;
+        case '\\':
+            value += '\\';
+            break;
+        default:
+            return std::nullopt;
+        }
+    }
+    return value;
+}
+
+// Splits an unescaped Exec value as the desktop entry format says, with %f
+// standing for the one file; nullopt on anything the format does not allow.
+std::optional<std::vector<std::string>> SplitExec(const std::string& exec,
+                                                  const std::string& file) {
+    const std::string reserved = "\t\n\"'\\><~|&;$*?#()`";
+    std::vector<std::string> args;
+    std::string current;
+    bool inToken = false, quoted = false, wasQuoted = false;
+    for (std::size_t i = 0; i < exec.size(); ++i) {
+        char c = exec[i];
+        if (quoted) {
+            if (c == '\\') {
+                if (++i == exec.size() || std::string("\"`$\\").find(exec[i]) == std::string::npos)
+                    return std::nullopt;
+                current += exec[i];
+            } else if (c == '"') {
+                quoted = false;
+            } else if (std::string("`$").find(c) != std::string::npos) {
+                return std::nullopt;
+            } else {
+                current += c;
+            }
+        } else if (c == ' ') {
+            if (inToken)
+                args.push_back(current);
+            current.clear();
+            inToken = wasQuoted = false;
+        } else if (c == '"') {
+            if (inToken)
+                return std::nullopt; // quoting must cover the whole argument
+            inToken = quoted = wasQuoted = true;
+        } else if (reserved.find(c) != std::string::npos || wasQuoted) {
+            return std::nullopt;
+        } else {
+            inToken = true;
+            current += c;
+        }
+    }
+    if (quoted)
+        return std::nullopt;
+    if (inToken)
+        args.push_back(current);
+    for (std::string& arg : args) {
+        if (arg == "%f")
+            arg = file;
+        else if (arg.find('%') != std::string::npos)
+            return std::nullopt;
+    }
+    return args;
+}
+
+// Every test works in a home, a program path and a file name that each hold
+// a blank, both quotes, a dollar, a backquote, a backslash and Chinese.
+class ShellMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(m_home);
+        WriteFile(m_program,
+                  "#!/bin/sh\n"
+                  "{ printf '%s\\n' \"$#\"; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; } "
+                  "> \"$QUORBIX_TEST_OUT\"\n",
+                  0755);
+        WriteFile(m_file, "data");
+    }
+
+    // The arguments the stand-in program received on its last run.
+    std::vector<std::string> Received() {
+        std::string text = ReadAll(m_out);
+        fs::remove(m_out);
+        std::size_t nl = text.find('\n');
+        if (nl == std::string::npos)
+            return {"(the program did not run)"};
+        std::vector<std::string> args;
+        for (std::size_t at = nl + 1; at < text.size();) {
+            std::size_t end = text.find('\0', at);
+            args.push_back(text.substr(at, end - at));
+            at = end + 1;
+        }
+        EXPECT_EQ(std::to_string(args.size()), text.substr(0, nl));
+        return args;
+    }
+
+    std::string FileName() const { return fs::path(m_file).filename().string(); }
+    std::string FileFolder() const { return fs::path(m_file).parent_path().string(); }
+
+    TempDir m_dir;
+    const std::string m_home = m_dir.File("home 'h\"$`\\中 &<x");
+    const std::string m_program = m_dir.File("prog 'p\"$`\\中 y/stand in");
+    const std::string m_file = m_dir.File("files/-my file 'a\"$`b\\中.txt");
+    const std::string m_out = m_dir.File("args.out");
+    ScopedEnv m_envHome{"HOME", m_home};
+    ScopedEnv m_envConfig{"XDG_CONFIG_HOME", m_home + "/.config"};
+    ScopedEnv m_envData{"XDG_DATA_HOME", m_home + "/.local/share"};
+    ScopedEnv m_envDirs{"XDG_CONFIG_DIRS", m_dir.File("system-xdg")};
+    ScopedEnv m_envOut{"QUORBIX_TEST_OUT", m_out};
+
+    const std::string m_launcher = m_home + "/.local/share/quorbix/quorbix-open";
+    const std::string m_kde = m_home + "/.local/share/kio/servicemenus/quorbix.desktop";
+    const std::string m_nautilus = m_home + "/.local/share/nautilus/scripts/Quorbix";
+    const std::string m_caja = m_home + "/.config/caja/scripts/Quorbix";
+    const std::string m_nemo = m_home + "/.local/share/nemo/actions/quorbix.nemo_action";
+    const std::string m_uca = m_home + "/.config/Thunar/uca.xml";
+    const std::set<std::string> m_allOurs = {".local/share/quorbix/quorbix-open",
+                                             ".local/share/kio/servicemenus/quorbix.desktop",
+                                             ".local/share/nautilus/scripts/Quorbix",
+                                             ".config/caja/scripts/Quorbix",
+                                             ".local/share/nemo/actions/quorbix.nemo_action",
+                                             ".config/Thunar/uca.xml"};
+};
+
+const char kUserUca[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                        "<actions>\n"
+                        "<action>\n"
+                        "\t<icon>utilities-terminal</icon>\n"
+                        "\t<name>Open Terminal Here</name>\n"
+                        "\t<unique-id>1-1</unique-id>\n"
+                        "\t<command>exo-open --working-directory %f --launch TerminalEmulator"
+                        "</command>\n"
+                        "\t<patterns>*</patterns>\n"
+                        "\t<directories/>\n"
+                        "</action>\n"
+                        "  <action><name>Mine &amp; yours</name><command>echo %F</command>"
+                        "<patterns>*</patterns><text-files/></action>\n"
+                        "  </actions>\n";
+
+// Parses uca.xml with a real XML parser; returns the number of actions and
+// puts the command of ours (there must be exactly one) into *command.
+int ParseUcaXml(const std::string& path, const std::string& scratch, std::string* command) {
+    const char* script = "import sys, xml.etree.ElementTree as ET\n"
+                         "root = ET.parse(sys.argv[1]).getroot()\n"
+                         "assert root.tag == 'actions'\n"
+                         "ours = [a for a in root.findall('action')\n"
+                         "        if a.findtext('unique-id') == 'quorbix-context-menu']\n"
+                         "assert len(ours) == 1, len(ours)\n"
+                         "assert ours[0].findtext('name') == 'Quorbix'\n"
+                         "assert ours[0].find('other-files') is not None\n"
+                         "open(sys.argv[2], 'wb').write(ours[0].findtext('command').encode())\n"
+                         "print(len(root.findall('action')), end='')\n";
+    std::string output;
+    int code = RunProgram({Python(), "-c", script, path, scratch}, "", &output);
+    EXPECT_EQ(code, 0) << output;
+    *command = ReadAll(scratch);
+    return code == 0 ? std::stoi(output) : -1;
+}
+
+} // namespace
+
+TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnOneFile) {
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    for (const std::string& script : {m_launcher, m_nautilus, m_caja}) {
+        SCOPED_TRACE(script);
+        EXPECT_EQ(ModeOf(script), 0755u);
+        EXPECT_NE(ReadAll(script).find("# " + kMarker + "\n"), std::string::npos);
+        std::string output;
+        EXPECT_EQ(RunProgram({"sh", "-n", script}, "", &output), 0) << output;
+    }
+    const std::vector<std::string> one = {m_file};
+
+    EXPECT_EQ(RunProgram({m_launcher, m_file}), 0);
+    EXPECT_EQ(Received(), one);
+    EXPECT_EQ(RunProgram({m_launcher, m_file, "/some/other file"}), 0);
+    EXPECT_EQ(Received(), one) << "only the first of several files";
+    EXPECT_EQ(RunProgram({m_launcher, FileName()}, FileFolder()), 0);
+    EXPECT_EQ(Received(), one) << "a relative name is made absolute";
+    EXPECT_EQ(RunProgram({m_launcher}), 0);
+    EXPECT_EQ(Received(), std::vector<std::string>{}) << "no file, no argument";
+
+    // Nautilus and Caja run scripts in the shown folder with the names selected.
+    EXPECT_EQ(RunProgram({m_nautilus, FileName(), "second"}, FileFolder()), 0);
+    EXPECT_EQ(Received(), one);
+    EXPECT_EQ(RunProgram({m_caja, m_file}, FileFolder()), 0);
+    EXPECT_EQ(Received(), one);
+}
+
+TEST_F(ShellMenuTest, KdeServiceMenuValidatesAndItsExecStartsTheProgram) {
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    const std::string text = ReadAll(m_kde);
+    EXPECT_EQ(ModeOf(m_kde), 0755u) << "KDE runs only executable service menus";
+    EXPECT_NE(text.find("# " + kMarker + "\n"), std::string::npos);
+
+    KeyFile keys = ParseKeyFile(text);
+    EXPECT_EQ(keys["Desktop Entry"]["Type"], "Service");
+    EXPECT_EQ(keys["Desktop Entry"]["MimeType"], "all/allfiles;");
+    EXPECT_EQ(keys["Desktop Entry"]["Actions"], "quorbix;");
+    EXPECT_EQ(keys["Desktop Action quorbix"]["Name"], "&Quorbix");
+    std::optional<std::string> exec = UnescapeString(keys["Desktop Action quorbix"]["Exec"]);
+    ASSERT_TRUE(exec);
+    std::optional<std::vector<std::string>> argv = SplitExec(*exec, m_file);
+    ASSERT_TRUE(argv) << *exec;
+    ASSERT_EQ(*argv, (std::vector<std::string>{m_launcher, m_file}));
+    EXPECT_EQ(RunProgram(*argv), 0);
+    EXPECT_EQ(Received(), std::vector<std::string>{m_file});
+
+    // desktop-file-validate knows only application entries and rejects the
+    // service type's own keys (MimeType all/allfiles, Actions with
+    // Type=Service). Checked as an application, everything else must pass,
+    // the Exec quoting above all.
+    if (!HaveTool("desktop-file-validate"))
+        GTEST_SKIP() << "desktop-file-validate is not installed";
+    std::string asApplication = text;
+    ReplaceAll(asApplication, "Type=Service\n", "Type=Application\n");
+    ReplaceAll(asApplication, "MimeType=all/allfiles;", "MimeType=application/octet-stream;");
+    const std::string copy = m_dir.File("validate/quorbix.desktop");
+    WriteFile(copy, asApplication);
+    std::string output;
+    EXPECT_EQ(RunProgram({"desktop-file-validate", copy}, "", &output), 0) << output;
+    EXPECT_EQ(output, "");
+}
+
+TEST_F(ShellMenuTest, NemoActionExecStartsTheProgram) {
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    const std::string text = ReadAll(m_nemo);
+    EXPECT_NE(text.find("# " + kMarker + "\n"), std::string::npos);
+    KeyFile keys = ParseKeyFile(text);
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys["Nemo Action"]["Name"], "Quorbix");
+    EXPECT_EQ(keys["Nemo Action"]["Extensions"], "any;");
+    std::optional<std::string> exec = UnescapeString(keys["Nemo Action"]["Exec"]);
+    ASSERT_TRUE(exec);
+    // Nemo splits the line like a shell after putting the quoted path for %F.
+    std::string command = *exec;
+    ReplaceAll(command, "%F", QuoteForShell(m_file));
+    EXPECT_EQ(RunProgram({"/bin/sh", "-c", command}), 0) << command;
+    EXPECT_EQ(Received(), std::vector<std::string>{m_file});
+}
+
+TEST_F(ShellMenuTest, ThunarActionIsValidXmlAndItsCommandStartsTheProgram) {
+    if (!HaveTool(Python()))
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    std::string command;
+    ASSERT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command), 1);
+    // Thunar puts the shell-quoted path for %f and splits the line like a shell.
+    ReplaceAll(command, "%f", QuoteForShell(m_file));
+    EXPECT_EQ(RunProgram({"/bin/sh", "-c", command}), 0) << command;
+    EXPECT_EQ(Received(), std::vector<std::string>{m_file});
+}
+
+TEST_F(ShellMenuTest, RemovingDeletesOnlyWhatWeWrote) {
+    const std::map<std::string, std::string> userFiles = {
+        {m_home + "/.local/share/kio/servicemenus/user.desktop", "[Desktop Entry]\n"},
+        {m_home + "/.local/share/nautilus/scripts/Mine", "#!/bin/sh\n"},
+        {m_home + "/.local/share/nemo/actions/user.nemo_action", "[Nemo Action]\n"},
+        {m_home + "/.config/caja/scripts/Other", "#!/bin/sh\n"},
+        {m_uca, kUserUca},
+    };
+    for (const auto& [path, bytes] : userFiles)
+        WriteFile(path, bytes);
+
+    ASSERT_TRUE(SetShellMenu(true, m_dir.File("old/place"), m_home));
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home)) << "adding again rewrites our files";
+    EXPECT_NE(ReadAll(m_launcher).find("prog "), std::string::npos);
+    EXPECT_EQ(ReadAll(m_launcher).find("old/place"), std::string::npos);
+    if (HaveTool(Python())) {
+        std::string command;
+        EXPECT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command), 3)
+            << "the user's two actions and one of ours";
+    }
+
+    EXPECT_TRUE(SetShellMenu(false, m_program, m_home));
+    for (const auto& [path, bytes] : userFiles) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(ReadAll(path), bytes);
+    }
+    std::set<std::string> left = FilesUnder(m_home);
+    for (const std::string& ours : m_allOurs) {
+        if (ours != ".config/Thunar/uca.xml") {
+            EXPECT_EQ(left.count(ours), 0u) << ours;
+        }
+    }
+    EXPECT_FALSE(fs::exists(m_home + "/.local/share/quorbix"));
+    EXPECT_TRUE(SetShellMenu(false, m_program, m_home)) << "nothing of ours is left";
+}
+
+TEST_F(ShellMenuTest, ThunarActionIsFoundAfterThunarRewroteTheFile) {
+    WriteFile(m_uca, kUserUca);
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    // Thunar keeps no comments when it saves the actions itself.
+    std::string rewritten = ReadAll(m_uca);
+    ReplaceAll(rewritten, "\t<!-- " + kMarker + " -->\n", "");
+    ASSERT_EQ(rewritten.find(kMarker), std::string::npos);
+    WriteFile(m_uca, rewritten);
+    EXPECT_TRUE(SetShellMenu(false, m_program, m_home));
+    EXPECT_EQ(ReadAll(m_uca), kUserUca);
+}
+
+TEST_F(ShellMenuTest, NewThunarFileStartsFromTheSystemDefaultsAndGoesAway) {
+    for (bool withDefaults : {false, true}) {
+        SCOPED_TRACE(withDefaults ? "system default actions" : "no system file");
+        if (withDefaults)
+            WriteFile(m_dir.File("system-xdg/Thunar/uca.xml"), kUserUca);
+        ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+        if (HaveTool(Python())) {
+            std::string command;
+            EXPECT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command),
+                      withDefaults ? 3 : 1);
+        }
+        EXPECT_TRUE(SetShellMenu(false, m_program, m_home));
+        EXPECT_FALSE(fs::exists(m_uca)) << "Thunar falls back to the defaults again";
+    }
+}
+
+TEST_F(ShellMenuTest, FilesThatAreNotOursAreLeftAlone) {
+    const std::string userScript = "#!/bin/sh\necho the user's own\n";
+    WriteFile(m_caja, userScript, 0755);
+    const std::string brokenUca = "<actions><action><name>x</name></action>"; // no </actions>
+    WriteFile(m_uca, brokenUca);
+
+    EXPECT_FALSE(SetShellMenu(true, m_program, m_home)) << "Caja's entry could not be written";
+    EXPECT_EQ(ReadAll(m_caja), userScript);
+    EXPECT_EQ(ReadAll(m_uca), brokenUca) << "a uca.xml we cannot edit safely stays as it is";
+    EXPECT_TRUE(fs::exists(m_kde));
+    EXPECT_TRUE(fs::exists(m_nautilus));
+
+    EXPECT_TRUE(SetShellMenu(false, m_program, m_home));
+    EXPECT_EQ(ReadAll(m_caja), userScript);
+    EXPECT_EQ(FilesUnder(m_home),
+              (std::set<std::string>{".config/caja/scripts/Quorbix", ".config/Thunar/uca.xml"}));
+}
+
+TEST_F(ShellMenuTest, PathsAFormatCannotCarryWriteNothing) {
+    struct Row {
+        const char* name;
+        std::string program, home;
+    };
+    const Row rows[] = {
+        {"newline in the program path", m_dir.File("a\nb/prog"), m_home},
+        {"tab in the program path", m_dir.File("a\tb"), m_home},
+        {"relative program path", "prog", m_home},
+        {"empty program path", "", m_home},
+        {"'%' in the home path", m_program, m_dir.File("100%home")},
+        {"newline in the home path", m_program, m_dir.File("home\nx")},
+        {"invalid UTF-8 in the home path", m_program, m_dir.File("home\xff")},
+        {"relative home path", m_program, "home"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(SetShellMenu(true, row.program, row.home));
+        EXPECT_EQ(FilesUnder(row.home.front() == '/' ? row.home : m_dir.File(row.home)),
+                  std::set<std::string>{});
+    }
+    EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{});
+}
+
+TEST_F(ShellMenuTest, BlockedFolderFailsQuietlyWithoutLeftovers) {
+    // A file where a folder is expected stops the write even for root.
+    const std::string blocker = m_home + "/.local/share/nautilus";
+    WriteFile(blocker, "not a folder");
+    EXPECT_FALSE(SetShellMenu(true, m_program, m_home));
+    std::set<std::string> expected = m_allOurs;
+    expected.erase(".local/share/nautilus/scripts/Quorbix");
+    expected.insert(".local/share/nautilus");
+    EXPECT_EQ(FilesUnder(m_home), expected) << "no temporary or partial files";
+    EXPECT_TRUE(SetShellMenu(false, m_program, m_home));
+    EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{".local/share/nautilus"});
+
+    // Without the launcher no entry is written: they would all be dead ends.
+    fs::remove(blocker);
+    WriteFile(m_home + "/.local/share/quorbix", "not a folder");
+    EXPECT_FALSE(SetShellMenu(true, m_program, m_home));
+    EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{".local/share/quorbix"});
+
+    if (::geteuid() != 0) {
+        fs::remove(m_home + "/.local/share/quorbix");
+        fs::create_directories(m_home + "/.config/caja/scripts");
+        fs::permissions(m_home + "/.config/caja/scripts",
+                        fs::perms::owner_read | fs::perms::owner_exec);
+        EXPECT_FALSE(SetShellMenu(true, m_program, m_home));
+        EXPECT_EQ(FilesUnder(m_home + "/.config/caja"), std::set<std::string>{});
+    }
+}
+
+TEST_F(ShellMenuTest, WithoutArgumentsUsesHomeAndTheRunningProgram) {
+    ASSERT_TRUE(SetShellMenu(true));
+    EXPECT_NE(ReadAll(m_launcher).find("exec " + QuoteForShell(GetExeFileName()) + " \"$1\""),
+              std::string::npos);
+    EXPECT_TRUE(SetShellMenu(false));
+    EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{});
+}
+
+TEST(GetExeFileName, GivesTheWholeProgramPath) {
+    const std::string self = GetExeFileName();
+    EXPECT_EQ(self, fs::read_symlink("/proc/self/exe").string());
+    EXPECT_EQ(fs::path(self).filename(), "core_tests");
+
+    TempDir dir;
+    const std::string longTarget = "/" + std::string(150, 'a') + "/" + std::string(150, 'b') + "/" +
+                                   std::string(100, 'c') + "/program";
+    fs::create_symlink(longTarget, dir.File("exe"));
+    EXPECT_EQ(GetExeFileName(dir.File("exe")), longTarget) << "no cut at 260 characters";
+    EXPECT_EQ(GetExeFileName(dir.File("missing")), "");
+}
