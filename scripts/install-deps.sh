@@ -10,7 +10,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     fonts-wqy-microhei
     xvfb xauth x11-utils imagemagick
-    desktop-file-utils rhash appstream
+    desktop-file-utils rhash appstream python3
 )
 
 missing=()

@@ -1,0 +1,102 @@
+#pragma once
+// What the dialog tests share: a seam that records message boxes and URL
+// requests instead of showing or opening anything, and a check of a form's
+// controls against their designed places and captions.
+#include "platform/UiSeams.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace dialog_tests {
+
+// Records instead of blocking; the clipboard stays the platform's own.
+class RecordingSeams : public UiSeams {
+public:
+    struct Message {
+        QString text;
+        QString title;
+        QWidget* parent;
+    };
+
+    RecordingSeams() { UiSeams::Install(this); }
+    ~RecordingSeams() override { UiSeams::Install(nullptr); }
+    RecordingSeams(const RecordingSeams&) = delete;
+    RecordingSeams& operator=(const RecordingSeams&) = delete;
+
+    void MessageBox(QWidget* parent, const QString& text, const QString& title) override {
+        messages.push_back({text, title, parent});
+    }
+    bool OpenUrl(const QUrl& url) override {
+        urls.push_back(url);
+        return false; // as when no browser could be started
+    }
+
+    std::vector<Message> messages;
+    std::vector<QUrl> urls;
+};
+
+// One control as designed, in twips.
+struct DesignedControl {
+    const char* name;
+    int left, top, width, height;
+    QString caption;
+    // An auto-size label may grow to fit its caption in the font at hand.
+    bool autoSize = false;
+};
+
+inline QString CaptionOf(const QWidget* control) {
+    if (auto* label = qobject_cast<const QLabel*>(control))
+        return label->text();
+    if (auto* button = qobject_cast<const QAbstractButton*>(control))
+        return button->text();
+    if (auto* frame = qobject_cast<const QGroupBox*>(control))
+        return frame->title();
+    return QString();
+}
+
+// Place, size, caption and the names that scripts and screen readers see.
+inline void ExpectControls(const QWidget* form, const std::vector<DesignedControl>& controls) {
+    for (const DesignedControl& expected : controls) {
+        SCOPED_TRACE(expected.name);
+        const auto* control = form->findChild<const QWidget*>(QLatin1String(expected.name));
+        ASSERT_NE(control, nullptr);
+        const QRect geometry = control->geometry();
+        EXPECT_EQ(geometry.topLeft(), QPoint(expected.left / 15, expected.top / 15));
+        const QSize designed(expected.width / 15, expected.height / 15);
+        if (expected.autoSize) {
+            EXPECT_GE(geometry.width(), designed.width());
+            EXPECT_GE(geometry.height(), designed.height());
+            // The caption is never clipped.
+            EXPECT_GE(geometry.width(), control->sizeHint().width());
+        } else {
+            EXPECT_EQ(geometry.size(), designed);
+        }
+        EXPECT_EQ(CaptionOf(control), expected.caption);
+        EXPECT_EQ(control->accessibleDescription(), QLatin1String(expected.name));
+        EXPECT_FALSE(control->accessibleName().isEmpty());
+        if (!expected.caption.isEmpty()) {
+            EXPECT_EQ(control->accessibleName(), expected.caption);
+        }
+    }
+}
+
+// The widgets that Tab visits, in order, starting at `first`.
+inline std::vector<QString> TabChain(QWidget* first) {
+    std::vector<QString> names;
+    QWidget* widget = first;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            names.push_back(widget->objectName());
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != first);
+    return names;
+}
+
+} // namespace dialog_tests
