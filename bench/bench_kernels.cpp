@@ -1,2 +1,72 @@
+// Throughput of each hashing kernel over a 1 MiB buffer held in memory.
+#include "engines/Crc32Kernels.h"
+#include "engines/DigestAlgorithm.h"
+#include "engines/cls_CRC32.h"
+
 #include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kBufferBytes = 1 << 20;
+
+const std::vector<std::uint8_t>& Buffer() {
+    static const std::vector<std::uint8_t> buffer = [] {
+        std::vector<std::uint8_t> bytes(kBufferBytes);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<std::uint8_t>(i * 131 + (i >> 11));
+        return bytes;
+    }();
+    return buffer;
+}
+
+void Digest(benchmark::State& state, bool bMD, std::int32_t index) {
+    const DigestAlgorithm& algorithm = SelectDigest(bMD, index);
+    const auto& buffer = Buffer();
+    unsigned char digest[64];
+    for (auto _ : state) {
+        auto context = algorithm.create();
+        context->Update(buffer.data(), buffer.size());
+        context->Final(digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
+using Kernel = std::uint32_t (*)(std::uint32_t, const std::uint8_t*, std::size_t);
+
+void Crc32(benchmark::State& state, Kernel kernel) {
+    const auto& buffer = Buffer();
+    std::uint32_t reg = 0xFFFFFFFFu;
+    for (auto _ : state) {
+        reg = kernel(reg, buffer.data(), buffer.size());
+        benchmark::DoNotOptimize(reg);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
+void EngineAddBytes(benchmark::State& state) {
+    const auto& buffer = Buffer();
+    cls_CRC32 crc;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(crc.AddBytes(buffer));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(Digest, MD5, true, 0);
+BENCHMARK_CAPTURE(Digest, MD4, true, 1);
+BENCHMARK_CAPTURE(Digest, MD2, true, 2);
+BENCHMARK_CAPTURE(Digest, SHA1, false, 0);
+BENCHMARK_CAPTURE(Digest, SHA256, false, 1);
+BENCHMARK_CAPTURE(Digest, SHA384, false, 2);
+BENCHMARK_CAPTURE(Digest, SHA512, false, 3);
+BENCHMARK_CAPTURE(Crc32, Dispatch, Crc32Update);
+BENCHMARK_CAPTURE(Crc32, Clmul, Crc32UpdateClmul);
+BENCHMARK_CAPTURE(Crc32, Slicing16, Crc32UpdateSlicing);
+BENCHMARK_CAPTURE(Crc32, BytewiseReference, Crc32UpdateBytewise);
+BENCHMARK(EngineAddBytes);
+
 BENCHMARK_MAIN();

@@ -1,1 +1,806 @@
-// placeholder
+#include "app/frm_Main.h"
+
+#include "Version.h"
+#include "app/ResultReport.h"
+#include "dialogs/frm_About.h"
+#include "dialogs/frm_Comp.h"
+#include "engines/cls_CRC32.h"
+#include "engines/mod_Hash.h"
+#include "platform/CodePage.h"
+#include "platform/ProgressBar.h"
+#include "platform/TextInputBox.h"
+#include "platform/UiSeams.h"
+#include "platform/mod_Dialog.h"
+#include "platform/mod_DragFile.h"
+#include "platform/mod_Main.h"
+#include "platform/mod_MakeFlat.h"
+#include "platform/mod_WindowServices.h"
+#include "settings/frm_Set.h"
+#include "settings/mod_Config.h"
+#include "settings/mod_Reg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// 15 twips make one logical pixel; Qt scales logical pixels on HiDPI screens.
+constexpr double kTwipsPerPixel = 15.0;
+
+int Px(double twips) {
+    return qRound(twips / kTwipsPerPixel);
+}
+
+QRect TwipsRect(double left, double top, double width, double height) {
+    return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+QString ArrayName(const char* name, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+// The designed name goes into objectName and the accessible description, so
+// scripts and assistive tools find the control by it; `spoken` is what a
+// screen reader says.
+template <typename Control>
+Control* Place(Control* control, const QString& name, const QString& spoken, const QRect& rect) {
+    control->setObjectName(name);
+    control->setAccessibleDescription(name);
+    control->setAccessibleName(spoken);
+    control->setGeometry(rect);
+    return control;
+}
+
+QFont DesignedFont(const QString& family, double points) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(false);
+    font.setItalic(false);
+    return font;
+}
+
+QFont Tahoma825() {
+    return DesignedFont(QStringLiteral("Tahoma"), 8.25);
+}
+
+QFont SimSun9() {
+    return DesignedFont(QStringLiteral("宋体"), 9);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    // No button is the window's default one.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+// A one-line box the user can select and copy from but not change, on the
+// button-face colour.
+QLineEdit* MakeValueField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setReadOnly(true);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    field->setPalette(palette);
+    return field;
+}
+
+// A label that takes the size of its caption whenever the caption changes.
+void SetAutoSizeCaption(QLabel* label, const QString& caption) {
+    label->setText(caption);
+    label->adjustSize();
+}
+
+// A value in the case the setting asks for; the error marker stays as it is.
+QString InCase(const std::string& value, bool bLowerHash) {
+    const QString text = QString::fromStdString(value);
+    if (text == QLatin1String("None"))
+        return text;
+    return bLowerHash ? text.toLower() : text.toUpper();
+}
+
+const char* const kMDNames[] = {"MD5", "MD4", "MD2"};
+const char* const kSHANames[] = {"SHA1", "SHA256", "SHA384", "SHA512"};
+
+} // namespace
+
+void NormalizeCmdPath(std::string& strCmdFile, const std::string& programFolder) {
+    std::erase(strCmdFile, '"');
+    if (!strCmdFile.empty() && strCmdFile.find('/') == std::string::npos)
+        strCmdFile = programFolder + "/" + strCmdFile;
+}
+
+std::string ProgramFolder() {
+    // The program file's own path keeps every byte; Qt's folder text may not.
+    const std::string exe = GetExeFileName();
+    const std::size_t slash = exe.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        return exe.substr(0, slash);
+    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+}
+
+frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, QWidget* parent)
+    : QWidget(parent), m_iniPath(iniPath) {
+    m_runDialog = [](QDialog& dialog) { dialog.exec(); };
+    CreateControls();
+
+    // Start-up sequence. Each step stands on its own: none of them depends on
+    // an earlier one having worked.
+    // Hiding from the task list has no counterpart here.
+    const std::size_t first = commandLine.find_first_not_of(' ');
+    strCmdFile = first == std::string::npos
+                     ? std::string()
+                     : commandLine.substr(first, commandLine.find_last_not_of(' ') - first + 1);
+    NormalizeCmdPath(strCmdFile, ProgramFolder());
+    LoadSettings(m_state, m_iniPath);
+    InitSet();
+    ApplyFormFont();
+
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { EndSession(); });
+}
+
+frm_Main::~frm_Main() {
+    qApp->removeEventFilter(this);
+    if (!m_bClosed)
+        UnhookWindow(this);
+}
+
+// ---------------------------------------------------------------- layout --
+
+void frm_Main::CreateControls() {
+    setObjectName(QStringLiteral("frm_Main"));
+    setAccessibleDescription(QStringLiteral("frm_Main"));
+    setWindowTitle(QStringLiteral(QUORBIX_TITLE));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    CreateResultArea();
+    CreateFilePage();
+    CreateTextPage();
+    CreateBottomBand();
+    CreateMenus();
+    SetTabOrder();
+    ConnectHandlers();
+}
+
+void frm_Main::CreateResultArea() {
+    fraHash = Place(new QGroupBox(QStringLiteral("哈希值"), this), QStringLiteral("fraHash"),
+                    QStringLiteral("哈希值"), TwipsRect(60, 60, 6735, 1515));
+    fraHash->setFont(SimSun9());
+
+    const double rowTop[] = {210, 570, 930};
+    const double frameWidth[] = {735, 735, 975};
+    const double labelWidth[] = {315, 390, 495};
+    const char* const rowName[] = {"MD5", "SHA1", "CRC32"};
+    for (int i = 0; i < 3; ++i) {
+        fraMain[i] =
+            Place(new QGroupBox(fraHash), ArrayName("fraMain", i), QString::fromLatin1(rowName[i]),
+                  TwipsRect(120, rowTop[i], frameWidth[i], 375));
+        fraMain[i]->setFont(i == 2 ? SimSun9() : QApplication::font());
+        lblMain[i] =
+            Place(new QLabel(QString::fromLatin1(rowName[i]), fraMain[i]), ArrayName("lblMain", i),
+                  QString::fromLatin1(rowName[i]), TwipsRect(120, 120, labelWidth[i], 195));
+        lblMain[i]->setFont(Tahoma825());
+    }
+
+    cmdMDType = Place(MakeButton(fraHash, QStringLiteral(">")), QStringLiteral("cmdMDType"),
+                      QStringLiteral("选择MD算法"), TwipsRect(900, 300, 195, 285));
+    cmdSHAType = Place(MakeButton(fraHash, QStringLiteral(">")), QStringLiteral("cmdSHAType"),
+                       QStringLiteral("选择SHA算法"), TwipsRect(900, 660, 195, 285));
+    for (QPushButton* button : {cmdMDType, cmdSHAType})
+        button->setFont(QApplication::font());
+
+    const char* const fieldName[] = {"txtMd5", "txtSha1", "txtCrc32"};
+    const char* const spokenValue[] = {"MD哈希值", "SHA哈希值", "CRC32值"};
+    const double fieldTop[] = {300, 660, 1020};
+    std::array<QLineEdit*, 3> fields{};
+    for (int i = 0; i < 3; ++i) {
+        fields[i] =
+            Place(MakeValueField(fraHash), QString::fromLatin1(fieldName[i]),
+                  QString::fromUtf8(spokenValue[i]), TwipsRect(1200, fieldTop[i], 4995, 285));
+        fields[i]->setFont(Tahoma825());
+        cmdCopyHash[i] =
+            Place(MakeButton(fraHash, QStringLiteral(">")), ArrayName("cmdCopyHash", i),
+                  QStringLiteral("复制") + QString::fromUtf8(spokenValue[i]),
+                  TwipsRect(6240, fieldTop[i], 315, 285));
+        cmdCopyHash[i]->setToolTip(QStringLiteral("复制"));
+        cmdCopyHash[i]->setFont(Tahoma825());
+    }
+    txtMd5 = fields[0];
+    txtSha1 = fields[1];
+    txtCrc32 = fields[2];
+}
+
+void frm_Main::CreateFilePage() {
+    fraCalcFile =
+        Place(new QGroupBox(QStringLiteral("计算文件哈希"), this), QStringLiteral("fraCalcFile"),
+              QStringLiteral("计算文件哈希"), TwipsRect(60, 1620, 6735, 1515));
+    fraCalcFile->setFont(QApplication::font());
+
+    const QString caption[] = {QStringLiteral("文    件"), QStringLiteral("创建时间"),
+                               QStringLiteral("修改时间")};
+    const QString spoken[] = {QStringLiteral("文件"), QStringLiteral("创建时间"),
+                              QStringLiteral("修改时间")};
+    const double rowTop[] = {210, 570, 930};
+    const double labelLeft[] = {60, 120, 120};
+    const char* const fieldName[] = {"txtFileName", "txtCreateTime", "txtModifyTime"};
+    std::array<QLineEdit*, 3> fields{};
+    for (int row = 0; row < 3; ++row) {
+        const int i = row + 3;
+        fraMain[i] = Place(new QGroupBox(fraCalcFile), ArrayName("fraMain", i), spoken[row],
+                           TwipsRect(120, rowTop[row], 975, 375));
+        fraMain[i]->setFont(QApplication::font());
+        // Designed size, not the caption's: the centring at start-up uses it.
+        lblMain[i] = Place(new QLabel(caption[row], fraMain[i]), ArrayName("lblMain", i),
+                           caption[row], TwipsRect(labelLeft[row], 120, 720, 180));
+        lblMain[i]->setFont(QApplication::font());
+        fields[row] = Place(MakeValueField(fraCalcFile), QString::fromLatin1(fieldName[row]),
+                            spoken[row], TwipsRect(1200, rowTop[row] + 90, 5355, 285));
+        fields[row]->setFont(Tahoma825());
+    }
+    txtFileName = fields[0];
+    txtCreateTime = fields[1];
+    txtModifyTime = fields[2];
+}
+
+void frm_Main::CreateTextPage() {
+    fraCalcText =
+        Place(new QGroupBox(QStringLiteral("计算字符串哈希"), this), QStringLiteral("fraCalcText"),
+              QStringLiteral("计算字符串哈希"), TwipsRect(60, 1620, 6735, 1515));
+    fraCalcText->setFont(QApplication::font());
+
+    txtString = Place(new TextInputBox(fraCalcText), QStringLiteral("txtString"),
+                      QStringLiteral("要计算哈希的字符串"), TwipsRect(120, 240, 6495, 915));
+    txtString->setFont(Tahoma825());
+    txtString->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtString->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtString->setTabChangesFocus(true);
+    QPalette palette = txtString->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    txtString->setPalette(palette);
+
+    cmdClear = Place(MakeButton(fraCalcText, QStringLiteral("清除")), QStringLiteral("cmdClear"),
+                     QStringLiteral("清除"), TwipsRect(120, 1200, 795, 255));
+    cmdPaste = Place(MakeButton(fraCalcText, QStringLiteral("粘贴")), QStringLiteral("cmdPaste"),
+                     QStringLiteral("粘贴"), TwipsRect(1020, 1200, 795, 255));
+    for (QPushButton* button : {cmdClear, cmdPaste})
+        button->setFont(QApplication::font());
+
+    optChar[0] =
+        Place(new QRadioButton(QStringLiteral("ANSI"), fraCalcText), ArrayName("optChar", 0),
+              QStringLiteral("ANSI"), TwipsRect(2100, 1230, 795, 195));
+    optChar[1] =
+        Place(new QRadioButton(QStringLiteral("Unicode"), fraCalcText), ArrayName("optChar", 1),
+              QStringLiteral("Unicode"), TwipsRect(3060, 1230, 1035, 195));
+    for (QRadioButton* option : optChar)
+        option->setFont(Tahoma825());
+    optChar[0]->setChecked(true);
+}
+
+void frm_Main::CreateBottomBand() {
+    picProgress = Place(new ProgressBar(this), QStringLiteral("picProgress"),
+                        QStringLiteral("进度"), TwipsRect(60, 3233, 5775, 195));
+    picProgress->setFont(QApplication::font());
+    lblProgress = Place(new QLabel(QStringLiteral("完成"), this), QStringLiteral("lblProgress"),
+                        QStringLiteral("状态"), TwipsRect(5940, 3240, 360, 180));
+    lblProgress->setFont(QApplication::font());
+
+    struct ButtonDesign {
+        QPushButton** control;
+        const char* name;
+        const char* caption;
+        double left;
+        double width;
+        bool tahoma;
+    };
+    const ButtonDesign buttons[] = {
+        {&cmdOpen, "cmdOpen", "打开...", 60, 975, true},
+        {&cmdCopy, "cmdCopy", "复制", 1140, 975, false},
+        {&cmdCompare, "cmdCompare", "比较", 2220, 975, false},
+        {&cmdSet, "cmdSet", "选项", 3300, 975, false},
+        {&cmdType, "cmdType", "计算字符串>", 4380, 1335, false},
+        {&cmdAbout, "cmdAbout", "关于", 5820, 975, true},
+    };
+    for (const ButtonDesign& design : buttons) {
+        const QString caption = QString::fromUtf8(design.caption);
+        *design.control = Place(MakeButton(this, caption), QString::fromLatin1(design.name),
+                                caption, TwipsRect(design.left, 3600, design.width, 315));
+        (*design.control)->setFont(design.tahoma ? Tahoma825() : QApplication::font());
+    }
+}
+
+void frm_Main::CreateMenus() {
+    mnuMDHash = new QMenu(QStringLiteral("MDHash"), this);
+    mnuMDHash->setObjectName(QStringLiteral("mnuMDHash"));
+    for (int i = 0; i < 3; ++i) {
+        mnuMDType[i] = mnuMDHash->addAction(QString::fromLatin1(kMDNames[i]));
+        mnuMDType[i]->setObjectName(ArrayName("mnuMDType", i));
+        mnuMDType[i]->setCheckable(true);
+    }
+    mnuSHAHash = new QMenu(QStringLiteral("SHAHash"), this);
+    mnuSHAHash->setObjectName(QStringLiteral("mnuSHAHash"));
+    for (int i = 0; i < 4; ++i) {
+        mnuSHAType[i] = mnuSHAHash->addAction(QString::fromLatin1(kSHANames[i]));
+        mnuSHAType[i]->setObjectName(ArrayName("mnuSHAType", i));
+        mnuSHAType[i]->setCheckable(true);
+    }
+}
+
+void frm_Main::SetTabOrder() {
+    // The designed tab indices, lowest first; labels, frames and the progress
+    // bar take no focus and are left out.
+    QWidget* const order[] = {cmdOpen,   cmdCopy,        cmdCompare,     cmdSet,         cmdAbout,
+                              cmdType,   txtCreateTime,  txtModifyTime,  txtFileName,    txtMd5,
+                              txtSha1,   txtCrc32,       txtString,      optChar[0],     optChar[1],
+                              cmdClear,  cmdCopyHash[0], cmdCopyHash[1], cmdCopyHash[2], cmdPaste,
+                              cmdMDType, cmdSHAType};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frm_Main::ConnectHandlers() {
+    connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
+    connect(cmdCopy, &QPushButton::clicked, this, [this] { cmdCopy_Click(); });
+    connect(cmdCompare, &QPushButton::clicked, this, [this] { cmdCompare_Click(); });
+    connect(cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
+    connect(cmdAbout, &QPushButton::clicked, this, [this] { cmdAbout_Click(); });
+    connect(cmdType, &QPushButton::clicked, this, [this] { SwitchPage(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
+    connect(cmdPaste, &QPushButton::clicked, this, [this] { cmdPaste_Click(); });
+    for (int i = 0; i < 3; ++i)
+        connect(cmdCopyHash[i], &QPushButton::clicked, this, [this, i] { cmdCopyHash_Click(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(optChar[i], &QRadioButton::clicked, this, [this, i] { optChar_Click(i); });
+    connect(txtString, &QPlainTextEdit::textChanged, this, [this] { CalcString(); });
+    connect(cmdMDType, &QPushButton::clicked, this, [this] { mnuMDHash->popup(QCursor::pos()); });
+    connect(cmdSHAType, &QPushButton::clicked, this, [this] { mnuSHAHash->popup(QCursor::pos()); });
+    for (int i = 0; i < 3; ++i)
+        connect(mnuMDType[i], &QAction::triggered, this, [this, i] { ChooseAlgorithm(true, i); });
+    for (int i = 0; i < 4; ++i)
+        connect(mnuSHAType[i], &QAction::triggered, this, [this, i] { ChooseAlgorithm(false, i); });
+}
+
+// -------------------------------------------------------- start and stop --
+
+void frm_Main::InitSet() {
+    objCRC = std::make_shared<cls_CRC32>();
+    objCRC->SetAlgorithm(1);
+
+    setWindowTitle(QStringLiteral("%1 %2.%3.%4")
+                       .arg(QStringLiteral(QUORBIX_TITLE))
+                       .arg(QUORBIX_VERSION_MAJOR)
+                       .arg(QUORBIX_VERSION_MINOR)
+                       .arg(QUORBIX_VERSION_PATCH));
+    // The designed client area; the window frame is the window system's.
+    setFixedSize(Px(6855), Px(3990));
+
+    // The two menus are pop-ups only: there is no menu bar to hide them from.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             txtFileName, txtMd5,     txtSha1,  txtCrc32,       txtCreateTime,  txtModifyTime,
+             picProgress, cmdOpen,    cmdCopy,  cmdCompare,     cmdSet,         cmdAbout,
+             cmdType,     cmdClear,   cmdPaste, cmdCopyHash[0], cmdCopyHash[1], cmdCopyHash[2],
+             cmdMDType,   cmdSHAType, txtString})
+        MakeFlat(control);
+
+    ShowPage(fraCalcFile, fraCalcText);
+    // picProgress keeps its drawing across repaints by its nature.
+
+    for (int i = 3; i <= 5; ++i) {
+        const double left = (fraMain[i]->width() - lblMain[i]->width()) * kTwipsPerPixel / 2.0;
+        lblMain[i]->move(Px(left), lblMain[i]->y());
+    }
+
+    ShowAlgorithm(true);
+    ShowAlgorithm(false);
+
+    HookWindow(this, [this](const std::string& path) { ShellCalcFileHash(path); });
+    SetTopMost(this, m_state.bAlwaysOnTop);
+}
+
+void frm_Main::ApplyFormFont() {
+    SetFormFont(this);
+    // The auto-size labels take the size of their captions in the new font;
+    // the centred ones keep their left.
+    for (QLabel* label : lblMain)
+        label->adjustSize();
+    lblProgress->adjustSize();
+}
+
+void frm_Main::Start() {
+    if (!strCmdFile.empty()) {
+        show();
+        ShellCalcFileHash(strCmdFile);
+    } else if (m_state.bCalcString) {
+        SwitchPage();
+    }
+    if (!m_bClosed)
+        show();
+}
+
+void frm_Main::showEvent(QShowEvent* event) {
+    if (!m_bPlaced) {
+        m_bPlaced = true;
+        if (QScreen* screen = this->screen()) {
+            const QRect available = screen->availableGeometry();
+            move(available.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void frm_Main::EndSession() {
+    m_bSessionEnding = true;
+    close();
+}
+
+void frm_Main::closeEvent(QCloseEvent* event) {
+    if (m_bClosed) {
+        event->accept();
+        return;
+    }
+    const bool sessionEnding = m_bSessionEnding || qApp->isSavingSession();
+    if (m_state.bBusy && !sessionEnding) {
+        event->ignore();
+        return;
+    }
+    // From here on nothing writes to the window: a pass still running sees
+    // the flag at its next progress call and ends quietly.
+    m_bClosed = true;
+    m_pendingFile.reset();
+    SaveSettings(m_state, m_iniPath);
+    UnhookWindow(this);
+    objCRC.reset();
+    event->accept();
+}
+
+bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held =
+            Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (key->key() == Qt::Key_F4 && (key->modifiers() & held)) {
+            auto* control = qobject_cast<QWidget*>(watched);
+            if (control && control->window() == this) {
+                // Accepted so that no shortcut takes it either.
+                key->accept();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------ text page, page switch --
+
+void frm_Main::ShowPage(QGroupBox* front, QGroupBox* back) {
+    back->hide();
+    front->show();
+    front->raise();
+}
+
+void frm_Main::ClearFileFields() {
+    for (QLineEdit* field : {txtMd5, txtSha1, txtCrc32, txtFileName, txtCreateTime, txtModifyTime})
+        field->clear();
+    m_shownFile.clear();
+    ++m_fileViewGeneration;
+}
+
+void frm_Main::SwitchPage() {
+    if (m_state.bStrMode) {
+        fraCalcFile->setTitle(QStringLiteral("计算文件哈希"));
+        ClearFileFields();
+        cmdType->setText(QStringLiteral("计算字符串>"));
+        ShowPage(fraCalcFile, fraCalcText);
+        m_state.bStrMode = false;
+        return;
+    }
+    cmdType->setText(QStringLiteral("计算文件>"));
+    // Emptying the box runs the text hashing through its change event;
+    // either way it runs once, over the empty text.
+    if (txtString->document()->isEmpty())
+        CalcString();
+    else
+        txtString->clear();
+    ShowPage(fraCalcText, fraCalcFile);
+    picProgress->ClearBar();
+    txtString->setFocus();
+    m_state.bStrMode = true;
+}
+
+std::u16string frm_Main::CurrentText() const {
+    // The raw text keeps no-break spaces as typed; only the document's own
+    // paragraph marks become line feeds.
+    QString text = txtString->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text.toStdU16String();
+}
+
+void frm_Main::CalcString() {
+    ++m_textHashRuns;
+    const std::u16string text = CurrentText();
+    // Back to word wrap once a long run is gone.
+    txtString->FitWrapMode(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+    fraCalcText->setTitle(QStringLiteral("计算字符串哈希 [%1字节,%2字]")
+                              .arg(static_cast<qulonglong>(AnsiByteCount(text)))
+                              .arg(static_cast<qulonglong>(text.size())));
+    const std::string md = GetHash_String(text, true, m_state.lngMDHashType, m_state.bUnicodeText);
+    const std::string sha =
+        GetHash_String(text, false, m_state.lngSHAHashType, m_state.bUnicodeText);
+    const std::string crc = CRCEngine()->GetCRC32Hash_String(text, m_state.bUnicodeText);
+    txtMd5->setText(InCase(md, m_state.bLowerHash));
+    txtSha1->setText(InCase(sha, m_state.bLowerHash));
+    txtCrc32->setText(InCase(crc, m_state.bLowerHash));
+}
+
+void frm_Main::optChar_Click(int index) {
+    m_state.bUnicodeText = index != 0;
+    CalcString();
+}
+
+void frm_Main::cmdPaste_Click() {
+    const QString text = UiSeams::Current().ClipboardText();
+    if (!text.isEmpty())
+        txtString->ReplaceText(text);
+}
+
+void frm_Main::cmdClear_Click() {
+    txtString->clear();
+    txtString->setFocus();
+}
+
+// --------------------------------------------------------- algorithm menus --
+
+void frm_Main::ShowAlgorithm(bool bMD) {
+    if (bMD) {
+        for (QAction* item : mnuMDType)
+            item->setChecked(false);
+        mnuMDType[m_state.lngMDHashType]->setChecked(true);
+        SetAutoSizeCaption(lblMain[0], mnuMDType[m_state.lngMDHashType]->text());
+    } else {
+        for (QAction* item : mnuSHAType)
+            item->setChecked(false);
+        mnuSHAType[m_state.lngSHAHashType]->setChecked(true);
+        SetAutoSizeCaption(lblMain[1], mnuSHAType[m_state.lngSHAHashType]->text());
+    }
+}
+
+void frm_Main::ChooseAlgorithm(bool bMD, int index) {
+    (bMD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
+    ShowAlgorithm(bMD);
+    if (m_state.bStrMode) {
+        CalcString();
+        return;
+    }
+    if (m_shownFile.empty())
+        return;
+    // While a file computation runs, the row is brought up to date when it
+    // ends (the shown digest's algorithm no longer matches the label).
+    if (!m_state.bBusy)
+        RunFileWork([this, bMD] { RecomputeShownDigest(bMD); });
+}
+
+// ------------------------------------------------------- file computations --
+
+FileHashOptions frm_Main::FileOptions() {
+    return FileHashOptions{*this, m_state.bLowerHash, lblMain[0]->text().toStdString()};
+}
+
+std::shared_ptr<cls_CRC32> frm_Main::CRCEngine() {
+    if (!objCRC)
+        objCRC = std::make_shared<cls_CRC32>();
+    return objCRC;
+}
+
+bool frm_Main::ShellCalcFileHash(const std::string& strFileName) {
+    if (m_bClosed || !FileExists(strFileName))
+        return false;
+    if (m_state.bBusy) {
+        m_pendingFile = strFileName;
+        return true;
+    }
+    RunFileWork([this, &strFileName] { RunFileFlow(strFileName); });
+    return true;
+}
+
+void frm_Main::RunFileWork(const std::function<void()>& work) {
+    m_state.bBusy = true;
+    work();
+    // What arrived meanwhile: the latest file, then any row whose algorithm
+    // was changed after its digest had been computed.
+    while (!m_bClosed) {
+        if (m_pendingFile) {
+            const std::string next = *m_pendingFile;
+            m_pendingFile.reset();
+            if (FileExists(next))
+                RunFileFlow(next);
+        } else if (!m_state.bStrMode && !m_shownFile.empty() &&
+                   m_shownMD != m_state.lngMDHashType) {
+            RecomputeShownDigest(true);
+        } else if (!m_state.bStrMode && !m_shownFile.empty() &&
+                   m_shownSHA != m_state.lngSHAHashType) {
+            RecomputeShownDigest(false);
+        } else {
+            break;
+        }
+    }
+    m_state.bBusy = false;
+}
+
+void frm_Main::RunFileFlow(const std::string& path) {
+    if (m_state.bStrMode)
+        SwitchPage();
+    repaint();
+    Clear();
+    const std::int64_t size = GetFileLength(path);
+    const std::string createTime = GetCreateTime(path);
+    const std::string modifyTime = GetModifyTime(path);
+
+    // Each pass takes the algorithm current when it begins.
+    const std::int32_t mdIndex = m_state.lngMDHashType;
+    const std::string md = GetHash_File(path, true, mdIndex, FileOptions());
+    if (m_bClosed)
+        return;
+    const std::int32_t shaIndex = m_state.lngSHAHashType;
+    const std::string sha = GetHash_File(path, false, shaIndex, FileOptions());
+    if (m_bClosed)
+        return;
+    const std::string crc = CRCEngine()->GetCRC32Hash_File(path, *this, m_state.bLowerHash);
+    if (m_bClosed)
+        return;
+
+    SetCaption("完成");
+    // The results belong on the file page, also when the user went to the
+    // text page while the file was read.
+    if (m_state.bStrMode)
+        SwitchPage();
+    // The case setting may have changed in the options dialog while the
+    // file was read: every value follows the setting as it is now.
+    txtMd5->setText(InCase(md, m_state.bLowerHash));
+    txtSha1->setText(InCase(sha, m_state.bLowerHash));
+    txtCrc32->setText(InCase(crc, m_state.bLowerHash));
+    txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(path)));
+    fraCalcFile->setTitle(QStringLiteral("计算文件哈希 [%1字节]")
+                              .arg(size < 0 ? QStringLiteral("None")
+                                            : QString::number(static_cast<qlonglong>(size))));
+    txtCreateTime->setText(QString::fromStdString(createTime));
+    txtModifyTime->setText(QString::fromStdString(modifyTime));
+    m_shownFile = path;
+    m_shownMD = mdIndex;
+    m_shownSHA = shaIndex;
+    ++m_fileViewGeneration;
+}
+
+void frm_Main::RecomputeShownDigest(bool bMD) {
+    const std::string path = m_shownFile;
+    const unsigned generation = m_fileViewGeneration;
+    const std::int32_t index = bMD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+    const std::string value = GetHash_File(path, bMD, index, FileOptions());
+    // Written only where it still belongs: the same file on the file page.
+    if (m_bClosed || m_state.bStrMode || generation != m_fileViewGeneration)
+        return;
+    (bMD ? txtMd5 : txtSha1)->setText(InCase(value, m_state.bLowerHash));
+    (bMD ? m_shownMD : m_shownSHA) = index;
+}
+
+// ------------------------------------------------------------ result actions --
+
+void frm_Main::cmdOpen_Click() {
+    const QString path = ShowOpenDialog(this, QStringLiteral("打开文件"));
+    if (!path.isEmpty())
+        ShellCalcFileHash(QFile::encodeName(path).toStdString());
+}
+
+void frm_Main::cmdCopy_Click() {
+    const ReportFields fields{
+        lblMain[0]->text().toStdU16String(),   txtMd5->text().toStdU16String(),
+        lblMain[1]->text().toStdU16String(),   txtSha1->text().toStdU16String(),
+        txtCrc32->text().toStdU16String(),     txtFileName->text().toStdU16String(),
+        fraCalcFile->title().toStdU16String(), txtCreateTime->text().toStdU16String(),
+        txtModifyTime->text().toStdU16String()};
+    UiSeams::Current().SetClipboardText(
+        QString::fromStdU16String(BuildReport(fields, m_state.bStrMode)));
+}
+
+void frm_Main::cmdCopyHash_Click(int index) {
+    const QLineEdit* field = index == 0 ? txtMd5 : index == 1 ? txtSha1 : txtCrc32;
+    UiSeams::Current().SetClipboardText(field->text());
+}
+
+void frm_Main::cmdCompare_Click() {
+    const QString md = txtMd5->text();
+    if (md.isEmpty() || md == QLatin1String("None")) {
+        UiSeams::Current().MessageBox(this, QStringLiteral("请先计算哈希值"),
+                                      QStringLiteral("提示"));
+        return;
+    }
+    frm_Comp dialog(this,
+                    CompareValues{md, txtSha1->text(), txtCrc32->text(), lblMain[0]->text(),
+                                  lblMain[1]->text()},
+                    m_state.bAlwaysOnTop);
+    m_runDialog(dialog);
+}
+
+void frm_Main::cmdSet_Click() {
+    frm_Set dialog(this, m_state, {txtMd5, txtSha1, txtCrc32});
+    m_runDialog(dialog);
+}
+
+void frm_Main::cmdAbout_Click() {
+    frm_About dialog(this, m_state.bAlwaysOnTop);
+    m_runDialog(dialog);
+}
+
+// ------------------------------------------------------- progress display --
+
+void frm_Main::SetCaption(const std::string& utf8Caption) {
+    if (m_bClosed)
+        return;
+    if (m_tap)
+        m_tap->SetCaption(utf8Caption);
+    SetAutoSizeCaption(lblProgress, QString::fromStdString(utf8Caption));
+}
+
+void frm_Main::Clear() {
+    if (m_bClosed)
+        return;
+    if (m_tap)
+        m_tap->Clear();
+    picProgress->ClearBar();
+}
+
+void frm_Main::Repaint() {
+    if (m_bClosed)
+        return;
+    if (m_tap)
+        m_tap->Repaint();
+    picProgress->repaint();
+}
+
+void frm_Main::DrawBox(double xTwips) {
+    if (m_bClosed)
+        return;
+    if (m_tap)
+        m_tap->DrawBox(xTwips);
+    picProgress->DrawBox(xTwips);
+}
+
+void frm_Main::FillProgress() {
+    if (m_bClosed)
+        return;
+    if (m_tap)
+        m_tap->FillProgress();
+    picProgress->FillBar();
+}
+
+double frm_Main::BarWidth() const {
+    return picProgress->BarWidthTwips();
+}
+
+void frm_Main::Pump() {
+    // Once closed, a pass still running finishes without letting events run.
+    if (m_bClosed)
+        return;
+    if (m_tap)
+        m_tap->Pump();
+    if (!m_bClosed)
+        QCoreApplication::processEvents();
+}

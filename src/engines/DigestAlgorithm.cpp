@@ -1,1 +1,115 @@
-// placeholder
+#include "engines/DigestAlgorithm.h"
+
+#include <nettle/md2.h>
+#include <nettle/md4.h>
+#include <openssl/evp.h>
+
+#include <iterator>
+
+namespace {
+
+struct EvpMdFree {
+    void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+};
+struct EvpMdCtxFree {
+    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+};
+
+class EvpContext : public DigestContext {
+public:
+    explicit EvpContext(const EVP_MD* md) : m_ctx(EVP_MD_CTX_new()) {
+        m_good = m_ctx && EVP_DigestInit_ex2(m_ctx.get(), md, nullptr) == 1;
+    }
+    void Update(const unsigned char* data, std::size_t length) override {
+        if (m_good && length > 0)
+            m_good = EVP_DigestUpdate(m_ctx.get(), data, length) == 1;
+    }
+    void Final(unsigned char* out) override {
+        unsigned int written = 0;
+        if (m_good)
+            m_good = EVP_DigestFinal_ex(m_ctx.get(), out, &written) == 1;
+    }
+    bool Good() const override { return m_good; }
+
+private:
+    std::unique_ptr<EVP_MD_CTX, EvpMdCtxFree> m_ctx;
+    bool m_good = false;
+};
+
+// Fetching resolves the provider's implementation once instead of at every
+// context; the fetched digest lives as long as the program.
+template <const char* Name> std::unique_ptr<DigestContext> CreateEvp() {
+    static const std::unique_ptr<EVP_MD, EvpMdFree> md(EVP_MD_fetch(nullptr, Name, nullptr));
+    if (!md)
+        return nullptr;
+    auto context = std::make_unique<EvpContext>(md.get());
+    if (!context->Good())
+        return nullptr;
+    return context;
+}
+
+constexpr char kMD5[] = "MD5";
+constexpr char kSHA1[] = "SHA1";
+constexpr char kSHA256[] = "SHA256";
+constexpr char kSHA384[] = "SHA384";
+constexpr char kSHA512[] = "SHA512";
+
+// MD2 and MD4 are gone from OpenSSL 3's default provider; Nettle keeps them.
+template <typename Ctx, void (*Init)(Ctx*), void (*Step)(Ctx*, std::size_t, const std::uint8_t*),
+          void (*Finish)(Ctx*, std::size_t, std::uint8_t*), std::size_t Size>
+class NettleContext : public DigestContext {
+public:
+    NettleContext() { Init(&m_ctx); }
+    void Update(const unsigned char* data, std::size_t length) override {
+        Step(&m_ctx, length, data);
+    }
+    void Final(unsigned char* out) override { Finish(&m_ctx, Size, out); }
+
+private:
+    Ctx m_ctx{};
+};
+
+using Md2Context =
+    NettleContext<md2_ctx, nettle_md2_init, nettle_md2_update, nettle_md2_digest, MD2_DIGEST_SIZE>;
+using Md4Context =
+    NettleContext<md4_ctx, nettle_md4_init, nettle_md4_update, nettle_md4_digest, MD4_DIGEST_SIZE>;
+
+template <typename Context> std::unique_ptr<DigestContext> CreateNettle() {
+    return std::make_unique<Context>();
+}
+
+constexpr DigestAlgorithm kDigests[] = {
+    {DigestFamily::MD, 0, "MD5", 16, "D41D8CD98F00B204E9800998ECF8427E", CreateEvp<kMD5>},
+    {DigestFamily::MD, 1, "MD4", 16, "31D6CFE0D16AE931B73C59D7E0C089C0", CreateNettle<Md4Context>},
+    {DigestFamily::MD, 2, "MD2", 16, "8350E5A3E24C153DF2275C9F80692773", CreateNettle<Md2Context>},
+    {DigestFamily::SHA, 0, "SHA1", 20, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",
+     CreateEvp<kSHA1>},
+    {DigestFamily::SHA, 1, "SHA256", 32,
+     "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855", CreateEvp<kSHA256>},
+    {DigestFamily::SHA, 2, "SHA384", 48,
+     "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898"
+     "B95B",
+     CreateEvp<kSHA384>},
+    {DigestFamily::SHA, 3, "SHA512", 64,
+     "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877E"
+     "EC2F63B931BD47417A81A538327AF927DA3E",
+     CreateEvp<kSHA512>},
+};
+
+constexpr std::size_t kFirstSHA = 3;
+
+} // namespace
+
+const DigestAlgorithm& SelectDigest(bool bMD, std::int32_t index) {
+    if (bMD)
+        return kDigests[index == 0 || index == 1 ? index : 2];
+    return kDigests[kFirstSHA + (index >= 0 && index <= 2 ? index : 3)];
+}
+
+const DigestAlgorithm* DigestTableBegin() {
+    return std::begin(kDigests);
+}
+
+const DigestAlgorithm* DigestTableEnd() {
+    return std::end(kDigests);
+}

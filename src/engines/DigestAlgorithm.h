@@ -16,6 +16,8 @@ public:
     virtual void Update(const unsigned char* data, std::size_t length) = 0;
     // Writes DigestSize bytes; the context is finished afterwards.
     virtual void Final(unsigned char* out) = 0;
+    // False once the provider has refused a step; the digest is then void.
+    virtual bool Good() const { return true; }
 };
 
 struct DigestAlgorithm {
@@ -24,6 +26,7 @@ struct DigestAlgorithm {
     std::string_view name;        // row label: "MD5", "SHA256", ...
     std::size_t digestSize;       // bytes
     std::string_view emptyDigest; // upper-case hex of the empty message
+    // A fresh context, or null when the provider refuses this algorithm.
     std::unique_ptr<DigestContext> (*create)();
 };
 

@@ -1,1 +1,196 @@
-// placeholder
+#include "engines/cls_CRC32.h"
+
+#include "engines/Crc32Kernels.h"
+#include "engines/FileReader.h"
+#include "engines/HexText.h"
+#include "engines/IProgressDisplay.h"
+#include "engines/ReadAhead.h"
+#include "platform/CodePage.h"
+#include "platform/mod_Main.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr std::uint64_t kChunkBytes = 33'554'432; // one progress step of the file pass
+constexpr std::size_t kReadBytes = 1 << 20;       // one read-ahead piece
+static_assert(kChunkBytes % kReadBytes == 0, "chunks must end at a read's end");
+
+// The table is the standard one, so the fastest CRC-32 path can stand in for
+// the byte-by-byte loop with the same result.
+void CRC32Block(std::int32_t& reg, const std::uint8_t* data, const std::uint32_t* /*table*/,
+                std::size_t count) {
+    reg = static_cast<std::int32_t>(Crc32Update(static_cast<std::uint32_t>(reg), data, count));
+}
+
+void CRC16Block(std::int32_t& reg, const std::uint8_t* data, const std::uint32_t* table,
+                std::size_t count) {
+    std::uint32_t r = static_cast<std::uint32_t>(reg);
+    for (std::size_t i = 0; i < count; ++i)
+        r = ((r & 0xFFu) << 8) ^ (table[((r >> 8) & 0xFFu) ^ data[i]] & 0xFFFFu);
+    reg = static_cast<std::int32_t>(r);
+}
+
+std::span<const std::uint8_t> AsBytes(const std::string& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+} // namespace
+
+cls_CRC32::cls_CRC32() {
+    SetAlgorithm(1);
+}
+
+std::int32_t cls_CRC32::AddBytes(std::span<const std::uint8_t> ByteArray) {
+    if (!ByteArray.empty()) {
+        if (m_Algorithm)
+            m_CRC32Code(m_CRC32Value, ByteArray.data(), m_CRC32Table.data(), ByteArray.size());
+        else
+            m_CRC16Code(m_CRC16Value, ByteArray.data(), m_CRC16Table.data(), ByteArray.size());
+    }
+    return GetValue();
+}
+
+std::int32_t cls_CRC32::AddString(const std::u16string& Text) {
+    return AddBytes(AsBytes(ToAnsi(Text)));
+}
+
+void cls_CRC32::SetAlgorithm(std::int32_t New_Value) {
+    m_Algorithm = New_Value != 0;
+    if (m_Algorithm && !m_CRC32Ready)
+        InitializeCRC32();
+    if (!m_Algorithm && !m_CRC16Ready)
+        InitializeCRC16();
+    Clear();
+}
+
+std::int32_t cls_CRC32::GetAlgorithm() const {
+    return m_Algorithm ? -1 : 0;
+}
+
+std::int32_t cls_CRC32::CalculateBytes(std::span<const std::uint8_t> ByteArray) {
+    Clear();
+    return AddBytes(ByteArray);
+}
+
+std::int32_t cls_CRC32::GetValue() const {
+    if (m_Algorithm)
+        return ~m_CRC32Value;
+    return m_CRC16Value & 0xFFFF;
+}
+
+void cls_CRC32::SetValue(std::int64_t New_Value) {
+    // Wider numbers keep their low 32 bits, so a CRC's unsigned pattern
+    // (0xCBF43926) can be written as well as its signed form.
+    std::int32_t value = static_cast<std::int32_t>(static_cast<std::uint32_t>(New_Value));
+    if (m_Algorithm)
+        m_CRC32Value = value;
+    else
+        m_CRC16Value = value;
+}
+
+void cls_CRC32::InitializeCRC16() {
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t a = i * 256;
+        std::uint32_t h = 0;
+        for (int bit = 0; bit < 8; ++bit) {
+            h = ((h ^ a) & 0x8000u) ? (h * 2) ^ 0x1021u : h * 2;
+            a *= 2;
+        }
+        m_CRC16Table[i] = h;
+    }
+    m_CRC16Code = CRC16Block;
+    m_CRC16Ready = true;
+}
+
+void cls_CRC32::Clear() {
+    m_CRC16Value = 0;
+    m_CRC32Value = -1;
+}
+
+void cls_CRC32::InitializeCRC32() {
+    m_CRC32Table = Crc32StandardTable();
+    m_CRC32Code = CRC32Block;
+    m_CRC32Ready = true;
+}
+
+std::string cls_CRC32::GetCRC32Hash_String(const std::u16string& strSrcString, bool bUnicode) {
+    if (strSrcString.empty())
+        return "00000000";
+    std::string bytes = bUnicode ? ToUtf16Le(strSrcString) : ToAnsi(strSrcString);
+    CalculateBytes(AsBytes(bytes));
+    return FormatCRC32(GetValue());
+}
+
+std::string cls_CRC32::GetCRC32Hash_File(const std::string& FileName, IProgressDisplay& progress,
+                                         bool bLowerHash) {
+    progress.SetCaption("计算CRC32");
+    progress.Clear();
+    progress.Repaint();
+
+    auto fail = [&progress] {
+        progress.Clear();
+        return std::string("None");
+    };
+
+    const std::int64_t size = GetFileLength(FileName);
+    if (size < 0)
+        return fail();
+    if (size == 0) {
+        progress.FillProgress();
+        return "00000000";
+    }
+    FileReader file;
+    if (!file.Open(FileName))
+        return fail();
+    const std::uint64_t length = file.Length();
+    if (length == 0) {
+        progress.FillProgress();
+        return "00000000";
+    }
+
+    // Window events run between chunks and may use this instance (the text
+    // page recomputes on every keystroke), so the pass keeps its own register
+    // and algorithm and stores the result only at the end.
+    const bool crc32 = m_Algorithm;
+    const BlockUpdate update = crc32 ? m_CRC32Code : m_CRC16Code;
+    const std::uint32_t* table = crc32 ? m_CRC32Table.data() : m_CRC16Table.data();
+    std::int32_t reg = crc32 ? -1 : 0;
+
+    const std::uint64_t chunks = length / kChunkBytes;
+    ReadAhead stream(file, length, kReadBytes);
+    if (!stream.Start())
+        return fail();
+    std::uint64_t done = 0;
+    for (;;) {
+        std::span<const std::uint8_t> piece;
+        if (!stream.Next(piece))
+            return fail();
+        if (piece.empty())
+            break;
+        update(reg, piece.data(), table, piece.size());
+        done += piece.size();
+        // After each whole chunk; the tail, shorter than a chunk, draws nothing.
+        if (done % kChunkBytes == 0) {
+            auto chunk = static_cast<double>(done / kChunkBytes);
+            progress.DrawBox(chunk / static_cast<double>(chunks) * (progress.BarWidth() * 0.5));
+            progress.Pump();
+        }
+    }
+
+    if (crc32)
+        m_CRC32Value = reg;
+    else
+        m_CRC16Value = reg;
+    std::string text = FormatCRC32(crc32 ? ~reg : reg & 0xFFFF);
+    if (bLowerHash)
+        text = LowerHex(text);
+    progress.FillProgress();
+    return text;
+}
+
+std::string cls_CRC32::FormatCRC32(std::int32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
+    return text;
+}

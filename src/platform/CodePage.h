@@ -1,10 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <string>
 
 // The locale's multibyte character set stands in for the ANSI code page.
 // It is taken from the locale once (after setlocale), and tests may set
-// another one ("GBK", "UTF-8").
+// another one ("GBK", "UTF-8"). The C/POSIX locale's ASCII counts as UTF-8.
 std::string ActiveCodePage();
+// An empty name goes back to the locale's character set.
 void SetActiveCodePage(const std::string& codepage);
 
 // The text in the given character set; characters it cannot represent become

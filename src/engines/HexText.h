@@ -1,0 +1,23 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+// Digest text: two upper-case hex digits per byte, no separators.
+inline std::string HexUpper(const unsigned char* bytes, std::size_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text(count * 2, '0');
+    for (std::size_t i = 0; i < count; ++i) {
+        text[2 * i] = kDigits[bytes[i] >> 4];
+        text[2 * i + 1] = kDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+// The lower-case form the "LowerHash" setting shows; ASCII only, whatever
+// the locale says.
+inline std::string LowerHex(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
