@@ -121,21 +121,6 @@ const char* const kSHANames[] = {"SHA1", "SHA256", "SHA384", "SHA512"};
 
 } // namespace
 
-void NormalizeCmdPath(std::string& strCmdFile, const std::string& programFolder) {
-    std::erase(strCmdFile, '"');
-    if (!strCmdFile.empty() && strCmdFile.find('/') == std::string::npos)
-        strCmdFile = programFolder + "/" + strCmdFile;
-}
-
-std::string ProgramFolder() {
-    // The program file's own path keeps every byte; Qt's folder text may not.
-    const std::string exe = GetExeFileName();
-    const std::size_t slash = exe.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        return exe.substr(0, slash);
-    return QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
-}
-
 frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, QWidget* parent)
     : QWidget(parent), m_iniPath(iniPath) {
     m_runDialog = [](QDialog& dialog) { dialog.exec(); };
@@ -144,10 +129,7 @@ frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, Q
     // Start-up sequence. Each step stands on its own: none of them depends on
     // an earlier one having worked.
     // Hiding from the task list has no counterpart here.
-    const std::size_t first = commandLine.find_first_not_of(' ');
-    strCmdFile = first == std::string::npos
-                     ? std::string()
-                     : commandLine.substr(first, commandLine.find_last_not_of(' ') - first + 1);
+    strCmdFile = TrimBlanks(commandLine);
     NormalizeCmdPath(strCmdFile, ProgramFolder());
     LoadSettings(m_state, m_iniPath);
     InitSet();

@@ -1,5 +1,6 @@
 #pragma once
 #include "app/AppState.h"
+#include "app/CommandLine.h"
 #include "engines/IProgressDisplay.h"
 
 #include <QWidget>
@@ -23,13 +24,6 @@ class QPushButton;
 class QRadioButton;
 class TextInputBox;
 struct FileHashOptions;
-
-// The whole command line is one path: every double quote is removed, and a
-// name with no "/" at all is taken from the program folder.
-void NormalizeCmdPath(std::string& strCmdFile, const std::string& programFolder);
-
-// The folder of the running program file, as path bytes, without a trailing "/".
-std::string ProgramFolder();
 
 // The program's one long-lived window: three result rows, a file page and a
 // text page, the progress band and the button row. It is also the progress

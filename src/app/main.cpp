@@ -5,6 +5,7 @@
 #include "Version.h"
 
 #include <QApplication>
+#include <QIcon>
 
 #include <clocale>
 #include <string>
@@ -14,16 +15,16 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral(QUORBIX_TITLE));
     QApplication::setApplicationVersion(QStringLiteral(QUORBIX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.quorbix.Quorbix"));
+    // The installed theme icon where there is one, else the built-in pictures.
+    QIcon builtIn;
+    for (const char* size : {"16", "32", "48", "256"})
+        builtIn.addFile(QStringLiteral(":/icons/quorbix-%1.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorbix.Quorbix"), builtIn));
 
     // The shell has split the command line; the program takes it whole, as
     // one path. The arguments stay the bytes they are.
-    std::string commandLine;
-    for (int i = 1; i < argc; ++i) {
-        if (i > 1)
-            commandLine += ' ';
-        commandLine += argv[i];
-    }
-
+    const std::string commandLine = JoinArguments(argc, argv);
     frm_Main window(commandLine, IniFilePath(ProgramFolder()));
     window.Start();
     // A session that ended while the command-line file was hashed has
