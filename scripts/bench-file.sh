@@ -42,18 +42,23 @@ ours="$build_dir/bench/quorbix_bench_file"
 
 cat "$file" >/dev/null # warm the page cache
 
+# Wall time of one run, in seconds.
+wall_time() {
+    local start end
+    start=$(date +%s.%N)
+    "$@" >/dev/null
+    end=$(date +%s.%N)
+    printf '%.3f' "$(echo "$end - $start" | bc -l)"
+}
+
 # Best wall time of 3 runs, in seconds.
 best_of_3() {
-    local best=""
+    local best="" t
     for _ in 1 2 3; do
-        local start end t
-        start=$(date +%s.%N)
-        "$@" >/dev/null
-        end=$(date +%s.%N)
-        t=$(echo "$end - $start" | bc -l)
+        t=$(wall_time "$@")
         if [ -z "$best" ] || [ "$(echo "$t < $best" | bc -l)" = 1 ]; then best=$t; fi
     done
-    printf '%.3f' "$best"
+    echo "$best"
 }
 
 # Best wall time of one of our passes (line 1: MD, 2: SHA, 3: CRC32) over 3 runs.
@@ -95,25 +100,31 @@ echo "file: $file ($size bytes); CPUs busy before the run: $(busy_percent)%"
 echo
 echo "== reference tools (best of 3, wall seconds)"
 t_md5sum=$(best_of_3 md5sum "$file")
-t_rhash=$(best_of_3 rhash --md5 --sha1 --crc32 "$file")
 printf '%-34s %8s s  %6s MB/s\n' "md5sum" "$t_md5sum" "$(mbps "$t_md5sum")"
-printf '%-34s %8s s\n' "rhash --md5 --sha1 --crc32" "$t_rhash"
 for md in md5 sha1 sha256 sha512; do
     t=$(best_of_3 openssl dgst "-$md" "$file")
     printf '%-34s %8s s  %6s MB/s\n' "openssl dgst -$md" "$t" "$(mbps "$t")"
 done
 
 echo
-echo "== ours: quorbix_bench_file (MD5, SHA-1, CRC-32 in sequence)"
-t_ours=$(best_of_3 "$ours" "$file")
+echo "== ours (MD5, SHA-1, CRC-32 in sequence) against rhash, runs interleaved"
+t_rhash="" t_ours=""
+for _ in 1 2 3; do
+    t=$(wall_time rhash --md5 --sha1 --crc32 "$file")
+    if [ -z "$t_rhash" ] || [ "$(echo "$t < $t_rhash" | bc -l)" = 1 ]; then t_rhash=$t; fi
+    t=$(wall_time "$ours" "$file")
+    if [ -z "$t_ours" ] || [ "$(echo "$t < $t_ours" | bc -l)" = 1 ]; then t_ours=$t; fi
+done
 "$ours" "$file"
-printf 'best of 3: %s s; rhash/ours time ratio %s (ours <= 0.85 x rhash: %s)\n' \
-    "$t_ours" "$(ratio "$t_ours" "$t_rhash")" "$(verdict "$t_ours" "<=" "0.85 * $t_rhash")"
+printf '%-34s %8s s\n' "rhash --md5 --sha1 --crc32" "$t_rhash"
+printf '%-34s %8s s\n' "quorbix_bench_file" "$t_ours"
+printf 'ours/rhash time ratio %s (ours <= 0.85 x rhash: %s)\n' \
+    "$(ratio "$t_ours" "$t_rhash")" "$(verdict "$t_ours" "<=" "0.85 * $t_rhash")"
 rss_kib=$(/usr/bin/time -v "$ours" "$file" 2>&1 >/dev/null | awk -F: '/Maximum resident set size/ {gsub(/ /,"",$2); print $2}')
 printf 'peak RSS: %s KiB (under 64 MiB: %s)\n' "$rss_kib" "$(verdict "$rss_kib" "<" 65536)"
 
 echo
-echo "== each pass against openssl speed -evp (16384-byte column)"
+echo "== each pass against openssl speed -evp (16384-byte column), measured back to back"
 printf '%-8s %10s %12s %7s\n' "digest" "ours MB/s" "speed MB/s" "ratio"
 check_pass() { # name openssl-name line args...
     local name=$1 evp=$2 line=$3
