@@ -1,12 +1,28 @@
 #!/usr/bin/env bash
 # Starts the program under a virtual display on a small sample file, waits for
 # its window and writes a picture of it.
-#   scripts/screenshot.sh [OUTPUT.png]     (default docs/screenshot.png)
+#   scripts/screenshot.sh [OUTPUT.png]                 (default docs/screenshot.png)
+#   scripts/screenshot.sh --scale 2 [OUTPUT.png]       (default docs/screenshot-hidpi.png)
+# --scale runs the program with QT_SCALE_FACTOR at that factor on a screen
+# as much larger, as a HiDPI desktop would.
 # BUILD_DIR picks the build to use (default build/release, built if missing).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build/release}
-out=$(realpath -m "${1:-$here/docs/screenshot.png}")
+
+scale=1
+if [ "${1:-}" = "--scale" ]; then
+    scale=${2:?--scale needs a factor}
+    shift 2
+fi
+if ! awk -v s="$scale" 'BEGIN { exit !(s + 0 > 0) }'; then
+    echo "screenshot: the scale must be a positive number, not $scale" >&2
+    exit 1
+fi
+default_out=$here/docs/screenshot.png
+[ "$scale" = 1 ] || default_out=$here/docs/screenshot-hidpi.png
+out=$(realpath -m "${1:-$default_out}")
+screen=$(awk -v s="$scale" 'BEGIN { printf "%dx%dx24", 800 * s, 600 * s }')
 
 if [ ! -x "$build/src/quorbix" ]; then
     "$here/scripts/install-deps.sh"
@@ -24,7 +40,10 @@ mkdir -p "$(dirname "$out")"
 mkdir -m 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8
 export QUORBIX_BIN="$build/src/quorbix" QUORBIX_SAMPLE="$sample" QUORBIX_SHOT="$out"
-xvfb-run -a -s "-screen 0 800x600x24" bash -c '
+if [ "$scale" != 1 ]; then
+    export QT_SCALE_FACTOR="$scale"
+fi
+xvfb-run -a -s "-screen 0 $screen" bash -c '
     set -euo pipefail
     "$QUORBIX_BIN" "$QUORBIX_SAMPLE" &
     pid=$!

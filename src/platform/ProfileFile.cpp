@@ -59,6 +59,15 @@ std::string LineEndOf(const std::string& bytes) {
     return "\n";
 }
 
+// Gives a last line that has none a line end. A line that ends in CR keeps
+// it as text only before CR LF; before a bare LF the CR would join the line
+// end and the line would read differently ("[Set\r" would become "[Set").
+void EndLine(Line& line, const std::string& eol) {
+    if (!line.eol.empty())
+        return;
+    line.eol = !line.text.empty() && line.text.back() == '\r' ? "\r\n" : eol;
+}
+
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
@@ -281,8 +290,8 @@ bool ProfileFile::WriteStringsInOrder(
     const std::string eol = LineEndOf(old.bytes);
     std::optional<SectionRange> range = FindSection(lines, section);
     if (!range) {
-        if (!lines.empty() && lines.back().eol.empty())
-            lines.back().eol = eol;
+        if (!lines.empty())
+            EndLine(lines.back(), eol);
         lines.push_back({"[" + section + "]", eol});
         range = SectionRange{lines.size() - 1, lines.size(), lines.size()};
     }
@@ -298,8 +307,7 @@ bool ProfileFile::WriteStringsInOrder(
         std::size_t insertAt = range->end;
         while (insertAt > range->begin && Trim(lines[insertAt - 1].text).empty())
             --insertAt;
-        if (lines[insertAt - 1].eol.empty())
-            lines[insertAt - 1].eol = eol;
+        EndLine(lines[insertAt - 1], eol);
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                      Line{key + "=" + value, eol});
         ++range->end;

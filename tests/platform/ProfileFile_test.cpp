@@ -161,6 +161,8 @@ TEST(ProfileFileWrite, ChangesOnlyTheKeysGivenAndKeepsTheLineEnds) {
         {"a commented key is no key", "[Set]\n;AddMenu=0\n",
          "[Set]\n;AddMenu=0\nAlwaysOnTop=1\nAddMenu=1\n"},
         {"empty file", "", "[Set]\nAlwaysOnTop=1\nAddMenu=1\n"},
+        {"a last line ending in CR keeps its CR as text, so it names no section \"set\"",
+         "[A]\nx=1\n[ set\r", "[A]\nx=1\n[ set\r\r\n[Set]\nAlwaysOnTop=1\nAddMenu=1\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

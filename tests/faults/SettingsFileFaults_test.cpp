@@ -1,0 +1,145 @@
+// Set.ini replaced by something that is no settings file: loading gives the
+// defaults without blocking, saving never destroys what stands there.
+#include "app/AppState.h"
+#include "faults/Unprivileged.h"
+#include "settings/ScopedEnv.h"
+#include "settings/mod_Config.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every setting the opposite of its default, as a user might have saved.
+AppState Customised() {
+    AppState state;
+    state.bAlwaysOnTop = false;
+    state.bAddMenu = state.bCalcString = state.bLowerHash = true;
+    state.lngMDHashType = 2;
+    state.lngSHAHashType = 3;
+    return state;
+}
+
+const char kCustomisedIni[] = "[Set]\nAlwaysOnTop=0\nAddMenu=1\nCalcString=1\nLowerHash=1\n"
+                              "MDHashType=2\nSHAHashType=3\n";
+
+// Empty when the state holds the defaults, else which value does not.
+std::string NotDefaults(const AppState& state) {
+    const AppState defaults;
+    std::string wrong;
+    if (state.bAlwaysOnTop != defaults.bAlwaysOnTop)
+        wrong += " AlwaysOnTop";
+    if (state.bAddMenu != defaults.bAddMenu)
+        wrong += " AddMenu";
+    if (state.bCalcString != defaults.bCalcString)
+        wrong += " CalcString";
+    if (state.bLowerHash != defaults.bLowerHash)
+        wrong += " LowerHash";
+    if (state.lngMDHashType != defaults.lngMDHashType)
+        wrong += " MDHashType";
+    if (state.lngSHAHashType != defaults.lngSHAHashType)
+        wrong += " SHAHashType";
+    return wrong;
+}
+
+// What NotDefaults gives for Customised().
+const char kAllChanged[] = " AlwaysOnTop AddMenu CalcString LowerHash MDHashType SHAHashType";
+
+AppState Loaded(const std::string& ini) {
+    AppState state = Customised();
+    LoadSettings(state, ini);
+    return state;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+TEST(SettingsFileFaults, WhatIsNoSettingsFileLoadsAsDefaultsAndSurvivesASave) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& ini)> make;
+        bool saved;                                       // SaveSettings' answer
+        std::function<bool(const std::string& ini)> kept; // what stands there afterwards
+    };
+    const Row rows[] = {
+        {"folder", [](const std::string& ini) { fs::create_directory(ini); }, false,
+         [](const std::string& ini) { return fs::is_directory(ini) && fs::is_empty(ini); }},
+        {"FIFO without writer",
+         [](const std::string& ini) { ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0); }, false,
+         [](const std::string& ini) { return fs::is_fifo(ini); }},
+        {"100 MB file with settings at its start",
+         [](const std::string& ini) {
+             std::ofstream(ini) << kCustomisedIni;
+             fs::resize_file(ini, 100u << 20);
+         },
+         false,
+         [](const std::string& ini) {
+             return fs::file_size(ini) == 100u << 20 &&
+                    ReadAll(ini).compare(0, sizeof kCustomisedIni - 1, kCustomisedIni) == 0;
+         }},
+        // A link whose file is yet to be made (as dotfile managers leave them):
+        // saving makes the file it names and keeps the link.
+        {"dangling link", [](const std::string& ini) { fs::create_symlink("kept/Set.ini", ini); },
+         true,
+         [](const std::string& ini) {
+             return fs::is_symlink(ini) &&
+                    ReadAll((fs::path(ini).parent_path() / "kept/Set.ini").string()) ==
+                        kCustomisedIni;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        ScopedEnv config("XDG_CONFIG_HOME", dir.Path());
+        const std::string ini = IniFilePath(dir.File("program"));
+        ASSERT_TRUE(fs::create_directories(fs::path(ini).parent_path()));
+        row.make(ini);
+        EXPECT_EQ(NotDefaults(Loaded(ini)), "");
+        EXPECT_EQ(SaveSettings(Customised(), ini), row.saved);
+        EXPECT_TRUE(row.kept(ini));
+        EXPECT_EQ(NotDefaults(Loaded(ini)), row.saved ? kAllChanged : "");
+    }
+}
+
+// A file its owner may write but not read: loading gives the defaults, and
+// saving refuses, since replacing it would lose what could not be read.
+TEST(SettingsFileFaults, FileWithoutReadPermissionIsNeitherReadNorReplaced) {
+    TempDir dir;
+    ASSERT_EQ(::chown(dir.Path().c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
+    const std::string report = RunUnprivileged([&] {
+        ScopedEnv config("XDG_CONFIG_HOME", dir.Path());
+        const std::string ini = IniFilePath(dir.File("program"));
+        fs::create_directories(fs::path(ini).parent_path());
+        std::ofstream(ini) << kCustomisedIni;
+        if (::chmod(ini.c_str(), 0200) != 0 || ::access(ini.c_str(), R_OK) == 0)
+            return std::string("the file is still readable");
+        if (std::string wrong = NotDefaults(Loaded(ini)); !wrong.empty())
+            return "loaded, not defaults:" + wrong;
+        if (SaveSettings(AppState{}, ini))
+            return std::string("saved over a file it could not read");
+        ::chmod(ini.c_str(), 0600);
+        if (ReadAll(ini) != kCustomisedIni)
+            return std::string("the file changed");
+        if (std::distance(fs::directory_iterator(fs::path(ini).parent_path()),
+                          fs::directory_iterator()) != 1)
+            return std::string("a temporary file was left");
+        return std::string();
+    });
+    EXPECT_EQ(report, "");
+}
