@@ -9,6 +9,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
+
 // 15 twips make one logical pixel (96 dpi); Qt scales logical pixels on HiDPI.
 constexpr int TwipsToPixels(int twips) {
     return twips / 15;
@@ -38,6 +40,23 @@ inline QString ArrayName(const char* name, int index) {
 // than the designed one does not clip the text.
 inline void FitLabel(QLabel* label, const QRect& designed) {
     label->setGeometry(QRect(designed.topLeft(), designed.size().expandedTo(label->sizeHint())));
+}
+
+// A label that would run under the control to its right (a fallback font
+// wider than the designed one) moves left just enough to stay readable, but
+// never closer than `margin` to its container's edge.
+inline void KeepLeftOf(QLabel* label, const QWidget* right, int margin = 4) {
+    const int overlap = label->geometry().right() + 2 - right->geometry().left();
+    if (overlap > 0)
+        label->move(std::max(margin, label->x() - overlap), label->y());
+}
+
+// A control that starts under the label to its left moves right just enough
+// to clear it.
+inline void KeepRightOf(QWidget* control, const QLabel* left, int gap = 4) {
+    const int clear = left->geometry().right() + gap;
+    if (control->x() < clear)
+        control->move(clear, control->y());
 }
 
 // A fully transparent icon: the window shows no icon instead of falling back

@@ -79,6 +79,7 @@ void frm_About::CreateControls() {
     lblURL->setPalette(urlPalette);
     lblURL->setCursor(Qt::PointingHandCursor);
     FitLabel(lblURL, TwipsRect(1200, 840, 1485, 195));
+    KeepRightOf(lblURL, Label1);
     lblURL->installEventFilter(this);
 
     cmdOk = new QPushButton(QStringLiteral("确定"), this);

@@ -72,9 +72,12 @@ frm_Comp::frm_Comp(QWidget* owner, const CompareValues& values, bool bAlwaysOnTo
         txtHash[k]->setAccessibleName(optHash[k]->text());
     }
     // Sizes follow the captions and the form font, both set only now.
-    for (int k = 0; k < 3; ++k)
+    for (int k = 0; k < 3; ++k) {
         FitLabel(lblHash[k], kLabelRects[k]);
+        KeepLeftOf(lblHash[k], txtHash[k]);
+    }
     FitLabel(lblComp, kCompLabelRect);
+    KeepLeftOf(lblComp, txtComp);
     FitLabel(lblType, kTypeLabelRect);
 
     const std::array<QWidget*, 8> flatControls = {txtHash[0], txtHash[1], txtHash[2], txtComp,

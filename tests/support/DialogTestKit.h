@@ -68,14 +68,26 @@ inline void ExpectControls(const QWidget* form, const std::vector<DesignedContro
         const auto* control = form->findChild<const QWidget*>(QLatin1String(expected.name));
         ASSERT_NE(control, nullptr);
         const QRect geometry = control->geometry();
-        EXPECT_EQ(geometry.topLeft(), QPoint(expected.left / 15, expected.top / 15));
         const QSize designed(expected.width / 15, expected.height / 15);
         if (expected.autoSize) {
+            // A label that grew in a wider fallback font may shift a few
+            // pixels sideways to stay clear of its neighbour, never more.
+            EXPECT_EQ(geometry.top(), expected.top / 15);
+            EXPECT_NEAR(geometry.left(), expected.left / 15, 8);
             EXPECT_GE(geometry.width(), designed.width());
             EXPECT_GE(geometry.height(), designed.height());
-            // The caption is never clipped.
+            // The caption is never clipped, nor covered by a sibling.
             EXPECT_GE(geometry.width(), control->sizeHint().width());
+            const QRect text(geometry.topLeft(), control->sizeHint().boundedTo(geometry.size()));
+            for (const QObject* object : control->parentWidget()->children()) {
+                const auto* sibling = qobject_cast<const QWidget*>(object);
+                if (sibling && sibling != control && sibling->isVisible()) {
+                    SCOPED_TRACE(sibling->objectName().toStdString());
+                    EXPECT_FALSE(text.intersects(sibling->geometry()));
+                }
+            }
         } else {
+            EXPECT_EQ(geometry.topLeft(), QPoint(expected.left / 15, expected.top / 15));
             EXPECT_EQ(geometry.size(), designed);
         }
         EXPECT_EQ(CaptionOf(control), expected.caption);
