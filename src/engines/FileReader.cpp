@@ -32,6 +32,8 @@ bool FileReader::Open(const std::string& path) {
         return false;
     }
     m_length = static_cast<std::uint64_t>(info.st_size);
+    m_offset = 0;
+    m_modified = info.st_mtim;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
@@ -48,8 +50,17 @@ bool FileReader::ReadExactly(void* buffer, std::size_t count) {
             return false;
         out += got;
         count -= static_cast<std::size_t>(got);
+        m_offset += static_cast<std::uint64_t>(got);
     }
-    return true;
+    return m_offset < m_length || UnchangedSinceOpen();
+}
+
+bool FileReader::UnchangedSinceOpen() const {
+    // Any write or truncation moves the modification time; appending changes
+    // the size too. Either means the bytes read are not one version of the file.
+    struct stat info {};
+    return fstat(m_fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == m_length &&
+           info.st_mtim.tv_sec == m_modified.tv_sec && info.st_mtim.tv_nsec == m_modified.tv_nsec;
 }
 
 void FileReader::Close() {
@@ -57,4 +68,5 @@ void FileReader::Close() {
         close(m_fd);
     m_fd = -1;
     m_length = 0;
+    m_offset = 0;
 }

@@ -109,10 +109,10 @@ TEST_F(FileChangesWhileHashing, EachPassGivesTheFileAsOpenedOrNone) {
              ASSERT_EQ(::rename(other.c_str(), path.c_str()), 0);
          },
          Outcome::AsOpened},
-        // Bytes appended after the open are not read: the pass takes the length
-        // the file had when it was opened.
+        // A file still being written (a download, say) has no digest yet: what
+        // was read may not be one version of it.
         {"grown", [](const std::string& path) { Append(path, std::string(1 << 20, 'x')); },
-         Outcome::AsOpened},
+         Outcome::None},
         {"truncated to just short of its end",
          [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kFileBytes - 1), 0); },
          Outcome::None},
@@ -167,7 +167,7 @@ TEST_F(FileChangesWhileHashing, ReadPermissionTakenAwayMidwayKeepsTheOpenFile) {
 // Changed in place while being read, the file is neither its old nor its new
 // self when the pass ends: the bytes read before the change are old, those
 // after it new, and the digest of that mix matches no version of the file.
-TEST_F(FileChangesWhileHashing, DISABLED_ChangedInPlaceGivesNone) {
+TEST_F(FileChangesWhileHashing, ChangedInPlaceGivesNone) {
     struct Row {
         const char* name;
         std::function<void(const std::string& path)> change;
