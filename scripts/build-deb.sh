@@ -7,28 +7,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
 
-scripts/install-deps.sh
-
-# Tools for the package itself (dpkg-shlibdeps, dpkg-buildflags, lintian);
-# installed only when missing, as scripts/install-deps.sh does.
-packages=(dpkg-dev lintian)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "build-deb: installing ${missing[*]}"
-    sudo_cmd=()
-    if [ "$(id -u)" -ne 0 ]; then
-        command -v sudo >/dev/null || { echo "build-deb: need root or sudo to install ${missing[*]}" >&2; exit 1; }
-        sudo_cmd=(sudo)
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# With the tools for the package itself (dpkg-shlibdeps, dpkg-buildflags, lintian).
+scripts/install-deps.sh dpkg-dev lintian
 
 # Files in the package get the modes they are staged with.
 umask 022

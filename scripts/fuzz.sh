@@ -16,23 +16,8 @@ build_dir=${BUILD_DIR:-build/fuzz}
 parallel=${FUZZ_PARALLEL:-$(nproc)}
 targets=(${FUZZ_TARGETS:-fuzz_ProfileFile fuzz_CommandLine fuzz_CodePage fuzz_MenuQuoting fuzz_ResultReport})
 
-scripts/install-deps.sh
-# clang with libFuzzer's run time; installed only when missing.
-packages=(clang libclang-rt-dev)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "fuzz: installing ${missing[*]}"
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo_cmd[@]}" apt-get update -qq
-    "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# With clang and libFuzzer's run time.
+scripts/install-deps.sh clang libclang-rt-dev
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DQUORBIX_FUZZ=ON -DQUORBIX_TESTS=OFF -DQUORBIX_BENCH=OFF >/dev/null

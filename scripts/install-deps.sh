@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
+# Installs the Debian packages that building, running and testing need, and
+# any further packages named as arguments (for the fuzz and package scripts).
 # Idempotent: does nothing when everything is present.
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,7 @@ packages=(
     fonts-wqy-microhei
     xvfb xauth x11-utils imagemagick
     desktop-file-utils rhash appstream python3
+    "$@"
 )
 
 missing=()
