@@ -8,7 +8,15 @@
 #     throughput of `openssl speed -evp` (16384-byte column) for that digest;
 #   - our three sequential passes (MD5, SHA-1, CRC-32) <= 0.85 x the time of
 #     `rhash --md5 --sha1 --crc32`;
-#   - our peak RSS under 64 MiB (meaningful on a file of 4 GiB).
+#   - our peak RSS under 64 MiB (meaningful on a file of 4 GiB);
+# and times the program's real file flow headless (quorbix_bench_flow: the
+# main window on the offscreen platform hashing through ShellCalcFileHash,
+# the three passes on worker threads), side by side with the tools:
+#   - MD5 + SHA-1 + CRC-32 <= 1.0 x `md5sum` and <= 0.6 x `rhash --md5 --sha1 --crc32`;
+#   - SHA-512 + MD5 + CRC-32 <= 1.1 x the slower of `openssl dgst -md5` and -sha512;
+#   - peak RSS under 80 MiB on a 4 GiB file (sparse, made once in /tmp);
+#   - the GUI thread's longest stall under 50 ms, with MD2 on 256 MiB and MD5 on 1 GiB.
+# SKIP_FLOW=1 leaves the flow out; SKIP_ENGINES=1 the engine passes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,8 +45,9 @@ size=$(stat -c %s "$file")
 
 build_dir=${BUILD_DIR:-build/bench}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBIX_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target quorbix_bench_file >/dev/null
+cmake --build "$build_dir" --target quorbix_bench_file quorbix_bench_flow >/dev/null
 ours="$build_dir/bench/quorbix_bench_file"
+flow="$build_dir/bench/quorbix_bench_flow"
 
 cat "$file" >/dev/null # warm the page cache
 
@@ -97,6 +106,65 @@ busy_percent() {
 }
 
 echo "file: $file ($size bytes); CPUs busy before the run: $(busy_percent)%"
+
+# One line of the flow bench: "flow MD5 SHA1 CRC32 wall 1.234 s cpu 2.345 s stall 4.1 ms".
+flow_line() { "$flow" "$@" 2>/dev/null | head -1; }
+flow_field() { # line field-name
+    echo "$1" | awk -v name="$2" '{for (i = 1; i < NF; i++) if ($i == name) print $(i + 1)}'
+}
+min_of() { printf '%s\n' "$@" | sort -g | head -1; }
+max_of() { printf '%s\n' "$@" | sort -g | tail -1; }
+
+if [ "${SKIP_FLOW:-0}" != 1 ]; then
+    echo
+    echo "== the program's file flow (quorbix_bench_flow, offscreen) against the tools, 3 rounds interleaved"
+    t_sum=() t_rh=() t_om=() t_os=() t_f1=() t_f5=() stalls=()
+    for _ in 1 2 3; do
+        t_sum+=("$(wall_time md5sum "$file")")
+        t_rh+=("$(wall_time rhash --md5 --sha1 --crc32 "$file")")
+        line=$(flow_line "$file")
+        t_f1+=("$(flow_field "$line" wall)")
+        stalls+=("$(flow_field "$line" stall)")
+        t_om+=("$(wall_time openssl dgst -md5 "$file")")
+        t_os+=("$(wall_time openssl dgst -sha512 "$file")")
+        t_f5+=("$(flow_field "$(flow_line "$file" --sha 3)" wall)")
+    done
+    b_sum=$(min_of "${t_sum[@]}") b_rh=$(min_of "${t_rh[@]}") b_f1=$(min_of "${t_f1[@]}")
+    b_om=$(min_of "${t_om[@]}") b_os=$(min_of "${t_os[@]}") b_f5=$(min_of "${t_f5[@]}")
+    slower=$(max_of "$b_om" "$b_os")
+    printf '%-40s %8s s\n' "md5sum" "$b_sum" "rhash --md5 --sha1 --crc32" "$b_rh" \
+        "openssl dgst -md5" "$b_om" "openssl dgst -sha512" "$b_os" \
+        "flow MD5 + SHA-1 + CRC-32" "$b_f1" "flow MD5 + SHA-512 + CRC-32" "$b_f5"
+    printf 'flow(MD5,SHA-1,CRC-32) / md5sum        %s  (<= 1.0: %s)\n' \
+        "$(ratio "$b_f1" "$b_sum")" "$(verdict "$b_f1" "<=" "$b_sum")"
+    printf 'flow(MD5,SHA-1,CRC-32) / rhash         %s  (<= 0.6: %s)\n' \
+        "$(ratio "$b_f1" "$b_rh")" "$(verdict "$b_f1" "<=" "0.6 * $b_rh")"
+    printf 'flow(MD5,SHA-512,CRC-32) / slower dgst %s  (<= 1.1: %s)\n' \
+        "$(ratio "$b_f5" "$slower")" "$(verdict "$b_f5" "<=" "1.1 * $slower")"
+    "$flow" "$file" 2>/dev/null | tail -3
+
+    # The GUI thread's longest stall: MD5 on this file (worst of the rounds
+    # above), MD2 on its first 256 MiB.
+    small=/tmp/quorbix-bench-256m.bin
+    if [ ! -f "$small" ] || [ "$(stat -c %s "$small")" -ne 268435456 ]; then
+        head -c 268435456 "$file" >"$small"
+    fi
+    stall_md5=$(max_of "${stalls[@]}")
+    stall_md2=$(flow_field "$(flow_line "$small" --md 2)" stall)
+    printf 'longest GUI stall, MD5 on %s bytes:  %6s ms  (< 50: %s)\n' "$size" "$stall_md5" \
+        "$(verdict "$stall_md5" "<" 50)"
+    printf 'longest GUI stall, MD2 on 268435456 bytes: %6s ms  (< 50: %s)\n' "$stall_md2" \
+        "$(verdict "$stall_md2" "<" 50)"
+
+    big=/tmp/quorbix-bench-4g-sparse.bin
+    [ -f "$big" ] || truncate -s 4G "$big"
+    flow_rss=$(/usr/bin/time -v "$flow" "$big" 2>&1 >/dev/null |
+        awk -F: '/Maximum resident set size/ {gsub(/ /,"",$2); print $2}')
+    printf 'flow peak RSS on a 4 GiB file: %s KiB (under 80 MiB: %s)\n' "$flow_rss" \
+        "$(verdict "$flow_rss" "<" 81920)"
+fi
+[ "${SKIP_ENGINES:-0}" = 1 ] && { echo "CPUs busy after the run: $(busy_percent)% (ours excluded)"; exit 0; }
+
 echo
 echo "== reference tools (best of 3, wall seconds)"
 t_md5sum=$(best_of_3 md5sum "$file")

@@ -1,6 +1,7 @@
 #include "app/frm_Main.h"
 
 #include "Version.h"
+#include "app/FilePassReplay.h"
 #include "app/ResultReport.h"
 #include "dialogs/frm_About.h"
 #include "dialogs/frm_Comp.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
+#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -141,6 +143,8 @@ frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, Q
 }
 
 frm_Main::~frm_Main() {
+    // A job still running is stopped and its workers joined first.
+    delete m_fileJob;
     qApp->removeEventFilter(this);
     if (!m_bClosed)
         UnhookWindow(this);
@@ -364,7 +368,7 @@ void frm_Main::ConnectHandlers() {
 // -------------------------------------------------------- start and stop --
 
 void frm_Main::InitSet() {
-    objCRC = std::make_shared<cls_CRC32>();
+    objCRC = std::make_unique<cls_CRC32>();
     objCRC->SetAlgorithm(1);
 
     setWindowTitle(QStringLiteral("%1 %2.%3.%4")
@@ -444,10 +448,10 @@ void frm_Main::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // From here on nothing writes to the window: a pass still running sees
-    // the flag at its next progress call and ends quietly.
+    // From here on nothing writes to the window: the workers are told to
+    // stop and nothing they did is shown any more.
     m_bClosed = true;
-    m_pendingFile.reset();
+    StopFileWork();
     SaveSettings(m_state, m_iniPath);
     UnhookWindow(this);
     objCRC.reset();
@@ -527,7 +531,7 @@ void frm_Main::CalcString() {
     const std::string md = GetHash_String(text, true, m_state.lngMDHashType, m_state.bUnicodeText);
     const std::string sha =
         GetHash_String(text, false, m_state.lngSHAHashType, m_state.bUnicodeText);
-    const std::string crc = CRCEngine()->GetCRC32Hash_String(text, m_state.bUnicodeText);
+    const std::string crc = CRCEngine().GetCRC32Hash_String(text, m_state.bUnicodeText);
     txtMd5->setText(InCase(md, m_state.bLowerHash));
     txtSha1->setText(InCase(sha, m_state.bLowerHash));
     txtCrc32->setText(InCase(crc, m_state.bLowerHash));
@@ -577,19 +581,15 @@ void frm_Main::ChooseAlgorithm(bool bMD, int index) {
     // While a file computation runs, the row is brought up to date when it
     // ends (the shown digest's algorithm no longer matches the label).
     if (!m_state.bBusy)
-        RunFileWork([this, bMD] { RecomputeShownDigest(bMD); });
+        RunFileWork([this, bMD] { StartRecompute(bMD); });
 }
 
 // ------------------------------------------------------- file computations --
 
-FileHashOptions frm_Main::FileOptions() {
-    return FileHashOptions{*this, m_state.bLowerHash, lblMain[0]->text().toStdString()};
-}
-
-std::shared_ptr<cls_CRC32> frm_Main::CRCEngine() {
+cls_CRC32& frm_Main::CRCEngine() {
     if (!objCRC)
-        objCRC = std::make_shared<cls_CRC32>();
-    return objCRC;
+        objCRC = std::make_unique<cls_CRC32>();
+    return *objCRC;
 }
 
 bool frm_Main::ShellCalcFileHash(const std::string& strFileName) {
@@ -599,13 +599,114 @@ bool frm_Main::ShellCalcFileHash(const std::string& strFileName) {
         m_pendingFile = strFileName;
         return true;
     }
-    RunFileWork([this, &strFileName] { RunFileFlow(strFileName); });
+    RunFileWork([this, strFileName] { StartFlow(strFileName); });
     return true;
 }
 
-void frm_Main::RunFileWork(const std::function<void()>& work) {
+void frm_Main::RunFileWork(const std::function<void()>& start) {
     m_state.bBusy = true;
-    work();
+    start();
+    // The passes run on worker threads. Waiting here in an event loop keeps
+    // the window painting and taking input, and gives callers (the command
+    // line, the open button, a drop, a menu) the results when this returns,
+    // as the design's pumping passes did. It also ends when the program quits.
+    if (m_state.bBusy) {
+        QEventLoop loop;
+        connect(this, &frm_Main::FileWorkEnded, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void frm_Main::StartPasses(const FilePassPlan& plan, std::function<void()> finished) {
+    FilePassReplay::Hooks hooks{
+        [this] { return lblMain[0]->text().toStdString(); },
+        [this] { return m_state.lngSHAHashType; },
+        std::move(finished),
+    };
+    auto* job = new FilePassReplay(*this, std::move(hooks), this);
+    m_fileJob = job;
+    job->Start(plan);
+}
+
+FilePassReplay* frm_Main::TakeFinishedJob() {
+    FilePassReplay* job = m_fileJob;
+    m_fileJob = nullptr;
+    // Its own code is still on the stack: it goes once that has returned.
+    job->deleteLater();
+    return job;
+}
+
+void frm_Main::StartFlow(const std::string& path) {
+    if (m_state.bStrMode)
+        SwitchPage();
+    repaint();
+    Clear();
+    if (m_bClosed)
+        return;
+    m_flow = FlowFacts{path, GetFileLength(path), GetCreateTime(path), GetModifyTime(path)};
+
+    // The MD pass takes the algorithm current now; the SHA pass the one
+    // current when it begins, which the replay checks then.
+    FilePassPlan plan;
+    plan.path = path;
+    plan.md = plan.sha = plan.crc = true;
+    plan.mdIndex = m_state.lngMDHashType;
+    plan.shaIndex = m_state.lngSHAHashType;
+    StartPasses(plan, [this] { FlowFinished(); });
+}
+
+void frm_Main::FlowFinished() {
+    const FilePassReplay* job = TakeFinishedJob();
+    SetCaption("完成");
+    if (m_bClosed)
+        return;
+    // The results belong on the file page, also when the user went to the
+    // text page while the file was read.
+    if (m_state.bStrMode)
+        SwitchPage();
+    // The case setting may have changed in the options dialog while the
+    // file was read: every value follows the setting as it is now.
+    txtMd5->setText(InCase(job->Result(FilePass::MD), m_state.bLowerHash));
+    txtSha1->setText(InCase(job->Result(FilePass::SHA), m_state.bLowerHash));
+    txtCrc32->setText(InCase(job->Result(FilePass::CRC), m_state.bLowerHash));
+    txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(m_flow.path)));
+    fraCalcFile->setTitle(QStringLiteral("计算文件哈希 [%1字节]")
+                              .arg(m_flow.size < 0
+                                       ? QStringLiteral("None")
+                                       : QString::number(static_cast<qlonglong>(m_flow.size))));
+    txtCreateTime->setText(QString::fromStdString(m_flow.createTime));
+    txtModifyTime->setText(QString::fromStdString(m_flow.modifyTime));
+    m_shownFile = m_flow.path;
+    m_shownMD = job->IndexUsed(FilePass::MD);
+    m_shownSHA = job->IndexUsed(FilePass::SHA);
+    ++m_fileViewGeneration;
+    ContinueFileWork();
+}
+
+void frm_Main::StartRecompute(bool bMD) {
+    m_recompute = Recompute{bMD, m_fileViewGeneration};
+    FilePassPlan plan;
+    plan.path = m_shownFile;
+    (bMD ? plan.md : plan.sha) = true;
+    (bMD ? plan.mdIndex : plan.shaIndex) = bMD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+    StartPasses(plan, [this] { RecomputeFinished(); });
+}
+
+void frm_Main::RecomputeFinished() {
+    const FilePassReplay* job = TakeFinishedJob();
+    const FilePass pass = m_recompute.bMD ? FilePass::MD : FilePass::SHA;
+    // Written only where it still belongs: the same file on the file page.
+    if (m_bClosed)
+        return;
+    if (!m_state.bStrMode && m_recompute.generation == m_fileViewGeneration) {
+        (m_recompute.bMD ? txtMd5 : txtSha1)
+            ->setText(InCase(job->Result(pass), m_state.bLowerHash));
+        (m_recompute.bMD ? m_shownMD : m_shownSHA) = job->IndexUsed(pass);
+    }
+    ContinueFileWork();
+}
+
+void frm_Main::ContinueFileWork() {
     // What arrived meanwhile: the latest file, then any row whose algorithm
     // was changed after its digest had been computed.
     while (!m_bClosed) {
@@ -613,74 +714,35 @@ void frm_Main::RunFileWork(const std::function<void()>& work) {
             const std::string next = *m_pendingFile;
             m_pendingFile.reset();
             if (FileExists(next))
-                RunFileFlow(next);
+                return StartFlow(next);
         } else if (!m_state.bStrMode && !m_shownFile.empty() &&
                    m_shownMD != m_state.lngMDHashType) {
-            RecomputeShownDigest(true);
+            return StartRecompute(true);
         } else if (!m_state.bStrMode && !m_shownFile.empty() &&
                    m_shownSHA != m_state.lngSHAHashType) {
-            RecomputeShownDigest(false);
+            return StartRecompute(false);
         } else {
             break;
         }
     }
+    EndFileWork();
+}
+
+void frm_Main::EndFileWork() {
     m_state.bBusy = false;
+    emit FileWorkEnded();
 }
 
-void frm_Main::RunFileFlow(const std::string& path) {
-    if (m_state.bStrMode)
-        SwitchPage();
-    repaint();
-    Clear();
-    const std::int64_t size = GetFileLength(path);
-    const std::string createTime = GetCreateTime(path);
-    const std::string modifyTime = GetModifyTime(path);
-
-    // Each pass takes the algorithm current when it begins.
-    const std::int32_t mdIndex = m_state.lngMDHashType;
-    const std::string md = GetHash_File(path, true, mdIndex, FileOptions());
-    if (m_bClosed)
-        return;
-    const std::int32_t shaIndex = m_state.lngSHAHashType;
-    const std::string sha = GetHash_File(path, false, shaIndex, FileOptions());
-    if (m_bClosed)
-        return;
-    const std::string crc = CRCEngine()->GetCRC32Hash_File(path, *this, m_state.bLowerHash);
-    if (m_bClosed)
-        return;
-
-    SetCaption("完成");
-    // The results belong on the file page, also when the user went to the
-    // text page while the file was read.
-    if (m_state.bStrMode)
-        SwitchPage();
-    // The case setting may have changed in the options dialog while the
-    // file was read: every value follows the setting as it is now.
-    txtMd5->setText(InCase(md, m_state.bLowerHash));
-    txtSha1->setText(InCase(sha, m_state.bLowerHash));
-    txtCrc32->setText(InCase(crc, m_state.bLowerHash));
-    txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(path)));
-    fraCalcFile->setTitle(QStringLiteral("计算文件哈希 [%1字节]")
-                              .arg(size < 0 ? QStringLiteral("None")
-                                            : QString::number(static_cast<qlonglong>(size))));
-    txtCreateTime->setText(QString::fromStdString(createTime));
-    txtModifyTime->setText(QString::fromStdString(modifyTime));
-    m_shownFile = path;
-    m_shownMD = mdIndex;
-    m_shownSHA = shaIndex;
-    ++m_fileViewGeneration;
-}
-
-void frm_Main::RecomputeShownDigest(bool bMD) {
-    const std::string path = m_shownFile;
-    const unsigned generation = m_fileViewGeneration;
-    const std::int32_t index = bMD ? m_state.lngMDHashType : m_state.lngSHAHashType;
-    const std::string value = GetHash_File(path, bMD, index, FileOptions());
-    // Written only where it still belongs: the same file on the file page.
-    if (m_bClosed || m_state.bStrMode || generation != m_fileViewGeneration)
-        return;
-    (bMD ? txtMd5 : txtSha1)->setText(InCase(value, m_state.bLowerHash));
-    (bMD ? m_shownMD : m_shownSHA) = index;
+void frm_Main::StopFileWork() {
+    m_pendingFile.reset();
+    if (m_fileJob) {
+        // The workers stop within a slice; they are joined when the job goes.
+        m_fileJob->Stop();
+        m_fileJob->deleteLater();
+        m_fileJob = nullptr;
+    }
+    if (m_state.bBusy)
+        EndFileWork();
 }
 
 // ------------------------------------------------------------ result actions --
@@ -732,45 +794,47 @@ void frm_Main::cmdAbout_Click() {
 }
 
 // ------------------------------------------------------- progress display --
+// The tap sees each call once the window has made it, so what it does there
+// (close the window, say) comes after the call, as an event would.
 
 void frm_Main::SetCaption(const std::string& utf8Caption) {
     if (m_bClosed)
         return;
+    SetAutoSizeCaption(lblProgress, QString::fromStdString(utf8Caption));
     if (m_tap)
         m_tap->SetCaption(utf8Caption);
-    SetAutoSizeCaption(lblProgress, QString::fromStdString(utf8Caption));
 }
 
 void frm_Main::Clear() {
     if (m_bClosed)
         return;
+    picProgress->ClearBar();
     if (m_tap)
         m_tap->Clear();
-    picProgress->ClearBar();
 }
 
 void frm_Main::Repaint() {
     if (m_bClosed)
         return;
+    picProgress->repaint();
     if (m_tap)
         m_tap->Repaint();
-    picProgress->repaint();
 }
 
 void frm_Main::DrawBox(double xTwips) {
     if (m_bClosed)
         return;
+    picProgress->DrawBox(xTwips);
     if (m_tap)
         m_tap->DrawBox(xTwips);
-    picProgress->DrawBox(xTwips);
 }
 
 void frm_Main::FillProgress() {
     if (m_bClosed)
         return;
+    picProgress->FillBar();
     if (m_tap)
         m_tap->FillProgress();
-    picProgress->FillBar();
 }
 
 double frm_Main::BarWidth() const {
@@ -778,11 +842,11 @@ double frm_Main::BarWidth() const {
 }
 
 void frm_Main::Pump() {
-    // Once closed, a pass still running finishes without letting events run.
+    // The window is in its event loop while the passes run on workers, so
+    // events need no letting through here; the tap still sees the points
+    // where the design lets them run.
     if (m_bClosed)
         return;
     if (m_tap)
         m_tap->Pump();
-    if (!m_bClosed)
-        QCoreApplication::processEvents();
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "app/AppState.h"
 #include "app/CommandLine.h"
+#include "engines/FilePassRunner.h"
 #include "engines/IProgressDisplay.h"
 
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include <string>
 
 class cls_CRC32;
+class FilePassReplay;
 class ProgressBar;
 class QAction;
 class QDialog;
@@ -23,7 +25,6 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class TextInputBox;
-struct FileHashOptions;
 
 // The program's one long-lived window: three result rows, a file page and a
 // text page, the progress band and the button row. It is also the progress
@@ -44,6 +45,8 @@ public:
     // Hashes one file and shows its results on the file page. False when the
     // path names no regular file (nothing changes). A file that arrives while
     // another is being hashed waits; the latest one is hashed afterwards.
+    // The passes run on worker threads; the call returns once the results
+    // are shown, handling the window's events meanwhile.
     bool ShellCalcFileHash(const std::string& strFileName);
 
     // The desktop session is ending: close at once, even in the middle of a
@@ -93,12 +96,20 @@ private:
     void ChooseAlgorithm(bool bMD, int index);
     void ShowAlgorithm(bool bMD);
 
-    // File computations: one at a time, with what arrived meanwhile after it.
-    void RunFileWork(const std::function<void()>& work);
-    void RunFileFlow(const std::string& path);
-    void RecomputeShownDigest(bool bMD);
-    FileHashOptions FileOptions();
-    std::shared_ptr<cls_CRC32> CRCEngine();
+    // File computations: one at a time, with what arrived meanwhile after
+    // it. Each runs as a FilePassReplay; RunFileWork starts the first and
+    // waits in an event loop until the last has ended.
+    void RunFileWork(const std::function<void()>& start);
+    void StartFlow(const std::string& path);
+    void FlowFinished();
+    void StartRecompute(bool bMD);
+    void RecomputeFinished();
+    void StartPasses(const FilePassPlan& plan, std::function<void()> finished);
+    FilePassReplay* TakeFinishedJob();
+    void ContinueFileWork();
+    void EndFileWork();
+    void StopFileWork();
+    cls_CRC32& CRCEngine();
     void ClearFileFields();
 
     // Button row and result actions.
@@ -118,12 +129,16 @@ private:
     double BarWidth() const override;
     void Pump() override;
 
+signals:
+    // The file computation and what queued up behind it have ended.
+    void FileWorkEnded();
+
+private:
     AppState m_state;
     std::string m_iniPath;
     std::string strCmdFile;
-    // Shared so that a pass still running keeps the engine it uses when the
-    // window closes under it.
-    std::shared_ptr<cls_CRC32> objCRC;
+    // The text page's CRC engine; the file passes have engines of their own.
+    std::unique_ptr<cls_CRC32> objCRC;
 
     // Controls.
     QGroupBox* fraHash = nullptr;
@@ -167,6 +182,19 @@ private:
     unsigned m_fileViewGeneration = 0;
     // The latest file that arrived while another was being hashed.
     std::optional<std::string> m_pendingFile;
+
+    // The file job running, if any, and what its end needs to know.
+    FilePassReplay* m_fileJob = nullptr;
+    struct FlowFacts {
+        std::string path;
+        std::int64_t size = -1;
+        std::string createTime;
+        std::string modifyTime;
+    } m_flow;
+    struct Recompute {
+        bool bMD = true;
+        unsigned generation = 0;
+    } m_recompute;
 
     bool m_bClosed = false;
     bool m_bSessionEnding = false;

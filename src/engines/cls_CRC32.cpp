@@ -1,6 +1,7 @@
 #include "engines/cls_CRC32.h"
 
 #include "engines/Crc32Kernels.h"
+#include "engines/FileProgressSteps.h"
 #include "engines/FileReader.h"
 #include "engines/HexText.h"
 #include "engines/IProgressDisplay.h"
@@ -12,9 +13,8 @@
 
 namespace {
 
-constexpr std::uint64_t kChunkBytes = 33'554'432; // one progress step of the file pass
-constexpr std::size_t kReadBytes = 1 << 20;       // one read-ahead piece
-static_assert(kChunkBytes % kReadBytes == 0, "chunks must end at a read's end");
+constexpr std::size_t kReadBytes = 1 << 20; // one read-ahead piece
+static_assert(kCrcStepBytes % kReadBytes == 0, "chunks must end at a read's end");
 
 // The table is the standard one, so the fastest CRC-32 path can stand in for
 // the byte-by-byte loop with the same result.
@@ -157,7 +157,6 @@ std::string cls_CRC32::GetCRC32Hash_File(const std::string& FileName, IProgressD
     const std::uint32_t* table = crc32 ? m_CRC32Table.data() : m_CRC16Table.data();
     std::int32_t reg = crc32 ? -1 : 0;
 
-    const std::uint64_t chunks = length / kChunkBytes;
     ReadAhead stream(file, length, kReadBytes);
     if (!stream.Start())
         return fail();
@@ -171,9 +170,8 @@ std::string cls_CRC32::GetCRC32Hash_File(const std::string& FileName, IProgressD
         update(reg, piece.data(), table, piece.size());
         done += piece.size();
         // After each whole chunk; the tail, shorter than a chunk, draws nothing.
-        if (done % kChunkBytes == 0) {
-            auto chunk = static_cast<double>(done / kChunkBytes);
-            progress.DrawBox(chunk / static_cast<double>(chunks) * (progress.BarWidth() * 0.5));
+        if (done % kCrcStepBytes == 0) {
+            progress.DrawBox(CrcBoxX(done, length, progress.BarWidth()));
             progress.Pump();
         }
     }

@@ -1,6 +1,7 @@
 #include "engines/mod_Hash.h"
 
 #include "engines/DigestAlgorithm.h"
+#include "engines/FileProgressSteps.h"
 #include "engines/FileReader.h"
 #include "engines/HexText.h"
 #include "engines/IProgressDisplay.h"
@@ -12,14 +13,10 @@
 
 namespace {
 
-// Progress is counted in blocks of 32 KiB and shown every 512 blocks (16 MiB).
-constexpr std::uint64_t kBlockBytes = 32'768;
-constexpr std::uint64_t kBlocksPerStep = 512;
-constexpr std::uint64_t kStepBytes = kBlockBytes * kBlocksPerStep;
 // Reads are larger than a block for speed: a whole number of blocks that
 // divides a progress step, so every step ends exactly at a read's end.
 constexpr std::uint64_t kReadBytes = 256 * 1024;
-static_assert(kReadBytes % kBlockBytes == 0 && kStepBytes % kReadBytes == 0);
+static_assert(kReadBytes % kDigestBlockBytes == 0 && kDigestStepBytes % kReadBytes == 0);
 
 constexpr std::size_t kMaxDigestSize = 64;
 
@@ -70,7 +67,6 @@ std::string GetHash_File(const std::string& path, bool bMD, std::int32_t index,
         if (!file.Open(path))
             return fail();
         const std::uint64_t length = file.Length();
-        const std::uint64_t blocks = length / kBlockBytes;
         // Pieces end on block boundaries (except the file's last), and a
         // progress step is a whole number of pieces.
         ReadAhead stream(file, length, kReadBytes);
@@ -87,9 +83,8 @@ std::string GetHash_File(const std::string& path, bool bMD, std::int32_t index,
             if (!context->Good())
                 break;
             done += piece.size();
-            if (done % kStepBytes == 0) {
-                double block = static_cast<double>(done / kBlockBytes);
-                progress.DrawBox(block / static_cast<double>(blocks) * progress.BarWidth());
+            if (done % kDigestStepBytes == 0) {
+                progress.DrawBox(DigestBoxX(done, length, progress.BarWidth()));
                 progress.Pump();
             }
         }

@@ -4,6 +4,7 @@
 // made of real drag-and-drop events, and a progress tap that can act in the
 // middle of a file run.
 #include "app/frm_Main.h"
+#include "engines/mod_Hash.h"
 #include "platform/ProgressBar.h"
 #include "platform/UiSeams.h"
 #include "support/RecordingProgress.h"
@@ -21,6 +22,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -54,20 +56,41 @@ public:
 };
 
 // A recording tap that can act at the first clear, caption or pump of a run:
-// "during a run". Each action runs once.
+// "during a run"; or at the n-th time a given call is recorded ("box 1925",
+// "caption 计算SHA"). Each action runs once.
 class ActingProgress : public RecordingProgress {
 public:
     void Clear() override {
         RecordingProgress::Clear();
         RunOnce(onFirstClear);
+        ActAt();
     }
     void SetCaption(const std::string& utf8Caption) override {
         RecordingProgress::SetCaption(utf8Caption);
         RunOnce(onFirstCaption);
+        ActAt();
+    }
+    void Repaint() override {
+        RecordingProgress::Repaint();
+        ActAt();
+    }
+    void DrawBox(double xTwips) override {
+        RecordingProgress::DrawBox(xTwips);
+        ActAt();
+    }
+    void FillProgress() override {
+        RecordingProgress::FillProgress();
+        ActAt();
     }
     void Pump() override {
         RecordingProgress::Pump();
         RunOnce(onFirstPump);
+        ActAt();
+    }
+    // Runs `action` right after `call` has been recorded for the n-th time
+    // (counting from 1, over everything recorded so far).
+    void At(const std::string& call, int occurrence, std::function<void()> action) {
+        m_at.push_back({call, occurrence, std::move(action)});
     }
     // Step 5 clears the bar after the existence check and before the size is read.
     std::function<void()> onFirstClear;
@@ -76,6 +99,11 @@ public:
     std::function<void()> onFirstPump;
 
 private:
+    struct Trigger {
+        std::string call;
+        int occurrence;
+        std::function<void()> action;
+    };
     static void RunOnce(std::function<void()>& action) {
         if (action) {
             auto run = std::move(action);
@@ -83,6 +111,14 @@ private:
             run();
         }
     }
+    void ActAt() {
+        const std::string& last = calls.back();
+        for (Trigger& trigger : m_at)
+            if (trigger.action && trigger.call == last &&
+                std::count(calls.begin(), calls.end(), last) == trigger.occurrence)
+                RunOnce(trigger.action);
+    }
+    std::vector<Trigger> m_at;
 };
 
 inline std::string ReadFile(const std::string& path) {
@@ -90,6 +126,31 @@ inline std::string ReadFile(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The progress calls of one pass: caption, clear, repaint, what comes
+// between, and the fill.
+inline std::vector<std::string> Pass(const std::string& caption, std::vector<std::string> middle) {
+    std::vector<std::string> calls = {"caption " + caption, "clear", "repaint"};
+    calls.insert(calls.end(), middle.begin(), middle.end());
+    calls.push_back("fill");
+    return calls;
+}
+
+// The progress calls of a whole file run: the clear of step 5, the three
+// passes, "完成".
+inline std::vector<std::string> WholeRun(std::vector<std::string> md, std::vector<std::string> sha,
+                                         std::vector<std::string> crc) {
+    std::vector<std::string> calls = {"clear"};
+    for (auto* pass : {&md, &sha, &crc})
+        calls.insert(calls.end(), pass->begin(), pass->end());
+    calls.push_back("caption 完成");
+    return calls;
+}
+
+inline std::string Digest(bool bMD, int index, const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    return HashBytes(bMD, index, bytes.data(), bytes.size());
 }
 
 template <typename Control> Control* Find(QWidget& window, const QString& name) {

@@ -19,27 +19,6 @@ namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-std::vector<std::string> Pass(const std::string& caption, std::vector<std::string> middle) {
-    std::vector<std::string> calls = {"caption " + caption, "clear", "repaint"};
-    calls.insert(calls.end(), middle.begin(), middle.end());
-    calls.push_back("fill");
-    return calls;
-}
-
-std::vector<std::string> WholeRun(std::vector<std::string> md, std::vector<std::string> sha,
-                                  std::vector<std::string> crc) {
-    std::vector<std::string> calls = {"clear"};
-    for (auto* pass : {&md, &sha, &crc})
-        calls.insert(calls.end(), pass->begin(), pass->end());
-    calls.push_back("caption 完成");
-    return calls;
-}
-
-std::string Digest(bool bMD, int index, const std::string& path) {
-    const std::string bytes = ReadFile(path);
-    return HashBytes(bMD, index, bytes.data(), bytes.size());
-}
-
 // A snapshot without the lines of the named items.
 std::string Without(const std::string& snapshot, const std::vector<std::string>& prefixes) {
     std::istringstream in(snapshot);

@@ -1,0 +1,143 @@
+// quorbix_bench_flow FILE [--md N] [--sha N]
+// Times the program's real file flow: a main window on the offscreen
+// platform hashes FILE through ShellCalcFileHash, as a drop or the open
+// button would, while a 5 ms timer on the GUI thread records the longest
+// gap between its ticks (the window's longest stall). Prints:
+//   flow MD5 SHA1 CRC32 wall 1.234 s cpu 2.345 s stall 4.1 ms
+// then the three values. Exit status 1 when a value is "None".
+#include "app/frm_Main.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+double CpuNow() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: quorbix_bench_flow FILE [--md N] [--sha N]\n");
+    return 2;
+}
+
+// A settings folder of its own, removed at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-flow-XXXXXX");
+        if (mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~ScratchFolder() {
+        std::error_code ignored;
+        if (!m_path.empty())
+            std::filesystem::remove_all(m_path, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+std::string Field(QWidget& window, const char* name) {
+    auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+    return field ? field->text().toStdString() : std::string("?");
+}
+
+std::string Label(QWidget& window, const char* name) {
+    auto* label = window.findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text().toStdString() : std::string("?");
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_ALL, "");
+    std::string path;
+    int md = 0;
+    int sha = 0;
+    for (int i = 1; i < argc; ++i) {
+        if ((std::strcmp(argv[i], "--md") == 0 || std::strcmp(argv[i], "--sha") == 0) &&
+            i + 1 < argc) {
+            (argv[i][2] == 'm' ? md : sha) = std::atoi(argv[i + 1]);
+            ++i;
+        } else if (path.empty() && argv[i][0] != '-') {
+            path = argv[i];
+        } else {
+            return Usage();
+        }
+    }
+    if (path.empty())
+        return Usage();
+
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+
+    ScratchFolder scratch;
+    const std::string ini = scratch.Path() + "/Set.ini";
+    std::ofstream(ini) << "[Set]\nMDHashType=" << md << "\nSHAHashType=" << sha
+                       << "\nAlwaysOnTop=0\n";
+    frm_Main window("", ini);
+    window.Start();
+    QCoreApplication::processEvents();
+
+    // The longest time the GUI thread went without serving its timer.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+
+    const double cpuStart = CpuNow();
+    clock.start();
+    ticker.start();
+    const bool hashed = window.ShellCalcFileHash(path);
+    const qint64 end = clock.nsecsElapsed();
+    ticker.stop();
+    const double cpu = CpuNow() - cpuStart;
+    longestGap = std::max(longestGap, end - lastTick);
+    if (!hashed) {
+        std::fprintf(stderr, "no such file: %s\n", path.c_str());
+        return 1;
+    }
+
+    const std::string mdName = Label(window, "lblMain(0)");
+    const std::string shaName = Label(window, "lblMain(1)");
+    std::printf("flow %s %s CRC32 wall %.3f s cpu %.3f s stall %.1f ms\n", mdName.c_str(),
+                shaName.c_str(), static_cast<double>(end) * 1e-9, cpu,
+                static_cast<double>(longestGap) * 1e-6);
+    const std::string values[] = {Field(window, "txtMd5"), Field(window, "txtSha1"),
+                                  Field(window, "txtCrc32")};
+    std::printf("%-7s %s\n%-7s %s\n%-7s %s\n", mdName.c_str(), values[0].c_str(), shaName.c_str(),
+                values[1].c_str(), "CRC32", values[2].c_str());
+    return std::any_of(std::begin(values), std::end(values),
+                       [](const std::string& v) { return v == "None"; })
+               ? 1
+               : 0;
+}

@@ -1,0 +1,130 @@
+#pragma once
+#include "engines/FileReader.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+// The three passes of a file run.
+enum class FilePass { MD = 0, SHA = 1, CRC = 2 };
+
+// What one run computes: any of the three passes over one file.
+struct FilePassPlan {
+    std::string path;
+    bool md = false;
+    std::int32_t mdIndex = 0;
+    bool sha = false;
+    std::int32_t shaIndex = 0;
+    bool crc = false;
+};
+
+// Runs the planned passes of one file concurrently, off the caller's thread.
+// The file is read once, front to back, by a reader thread into a small ring
+// of pieces; each pass hashes every piece on a thread of its own. A piece is
+// read again into only when every pass still reading is done with it, so the
+// fastest pass runs at most the ring's size ahead of the slowest and memory
+// stays fixed whatever the file's size.
+//
+// Progress and results are published for another thread: it reads Done,
+// Ended and Result whenever `notify` has told it that something changed.
+// `notify` runs on a worker thread each time a pass crosses one of its
+// progress points (FileProgressSteps.h) and when a pass ends; it must be
+// cheap and safe to call from any thread.
+//
+// A cancelled pass stops within one slice of a piece. The destructor cancels
+// what still runs and joins every thread.
+class FilePassRunner {
+public:
+    explicit FilePassRunner(std::function<void()> notify);
+    ~FilePassRunner();
+    FilePassRunner(const FilePassRunner&) = delete;
+    FilePassRunner& operator=(const FilePassRunner&) = delete;
+
+    // Starts the reader and one thread per planned pass; once per runner.
+    // False when a thread could not be started: every planned pass then ends
+    // with "None".
+    bool Start(const FilePassPlan& plan);
+
+    // The file's length as opened; 0 until then.
+    std::uint64_t Length() const { return m_length.load(); }
+    // Bytes the pass has hashed so far.
+    std::uint64_t Done(FilePass pass) const { return At(pass).done.load(); }
+    bool Ended(FilePass pass) const { return At(pass).ended.load(std::memory_order_acquire); }
+    // Once ended: the upper-case hex digest or CRC-32; "None" when the file
+    // could not be opened or read (or the pass was cancelled); the empty
+    // text when the digest provider refused the algorithm.
+    std::string Result(FilePass pass) const;
+
+    void Cancel(FilePass pass);
+    void Cancel();
+
+    // The ring: kSlots pieces of kPieceBytes. A piece divides both progress
+    // steps, so a step always ends at a piece's end.
+    static constexpr std::size_t kPieceBytes = 1 << 20;
+    static constexpr std::size_t kSlots = 8;
+
+private:
+    struct Pass {
+        bool planned = false;
+        std::int32_t index = 0;
+        std::atomic<std::uint64_t> done{0};
+        std::atomic<bool> cancelled{false};
+        std::atomic<bool> ended{false};
+        std::string result; // written before `ended` is set
+        // Guarded by m_mutex: pieces this pass is done with, and whether it
+        // still takes part in the read.
+        std::uint64_t consumed = 0;
+        bool reading = false;
+        std::thread thread;
+    };
+    enum class Wait { Piece, EndOfFile, Failed };
+
+    Pass& At(FilePass pass) { return m_passes[static_cast<std::size_t>(pass)]; }
+    const Pass& At(FilePass pass) const { return m_passes[static_cast<std::size_t>(pass)]; }
+
+    enum class Outcome { Done, Failed, Refused };
+
+    void ReadFile();
+    bool OpenFile();
+    void RunPass(FilePass which);
+    std::string HashDigest(Pass& pass, bool bMD);
+    std::string HashCRC(Pass& pass);
+    // Runs every piece of the file through `feed`, a slice at a time, with a
+    // look at the cancel flag between slices. `feed` answers false when it
+    // refuses further data.
+    Outcome Consume(Pass& pass, std::uint64_t stepBytes,
+                    const std::function<bool(std::span<const std::uint8_t>)>& feed);
+    // Hands out piece `index` once it is read; Release gives it back.
+    Wait WaitForPiece(Pass& pass, std::uint64_t index, std::span<const std::uint8_t>& piece);
+    void Release(Pass& pass);
+    void Leave(Pass& pass);
+    void End(Pass& pass, std::string result);
+    bool MayFill(std::uint64_t index) const; // with m_mutex held
+
+    std::function<void()> m_notify;
+    std::string m_path;
+    FileReader m_file; // the reader thread's alone
+    std::atomic<std::uint64_t> m_length{0};
+    bool m_started = false;
+
+    std::mutex m_mutex;
+    std::condition_variable m_pieceRead;  // the passes wait on it
+    std::condition_variable m_pieceFreed; // the reader waits on it
+    bool m_opened = false;
+    bool m_readFailed = false;
+    bool m_stop = false;
+    std::uint64_t m_pieces = 0;
+    std::uint64_t m_filled = 0; // pieces read so far
+    std::array<std::unique_ptr<std::uint8_t[]>, kSlots> m_slots;
+
+    std::array<Pass, 3> m_passes;
+    std::thread m_reader;
+};

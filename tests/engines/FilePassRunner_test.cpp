@@ -1,0 +1,204 @@
+// The concurrent file passes: one shared read, each pass on its own thread,
+// the same values as the engines, progress reported at the design's points,
+// and failures and cancels that end every pass instead of hanging.
+#include "engines/FilePassRunner.h"
+#include "engines/cls_CRC32.h"
+#include "engines/mod_Hash.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+constexpr FilePass kAllPasses[] = {FilePass::MD, FilePass::SHA, FilePass::CRC};
+
+std::string Content(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Crc(const std::string& bytes) {
+    cls_CRC32 crc;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X",
+                  static_cast<unsigned>(crc.CalculateBytes(
+                      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
+    return text;
+}
+
+bool Planned(const FilePassPlan& plan, FilePass pass) {
+    return pass == FilePass::MD ? plan.md : pass == FilePass::SHA ? plan.sha : plan.crc;
+}
+
+// Counts the runner's notifications and lets the test wait for its passes.
+class Watch {
+public:
+    std::function<void()> Notify() {
+        return [this] {
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_count;
+            }
+            m_changed.notify_all();
+        };
+    }
+    void WaitForEnd(const FilePassRunner& runner, const FilePassPlan& plan) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] {
+            for (FilePass pass : kAllPasses)
+                if (Planned(plan, pass) && !runner.Ended(pass))
+                    return false;
+            return true;
+        });
+    }
+    int Count() {
+        std::lock_guard lock(m_mutex);
+        return m_count;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_count = 0;
+};
+
+FilePassPlan Plan(const std::string& path, bool md, std::int32_t mdIndex, bool sha,
+                  std::int32_t shaIndex, bool crc) {
+    FilePassPlan plan;
+    plan.path = path;
+    plan.md = md;
+    plan.mdIndex = mdIndex;
+    plan.sha = sha;
+    plan.shaIndex = shaIndex;
+    plan.crc = crc;
+    return plan;
+}
+
+TEST(FilePassRunner, EveryPlanGivesTheEnginesValuesForEverySize) {
+    TempDir dir;
+    const std::uint64_t piece = FilePassRunner::kPieceBytes;
+    const std::uint64_t ring = piece * FilePassRunner::kSlots;
+    const std::uint64_t sizes[] = {0,     1,         32'767,   piece - 1,
+                                   piece, piece + 1, ring + 5, 16 * kMiB + 3};
+    for (std::uint64_t size : sizes) {
+        const std::string path = dir.WritePattern("f" + std::to_string(size), size);
+        const std::string bytes = Content(path);
+        for (const FilePassPlan& plan :
+             {Plan(path, true, 0, true, 0, true), Plan(path, true, 2, true, 3, false),
+              Plan(path, false, 0, false, 0, true), Plan(path, true, 1, true, 1, true)}) {
+            SCOPED_TRACE(testing::Message()
+                         << size << " bytes, MD " << plan.md << "/" << plan.mdIndex << ", SHA "
+                         << plan.sha << "/" << plan.shaIndex << ", CRC " << plan.crc);
+            Watch watch;
+            FilePassRunner runner(watch.Notify());
+            ASSERT_TRUE(runner.Start(plan));
+            watch.WaitForEnd(runner, plan);
+            EXPECT_EQ(runner.Length(), size);
+            const std::string expected[] = {
+                HashBytes(true, plan.mdIndex, bytes.data(), bytes.size()),
+                HashBytes(false, plan.shaIndex, bytes.data(), bytes.size()), Crc(bytes)};
+            for (FilePass pass : kAllPasses) {
+                if (!Planned(plan, pass))
+                    continue;
+                EXPECT_EQ(runner.Result(pass), expected[static_cast<int>(pass)]);
+                EXPECT_EQ(runner.Done(pass), size);
+            }
+        }
+    }
+}
+
+TEST(FilePassRunner, NotifiesAtEachProgressPointAndAtEachEnd) {
+    TempDir dir;
+    const std::string path = dir.WritePattern("f", 48 * kMiB);
+    const FilePassPlan plan = Plan(path, true, 0, true, 0, true);
+    Watch watch;
+    {
+        FilePassRunner runner(watch.Notify());
+        ASSERT_TRUE(runner.Start(plan));
+        watch.WaitForEnd(runner, plan);
+    }
+    // Three 16 MiB points for each digest, one 32 MiB chunk for the CRC,
+    // three ends: a missed one would leave the display waiting.
+    EXPECT_EQ(watch.Count(), 3 + 3 + 1 + 3);
+}
+
+TEST(FilePassRunner, WhatCannotBeOpenedGivesNoneForEveryPassWithoutBlocking) {
+    TempDir dir;
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path :
+         {dir.File("missing"), dir.Path(), fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        const FilePassPlan plan = Plan(path, true, 0, true, 0, true);
+        Watch watch;
+        FilePassRunner runner(watch.Notify());
+        ASSERT_TRUE(runner.Start(plan));
+        watch.WaitForEnd(runner, plan);
+        for (FilePass pass : kAllPasses)
+            EXPECT_EQ(runner.Result(pass), "None");
+    }
+}
+
+TEST(FilePassRunner, AFileThatShrinksWhileReadGivesNoneForEveryPassStillReading) {
+    TempDir dir;
+    const std::string path = dir.WritePattern("f", 64 * kMiB);
+    // The first pass to reach a progress point waits there until the file
+    // has shrunk. The reader cannot be more than the ring ahead of it, so
+    // most of the file is still unread.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool shrunk = false;
+    Watch watch;
+    auto countEnds = watch.Notify();
+    FilePassRunner runner([&] {
+        std::unique_lock lock(mutex);
+        if (!holding) {
+            holding = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return shrunk; });
+        }
+        lock.unlock();
+        countEnds();
+    });
+    const FilePassPlan plan = Plan(path, true, 0, true, 0, true);
+    ASSERT_TRUE(runner.Start(plan));
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return holding; });
+        EXPECT_EQ(::truncate(path.c_str(), static_cast<off_t>(kMiB)), 0);
+        shrunk = true;
+    }
+    changed.notify_all();
+    watch.WaitForEnd(runner, plan);
+    for (FilePass pass : kAllPasses)
+        EXPECT_EQ(runner.Result(pass), "None");
+}
+
+TEST(FilePassRunner, ACancelledPassLeavesTheReadAndTheOthersFinish) {
+    TempDir dir;
+    // MD2 takes seconds over this; the others must not wait for it.
+    const std::string path = dir.WritePattern("f", 24 * kMiB);
+    const std::string bytes = Content(path);
+    const FilePassPlan plan = Plan(path, true, 2, true, 0, true);
+    Watch watch;
+    FilePassRunner runner(watch.Notify());
+    ASSERT_TRUE(runner.Start(plan));
+    runner.Cancel(FilePass::MD);
+    watch.WaitForEnd(runner, plan);
+    EXPECT_EQ(runner.Result(FilePass::MD), "None");
+    EXPECT_EQ(runner.Result(FilePass::SHA), HashBytes(false, 0, bytes.data(), bytes.size()));
+    EXPECT_EQ(runner.Result(FilePass::CRC), Crc(bytes));
+}
+
+} // namespace
