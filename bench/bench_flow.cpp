@@ -5,7 +5,7 @@
 // gap between its ticks (the window's longest stall). Prints:
 //   flow MD5 SHA1 CRC32 wall 1.234 s cpu 2.345 s stall 4.1 ms
 // then the three values. Exit status 1 when a value is "None".
-#include "app/frm_Main.h"
+#include "gui/main/frm_Main.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,5 +1,5 @@
 // The command-line join and path normalization on any argument bytes.
-#include "app/CommandLine.h"
+#include "settings/CommandLine.h"
 
 #include <cstdint>
 #include <cstdlib>

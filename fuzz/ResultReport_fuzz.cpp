@@ -1,6 +1,6 @@
 // The copy-all report on any field texts: CR LF line structure, the labels in
 // order, and every field verbatim.
-#include "app/ResultReport.h"
+#include "workflow/ResultReport.h"
 
 #include <cstdint>
 #include <cstdlib>

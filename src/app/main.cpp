@@ -1,5 +1,5 @@
 // Entry of the program: the main window is the whole program.
-#include "app/frm_Main.h"
+#include "gui/main/frm_Main.h"
 #include "settings/mod_Config.h"
 
 #include "Version.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engines/FileReader.h"
+#include "platform/FileReader.h"
 
 #include <array>
 #include <condition_variable>

@@ -2,7 +2,7 @@
 
 #include "engines/DigestAlgorithm.h"
 #include "engines/FileProgressSteps.h"
-#include "engines/FileReader.h"
+#include "platform/FileReader.h"
 #include "engines/HexText.h"
 #include "engines/IProgressDisplay.h"
 #include "engines/ReadAhead.h"

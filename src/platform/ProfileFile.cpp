@@ -1,6 +1,6 @@
 #include "platform/ProfileFile.h"
 
-#include "settings/AtomicFile.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "settings/mod_Config.h"
 
-#include "app/AppState.h"
+#include "settings/AppState.h"
 #include "platform/ProfileFile.h"
-#include "settings/UserFolders.h"
+#include "platform/UserFolders.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,9 +1,9 @@
 #include "settings/mod_Reg.h"
 
 #include "platform/mod_Main.h"
-#include "settings/AtomicFile.h"
+#include "platform/AtomicFile.h"
 #include "settings/MenuQuoting.h"
-#include "settings/UserFolders.h"
+#include "platform/UserFolders.h"
 
 #include <cerrno>
 #include <cstdlib>

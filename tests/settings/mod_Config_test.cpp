@@ -1,6 +1,6 @@
 #include "settings/mod_Config.h"
 
-#include "app/AppState.h"
+#include "settings/AppState.h"
 #include "settings/ScopedEnv.h"
 #include "support/TempDir.h"
 

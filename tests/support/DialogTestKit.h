@@ -2,7 +2,7 @@
 // What the dialog tests share: a seam that records message boxes and URL
 // requests instead of showing or opening anything, and a check of a form's
 // controls against their designed places and captions.
-#include "platform/UiSeams.h"
+#include "gui/toolkit/UiSeams.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>

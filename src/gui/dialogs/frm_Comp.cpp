@@ -1,0 +1,170 @@
+#include "gui/dialogs/frm_Comp.h"
+
+#include "gui/toolkit/FormLayout.h"
+#include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/mod_MakeFlat.h"
+#include "gui/toolkit/mod_WindowServices.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace {
+constexpr int kMaxValueLength = 255;
+
+// Designed places of the value rows, by index: 0 MD, 1 SHA, 2 CRC-32.
+const std::array<QRect, 3> kLabelRects = {
+    TwipsRect(240, 180, 375, 195), TwipsRect(240, 480, 450, 195), TwipsRect(240, 780, 555, 195)};
+const std::array<QRect, 3> kOptionRects = {TwipsRect(960, 1470, 1095, 255),
+                                           TwipsRect(2160, 1470, 1095, 255),
+                                           TwipsRect(3360, 1470, 1095, 255)};
+const QRect kCompLabelRect = TwipsRect(240, 1080, 600, 195);
+const QRect kTypeLabelRect = TwipsRect(240, 1500, 420, 195);
+
+QLineEdit* MakeValueBox(QWidget* parent, const QRect& place) {
+    auto* box = new QLineEdit(parent);
+    box->setGeometry(place);
+    box->setMaxLength(kMaxValueLength);
+    box->setBackgroundRole(QPalette::Button);
+    // The button-face background must hold also where the style paints the
+    // base colour.
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    box->setPalette(palette);
+    return box;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& place) {
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(place);
+    // No default button: Enter must not start anything.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+} // namespace
+
+frm_Comp::frm_Comp(QWidget* owner, const CompareValues& values, bool bAlwaysOnTop)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("frm_Comp"));
+    setWindowTitle(QStringLiteral("比较哈希值"));
+    setFixedSize(TwipsToPixels(5475), TwipsToPixels(2265));
+    CreateControls();
+
+    ClearWindowIcon(this);
+    SetFormFont(this);
+
+    txtHash[0]->setText(values.md);
+    txtHash[1]->setText(values.sha);
+    txtHash[2]->setText(values.crc);
+    // Long digests show their start, not their end.
+    for (QLineEdit* box : txtHash)
+        box->setCursorPosition(0);
+
+    optHash[0]->setText(values.mdName);
+    optHash[1]->setText(values.shaName);
+    for (int k = 0; k < 2; ++k) {
+        lblHash[k]->setText(optHash[k]->text() + QLatin1Char(':'));
+        optHash[k]->setAccessibleName(optHash[k]->text());
+        lblHash[k]->setAccessibleName(lblHash[k]->text());
+        txtHash[k]->setAccessibleName(optHash[k]->text());
+    }
+    // Sizes follow the captions and the form font, both set only now.
+    for (int k = 0; k < 3; ++k) {
+        FitLabel(lblHash[k], kLabelRects[k]);
+        KeepLeftOf(lblHash[k], txtHash[k]);
+    }
+    FitLabel(lblComp, kCompLabelRect);
+    KeepLeftOf(lblComp, txtComp);
+    FitLabel(lblType, kTypeLabelRect);
+
+    const std::array<QWidget*, 8> flatControls = {txtHash[0], txtHash[1], txtHash[2], txtComp,
+                                                  cmdComp,    cmdPaste,   cmdClear,   cmdClose};
+    for (QWidget* control : flatControls)
+        MakeFlat(control);
+
+    SetTopMost(this, bAlwaysOnTop);
+    txtComp->setFocus();
+}
+
+void frm_Comp::CreateControls() {
+    const QString designedNames[3] = {QStringLiteral("MD5"), QStringLiteral("SHA1"),
+                                      QStringLiteral("CRC32")};
+    for (int k = 0; k < 3; ++k) {
+        lblHash[k] = new QLabel(designedNames[k] + QLatin1Char(':'), this);
+        NameControl(lblHash[k], ArrayName("lblHash", k), lblHash[k]->text());
+        txtHash[k] = MakeValueBox(this, TwipsRect(900, 180 + 300 * k, 4335, 270));
+        txtHash[k]->setReadOnly(true);
+        NameControl(txtHash[k], ArrayName("txtHash", k), designedNames[k]);
+        optHash[k] = new QRadioButton(designedNames[k], this);
+        optHash[k]->setGeometry(kOptionRects[k]);
+        NameControl(optHash[k], ArrayName("optHash", k), designedNames[k]);
+    }
+    optHash[0]->setChecked(true);
+
+    lblComp = new QLabel(QStringLiteral("对比值:"), this);
+    NameControl(lblComp, QStringLiteral("lblComp"), lblComp->text());
+    txtComp = MakeValueBox(this, TwipsRect(900, 1080, 4335, 270));
+    NameControl(txtComp, QStringLiteral("txtComp"), QStringLiteral("对比值"));
+    lblComp->setBuddy(txtComp);
+
+    lblType = new QLabel(QStringLiteral("类型:"), this);
+    NameControl(lblType, QStringLiteral("lblType"), lblType->text());
+
+    cmdComp = MakeButton(this, QStringLiteral("比较"), TwipsRect(900, 1860, 975, 315));
+    NameControl(cmdComp, QStringLiteral("cmdComp"), cmdComp->text());
+    cmdPaste = MakeButton(this, QStringLiteral("粘贴"), TwipsRect(1980, 1860, 975, 315));
+    NameControl(cmdPaste, QStringLiteral("cmdPaste"), cmdPaste->text());
+    cmdClear = MakeButton(this, QStringLiteral("清除"), TwipsRect(3060, 1860, 975, 315));
+    NameControl(cmdClear, QStringLiteral("cmdClear"), cmdClear->text());
+    cmdClose = MakeButton(this, QStringLiteral("关闭"), TwipsRect(4140, 1860, 975, 315));
+    NameControl(cmdClose, QStringLiteral("cmdClose"), cmdClose->text());
+
+    // Tab order by the designed tab index: txtComp 0, cmdComp 5, cmdClose 6,
+    // txtHash 7-9, cmdPaste 10, optHash 12-14, cmdClear 15.
+    const std::array<QWidget*, 11> tabOrder = {txtComp,    cmdComp,    cmdClose, txtHash[0],
+                                               txtHash[1], txtHash[2], cmdPaste, optHash[0],
+                                               optHash[1], optHash[2], cmdClear};
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
+
+    connect(cmdComp, &QPushButton::clicked, this, &frm_Comp::Compare);
+    connect(cmdPaste, &QPushButton::clicked, this, &frm_Comp::Paste);
+    connect(cmdClear, &QPushButton::clicked, this, &frm_Comp::Clear);
+    // Esc and the close box reject the dialog as well: all three just close.
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frm_Comp::Compare() {
+    if (txtComp->text().isEmpty()) {
+        UiSeams::Current().MessageBox(this, QStringLiteral("请先输入对比哈希值"),
+                                      QStringLiteral("提示"));
+        txtComp->setFocus();
+        return;
+    }
+    int k = 2;
+    if (optHash[0]->isChecked())
+        k = 0;
+    else if (optHash[1]->isChecked())
+        k = 1;
+    // Case does not count; every other character does, blanks included.
+    const bool same = txtHash[k]->text().toUpper() == txtComp->text().toUpper();
+    UiSeams::Current().MessageBox(
+        this, same ? QStringLiteral("ok，哈希值相同") : QStringLiteral("哈希值不同"),
+        QStringLiteral("提示"));
+}
+
+void frm_Comp::Paste() {
+    const QString text = UiSeams::Current().ClipboardText();
+    if (text.isEmpty())
+        return;
+    txtComp->setText(text);
+    txtComp->setFocus();
+}
+
+void frm_Comp::Clear() {
+    txtComp->clear();
+    txtComp->setFocus();
+}

@@ -1,0 +1,82 @@
+#include "gui/dialogs/frm_Set.h"
+
+#include "settings/AppState.h"
+#include "gui/toolkit/FormLayout.h"
+#include "gui/toolkit/mod_MakeFlat.h"
+#include "gui/toolkit/mod_WindowServices.h"
+#include "settings/mod_Reg.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption,
+                        const QRect& place) {
+    auto* box = new QCheckBox(caption, parent);
+    NameControl(box, QLatin1String(name), caption);
+    box->setGeometry(place);
+    return box;
+}
+} // namespace
+
+frm_Set::frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultFields)
+    : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                              Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
+      m_mainWindow(mainWindow), m_state(state), m_resultFields(std::move(resultFields)) {
+    setObjectName(QStringLiteral("frm_Set"));
+    setWindowTitle(QStringLiteral("选项"));
+    setFixedSize(TwipsToPixels(2235), TwipsToPixels(2205));
+    CreateControls();
+
+    ClearWindowIcon(this);
+    MakeFlat(cmdSave);
+    chkAlwaysOnTop->setChecked(m_state.bAlwaysOnTop);
+    chkAddMenu->setChecked(m_state.bAddMenu);
+    chkCalcStr->setChecked(m_state.bCalcString);
+    chkLowerHash->setChecked(m_state.bLowerHash);
+    SetTopMost(this, m_state.bAlwaysOnTop);
+}
+
+void frm_Set::CreateControls() {
+    chkAlwaysOnTop = MakeCheckBox(this, "chkAlwaysOnTop", QStringLiteral("总在最前"),
+                                  TwipsRect(240, 240, 1875, 255));
+    chkAddMenu = MakeCheckBox(this, "chkAddMenu", QStringLiteral("添加到右键菜单"),
+                              TwipsRect(240, 600, 1875, 255));
+    chkCalcStr = MakeCheckBox(this, "chkCalcStr", QStringLiteral("默认为计算字符串"),
+                              TwipsRect(240, 960, 1875, 255));
+    chkLowerHash = MakeCheckBox(this, "chkLowerHash", QStringLiteral("小写哈希值格式"),
+                                TwipsRect(240, 1320, 1875, 255));
+
+    cmdSave = new QPushButton(QStringLiteral("保存"), this);
+    NameControl(cmdSave, QStringLiteral("cmdSave"), cmdSave->text());
+    cmdSave->setGeometry(TwipsRect(720, 1860, 975, 285));
+    // No default button: Enter does not save.
+    cmdSave->setAutoDefault(false);
+    connect(cmdSave, &QPushButton::clicked, this, &frm_Set::Save);
+
+    // The designed tab order differs from the top-to-bottom order on purpose.
+    setTabOrder(chkAlwaysOnTop, chkCalcStr);
+    setTabOrder(chkCalcStr, chkAddMenu);
+    setTabOrder(chkAddMenu, chkLowerHash);
+    setTabOrder(chkLowerHash, cmdSave);
+}
+
+void frm_Set::Save() {
+    m_state.bAlwaysOnTop = chkAlwaysOnTop->isChecked();
+    m_state.bAddMenu = chkAddMenu->isChecked();
+    m_state.bCalcString = chkCalcStr->isChecked();
+    m_state.bLowerHash = chkLowerHash->isChecked();
+
+    SetTopMost(m_mainWindow, m_state.bAlwaysOnTop);
+    // Written (or removed) on every save, so a moved program is pointed at anew.
+    SetShellMenu(m_state.bAddMenu);
+
+    for (QLineEdit* field : m_resultFields) {
+        // The error marker is never re-cased.
+        if (!field || field->text() == QLatin1String("None"))
+            continue;
+        field->setText(m_state.bLowerHash ? field->text().toLower() : field->text().toUpper());
+    }
+    accept();
+}

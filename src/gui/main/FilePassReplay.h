@@ -1,0 +1,83 @@
+#pragma once
+#include "gui/toolkit/WorkerWakeUp.h"
+#include "engines/FilePassRunner.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IProgressDisplay;
+
+// One file job of the main window: its passes run concurrently on worker
+// threads (FilePassRunner) while this object, on the GUI thread, shows them
+// one after another on the progress display exactly as passes run in turn
+// would: the pass's caption, clear and repaint, a box at each of its
+// progress points that the pass has really reached, then the fill (or the
+// clear when it failed). A later pass that is already done shows its boxes
+// and fill at once; nothing is drawn ahead of the work.
+//
+// The GUI thread never waits here: a worker that has got further wakes it
+// through its event loop.
+class FilePassReplay : public QObject {
+    Q_OBJECT
+public:
+    struct Hooks {
+        // The MD row's label, read when the MD pass begins ("MD5").
+        std::function<std::string()> mdLabel;
+        // The SHA index current when the SHA pass begins. A digest computed
+        // ahead with another index is thrown away and computed again.
+        std::function<std::int32_t()> shaIndex;
+        // Every planned pass has been shown; the results are ready. Called
+        // once, last thing; this object may be disposed of (deleteLater) in it.
+        std::function<void()> finished;
+    };
+
+    FilePassReplay(IProgressDisplay& progress, Hooks hooks, QObject* parent = nullptr);
+    ~FilePassReplay() override;
+
+    // Shows the first pass's caption, clear and repaint, then starts the
+    // workers: the file is opened only after that, as a pass would do.
+    void Start(const FilePassPlan& plan);
+    // Nothing more is drawn or reported; the workers are told to stop.
+    void Stop();
+
+    // Once finished: what the pass gave ("None" when it failed), and the
+    // algorithm index it was computed with.
+    std::string Result(FilePass pass) const;
+    std::int32_t IndexUsed(FilePass pass) const;
+
+private:
+    // A pass as the display shows it.
+    struct Shown {
+        Shown(FilePass p, std::int32_t i, FilePassRunner* s) : pass(p), index(i), source(s) {}
+        FilePass pass;
+        std::int32_t index = 0;
+        FilePassRunner* source = nullptr;
+        bool begun = false;
+        std::uint64_t boxes = 0;
+        std::string result;
+    };
+
+    void Advance();
+    void AdvanceOnce();
+    void Begin(Shown& shown, bool mayRedo);
+    FilePassRunner* StartRunner(const FilePassPlan& plan);
+    const Shown* Find(FilePass pass) const;
+
+    IProgressDisplay& m_progress;
+    Hooks m_hooks;
+    std::string m_path;
+    std::vector<Shown> m_shown;
+    std::size_t m_current = 0;
+    bool m_stopped = false;
+    bool m_reported = false;
+    bool m_advancing = false;
+    bool m_again = false;
+    WorkerWakeUp m_wake;
+    // Last, so that the workers are joined before anything they use goes.
+    std::vector<std::unique_ptr<FilePassRunner>> m_runners;
+};

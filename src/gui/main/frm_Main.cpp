@@ -1,0 +1,852 @@
+#include "gui/main/frm_Main.h"
+
+#include "Version.h"
+#include "gui/main/FilePassReplay.h"
+#include "workflow/ResultReport.h"
+#include "gui/dialogs/frm_About.h"
+#include "gui/dialogs/frm_Comp.h"
+#include "engines/cls_CRC32.h"
+#include "engines/mod_Hash.h"
+#include "platform/CodePage.h"
+#include "gui/toolkit/ProgressBar.h"
+#include "gui/toolkit/TextInputBox.h"
+#include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/mod_Dialog.h"
+#include "gui/toolkit/mod_DragFile.h"
+#include "platform/mod_Main.h"
+#include "gui/toolkit/mod_MakeFlat.h"
+#include "gui/toolkit/mod_WindowServices.h"
+#include "gui/dialogs/frm_Set.h"
+#include "settings/mod_Config.h"
+#include "settings/mod_Reg.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFile>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSessionManager>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+// 15 twips make one logical pixel; Qt scales logical pixels on HiDPI screens.
+constexpr double kTwipsPerPixel = 15.0;
+
+int Px(double twips) {
+    return qRound(twips / kTwipsPerPixel);
+}
+
+QRect TwipsRect(double left, double top, double width, double height) {
+    return QRect(Px(left), Px(top), Px(width), Px(height));
+}
+
+QString ArrayName(const char* name, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+// The designed name goes into objectName and the accessible description, so
+// scripts and assistive tools find the control by it; `spoken` is what a
+// screen reader says.
+template <typename Control>
+Control* Place(Control* control, const QString& name, const QString& spoken, const QRect& rect) {
+    control->setObjectName(name);
+    control->setAccessibleDescription(name);
+    control->setAccessibleName(spoken);
+    control->setGeometry(rect);
+    return control;
+}
+
+QFont DesignedFont(const QString& family, double points) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(false);
+    font.setItalic(false);
+    return font;
+}
+
+QFont Tahoma825() {
+    return DesignedFont(QStringLiteral("Tahoma"), 8.25);
+}
+
+QFont SimSun9() {
+    return DesignedFont(QStringLiteral("宋体"), 9);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    // No button is the window's default one.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+// A one-line box the user can select and copy from but not change, on the
+// button-face colour.
+QLineEdit* MakeValueField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setReadOnly(true);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    field->setPalette(palette);
+    return field;
+}
+
+// A label that takes the size of its caption whenever the caption changes.
+void SetAutoSizeCaption(QLabel* label, const QString& caption) {
+    label->setText(caption);
+    label->adjustSize();
+}
+
+// A value in the case the setting asks for; the error marker stays as it is.
+QString InCase(const std::string& value, bool bLowerHash) {
+    const QString text = QString::fromStdString(value);
+    if (text == QLatin1String("None"))
+        return text;
+    return bLowerHash ? text.toLower() : text.toUpper();
+}
+
+const char* const kMDNames[] = {"MD5", "MD4", "MD2"};
+const char* const kSHANames[] = {"SHA1", "SHA256", "SHA384", "SHA512"};
+
+} // namespace
+
+frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, QWidget* parent)
+    : QWidget(parent), m_iniPath(iniPath) {
+    m_runDialog = [](QDialog& dialog) { dialog.exec(); };
+    CreateControls();
+
+    // Start-up sequence. Each step stands on its own: none of them depends on
+    // an earlier one having worked.
+    // Hiding from the task list has no counterpart here.
+    strCmdFile = TrimBlanks(commandLine);
+    NormalizeCmdPath(strCmdFile, ProgramFolder());
+    LoadSettings(m_state, m_iniPath);
+    InitSet();
+    ApplyFormFont();
+
+    qApp->installEventFilter(this);
+    connect(qApp, &QGuiApplication::commitDataRequest, this,
+            [this](QSessionManager&) { EndSession(); });
+}
+
+frm_Main::~frm_Main() {
+    // A job still running is stopped and its workers joined first.
+    delete m_fileJob;
+    qApp->removeEventFilter(this);
+    if (!m_bClosed)
+        UnhookWindow(this);
+}
+
+// ---------------------------------------------------------------- layout --
+
+void frm_Main::CreateControls() {
+    setObjectName(QStringLiteral("frm_Main"));
+    setAccessibleDescription(QStringLiteral("frm_Main"));
+    setWindowTitle(QStringLiteral(QUORBIX_TITLE));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    CreateResultArea();
+    CreateFilePage();
+    CreateTextPage();
+    CreateBottomBand();
+    CreateMenus();
+    SetTabOrder();
+    ConnectHandlers();
+}
+
+void frm_Main::CreateResultArea() {
+    fraHash = Place(new QGroupBox(QStringLiteral("哈希值"), this), QStringLiteral("fraHash"),
+                    QStringLiteral("哈希值"), TwipsRect(60, 60, 6735, 1515));
+    fraHash->setFont(SimSun9());
+
+    const double rowTop[] = {210, 570, 930};
+    const double frameWidth[] = {735, 735, 975};
+    const double labelWidth[] = {315, 390, 495};
+    const char* const rowName[] = {"MD5", "SHA1", "CRC32"};
+    for (int i = 0; i < 3; ++i) {
+        fraMain[i] =
+            Place(new QGroupBox(fraHash), ArrayName("fraMain", i), QString::fromLatin1(rowName[i]),
+                  TwipsRect(120, rowTop[i], frameWidth[i], 375));
+        fraMain[i]->setFont(i == 2 ? SimSun9() : QApplication::font());
+        lblMain[i] =
+            Place(new QLabel(QString::fromLatin1(rowName[i]), fraMain[i]), ArrayName("lblMain", i),
+                  QString::fromLatin1(rowName[i]), TwipsRect(120, 120, labelWidth[i], 195));
+        lblMain[i]->setFont(Tahoma825());
+    }
+
+    cmdMDType = Place(MakeButton(fraHash, QStringLiteral(">")), QStringLiteral("cmdMDType"),
+                      QStringLiteral("选择MD算法"), TwipsRect(900, 300, 195, 285));
+    cmdSHAType = Place(MakeButton(fraHash, QStringLiteral(">")), QStringLiteral("cmdSHAType"),
+                       QStringLiteral("选择SHA算法"), TwipsRect(900, 660, 195, 285));
+    for (QPushButton* button : {cmdMDType, cmdSHAType})
+        button->setFont(QApplication::font());
+
+    const char* const fieldName[] = {"txtMd5", "txtSha1", "txtCrc32"};
+    const char* const spokenValue[] = {"MD哈希值", "SHA哈希值", "CRC32值"};
+    const double fieldTop[] = {300, 660, 1020};
+    std::array<QLineEdit*, 3> fields{};
+    for (int i = 0; i < 3; ++i) {
+        fields[i] =
+            Place(MakeValueField(fraHash), QString::fromLatin1(fieldName[i]),
+                  QString::fromUtf8(spokenValue[i]), TwipsRect(1200, fieldTop[i], 4995, 285));
+        fields[i]->setFont(Tahoma825());
+        cmdCopyHash[i] =
+            Place(MakeButton(fraHash, QStringLiteral(">")), ArrayName("cmdCopyHash", i),
+                  QStringLiteral("复制") + QString::fromUtf8(spokenValue[i]),
+                  TwipsRect(6240, fieldTop[i], 315, 285));
+        cmdCopyHash[i]->setToolTip(QStringLiteral("复制"));
+        cmdCopyHash[i]->setFont(Tahoma825());
+    }
+    txtMd5 = fields[0];
+    txtSha1 = fields[1];
+    txtCrc32 = fields[2];
+}
+
+void frm_Main::CreateFilePage() {
+    fraCalcFile =
+        Place(new QGroupBox(QStringLiteral("计算文件哈希"), this), QStringLiteral("fraCalcFile"),
+              QStringLiteral("计算文件哈希"), TwipsRect(60, 1620, 6735, 1515));
+    fraCalcFile->setFont(QApplication::font());
+
+    const QString caption[] = {QStringLiteral("文    件"), QStringLiteral("创建时间"),
+                               QStringLiteral("修改时间")};
+    const QString spoken[] = {QStringLiteral("文件"), QStringLiteral("创建时间"),
+                              QStringLiteral("修改时间")};
+    const double rowTop[] = {210, 570, 930};
+    const double labelLeft[] = {60, 120, 120};
+    const char* const fieldName[] = {"txtFileName", "txtCreateTime", "txtModifyTime"};
+    std::array<QLineEdit*, 3> fields{};
+    for (int row = 0; row < 3; ++row) {
+        const int i = row + 3;
+        fraMain[i] = Place(new QGroupBox(fraCalcFile), ArrayName("fraMain", i), spoken[row],
+                           TwipsRect(120, rowTop[row], 975, 375));
+        fraMain[i]->setFont(QApplication::font());
+        // Designed size, not the caption's: the centring at start-up uses it.
+        lblMain[i] = Place(new QLabel(caption[row], fraMain[i]), ArrayName("lblMain", i),
+                           caption[row], TwipsRect(labelLeft[row], 120, 720, 180));
+        lblMain[i]->setFont(QApplication::font());
+        fields[row] = Place(MakeValueField(fraCalcFile), QString::fromLatin1(fieldName[row]),
+                            spoken[row], TwipsRect(1200, rowTop[row] + 90, 5355, 285));
+        fields[row]->setFont(Tahoma825());
+    }
+    txtFileName = fields[0];
+    txtCreateTime = fields[1];
+    txtModifyTime = fields[2];
+}
+
+void frm_Main::CreateTextPage() {
+    fraCalcText =
+        Place(new QGroupBox(QStringLiteral("计算字符串哈希"), this), QStringLiteral("fraCalcText"),
+              QStringLiteral("计算字符串哈希"), TwipsRect(60, 1620, 6735, 1515));
+    fraCalcText->setFont(QApplication::font());
+
+    txtString = Place(new TextInputBox(fraCalcText), QStringLiteral("txtString"),
+                      QStringLiteral("要计算哈希的字符串"), TwipsRect(120, 240, 6495, 915));
+    txtString->setFont(Tahoma825());
+    txtString->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtString->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    txtString->setTabChangesFocus(true);
+    QPalette palette = txtString->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    txtString->setPalette(palette);
+
+    cmdClear = Place(MakeButton(fraCalcText, QStringLiteral("清除")), QStringLiteral("cmdClear"),
+                     QStringLiteral("清除"), TwipsRect(120, 1200, 795, 255));
+    cmdPaste = Place(MakeButton(fraCalcText, QStringLiteral("粘贴")), QStringLiteral("cmdPaste"),
+                     QStringLiteral("粘贴"), TwipsRect(1020, 1200, 795, 255));
+    for (QPushButton* button : {cmdClear, cmdPaste})
+        button->setFont(QApplication::font());
+
+    optChar[0] =
+        Place(new QRadioButton(QStringLiteral("ANSI"), fraCalcText), ArrayName("optChar", 0),
+              QStringLiteral("ANSI"), TwipsRect(2100, 1230, 795, 195));
+    optChar[1] =
+        Place(new QRadioButton(QStringLiteral("Unicode"), fraCalcText), ArrayName("optChar", 1),
+              QStringLiteral("Unicode"), TwipsRect(3060, 1230, 1035, 195));
+    for (QRadioButton* option : optChar)
+        option->setFont(Tahoma825());
+    optChar[0]->setChecked(true);
+}
+
+void frm_Main::CreateBottomBand() {
+    picProgress = Place(new ProgressBar(this), QStringLiteral("picProgress"),
+                        QStringLiteral("进度"), TwipsRect(60, 3233, 5775, 195));
+    picProgress->setFont(QApplication::font());
+    lblProgress = Place(new QLabel(QStringLiteral("完成"), this), QStringLiteral("lblProgress"),
+                        QStringLiteral("状态"), TwipsRect(5940, 3240, 360, 180));
+    lblProgress->setFont(QApplication::font());
+
+    struct ButtonDesign {
+        QPushButton** control;
+        const char* name;
+        const char* caption;
+        double left;
+        double width;
+        bool tahoma;
+    };
+    const ButtonDesign buttons[] = {
+        {&cmdOpen, "cmdOpen", "打开...", 60, 975, true},
+        {&cmdCopy, "cmdCopy", "复制", 1140, 975, false},
+        {&cmdCompare, "cmdCompare", "比较", 2220, 975, false},
+        {&cmdSet, "cmdSet", "选项", 3300, 975, false},
+        {&cmdType, "cmdType", "计算字符串>", 4380, 1335, false},
+        {&cmdAbout, "cmdAbout", "关于", 5820, 975, true},
+    };
+    for (const ButtonDesign& design : buttons) {
+        const QString caption = QString::fromUtf8(design.caption);
+        *design.control = Place(MakeButton(this, caption), QString::fromLatin1(design.name),
+                                caption, TwipsRect(design.left, 3600, design.width, 315));
+        (*design.control)->setFont(design.tahoma ? Tahoma825() : QApplication::font());
+    }
+}
+
+void frm_Main::CreateMenus() {
+    mnuMDHash = new QMenu(QStringLiteral("MDHash"), this);
+    mnuMDHash->setObjectName(QStringLiteral("mnuMDHash"));
+    for (int i = 0; i < 3; ++i) {
+        mnuMDType[i] = mnuMDHash->addAction(QString::fromLatin1(kMDNames[i]));
+        mnuMDType[i]->setObjectName(ArrayName("mnuMDType", i));
+        mnuMDType[i]->setCheckable(true);
+    }
+    mnuSHAHash = new QMenu(QStringLiteral("SHAHash"), this);
+    mnuSHAHash->setObjectName(QStringLiteral("mnuSHAHash"));
+    for (int i = 0; i < 4; ++i) {
+        mnuSHAType[i] = mnuSHAHash->addAction(QString::fromLatin1(kSHANames[i]));
+        mnuSHAType[i]->setObjectName(ArrayName("mnuSHAType", i));
+        mnuSHAType[i]->setCheckable(true);
+    }
+}
+
+void frm_Main::SetTabOrder() {
+    // The designed tab indices, lowest first; labels, frames and the progress
+    // bar take no focus and are left out.
+    QWidget* const order[] = {cmdOpen,   cmdCopy,        cmdCompare,     cmdSet,         cmdAbout,
+                              cmdType,   txtCreateTime,  txtModifyTime,  txtFileName,    txtMd5,
+                              txtSha1,   txtCrc32,       txtString,      optChar[0],     optChar[1],
+                              cmdClear,  cmdCopyHash[0], cmdCopyHash[1], cmdCopyHash[2], cmdPaste,
+                              cmdMDType, cmdSHAType};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frm_Main::ConnectHandlers() {
+    connect(cmdOpen, &QPushButton::clicked, this, [this] { cmdOpen_Click(); });
+    connect(cmdCopy, &QPushButton::clicked, this, [this] { cmdCopy_Click(); });
+    connect(cmdCompare, &QPushButton::clicked, this, [this] { cmdCompare_Click(); });
+    connect(cmdSet, &QPushButton::clicked, this, [this] { cmdSet_Click(); });
+    connect(cmdAbout, &QPushButton::clicked, this, [this] { cmdAbout_Click(); });
+    connect(cmdType, &QPushButton::clicked, this, [this] { SwitchPage(); });
+    connect(cmdClear, &QPushButton::clicked, this, [this] { cmdClear_Click(); });
+    connect(cmdPaste, &QPushButton::clicked, this, [this] { cmdPaste_Click(); });
+    for (int i = 0; i < 3; ++i)
+        connect(cmdCopyHash[i], &QPushButton::clicked, this, [this, i] { cmdCopyHash_Click(i); });
+    for (int i = 0; i < 2; ++i)
+        connect(optChar[i], &QRadioButton::clicked, this, [this, i] { optChar_Click(i); });
+    connect(txtString, &QPlainTextEdit::textChanged, this, [this] { CalcString(); });
+    connect(cmdMDType, &QPushButton::clicked, this, [this] { mnuMDHash->popup(QCursor::pos()); });
+    connect(cmdSHAType, &QPushButton::clicked, this, [this] { mnuSHAHash->popup(QCursor::pos()); });
+    for (int i = 0; i < 3; ++i)
+        connect(mnuMDType[i], &QAction::triggered, this, [this, i] { ChooseAlgorithm(true, i); });
+    for (int i = 0; i < 4; ++i)
+        connect(mnuSHAType[i], &QAction::triggered, this, [this, i] { ChooseAlgorithm(false, i); });
+}
+
+// -------------------------------------------------------- start and stop --
+
+void frm_Main::InitSet() {
+    objCRC = std::make_unique<cls_CRC32>();
+    objCRC->SetAlgorithm(1);
+
+    setWindowTitle(QStringLiteral("%1 %2.%3.%4")
+                       .arg(QStringLiteral(QUORBIX_TITLE))
+                       .arg(QUORBIX_VERSION_MAJOR)
+                       .arg(QUORBIX_VERSION_MINOR)
+                       .arg(QUORBIX_VERSION_PATCH));
+    // The designed client area; the window frame is the window system's.
+    setFixedSize(Px(6855), Px(3990));
+
+    // The two menus are pop-ups only: there is no menu bar to hide them from.
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             txtFileName, txtMd5,     txtSha1,  txtCrc32,       txtCreateTime,  txtModifyTime,
+             picProgress, cmdOpen,    cmdCopy,  cmdCompare,     cmdSet,         cmdAbout,
+             cmdType,     cmdClear,   cmdPaste, cmdCopyHash[0], cmdCopyHash[1], cmdCopyHash[2],
+             cmdMDType,   cmdSHAType, txtString})
+        MakeFlat(control);
+
+    ShowPage(fraCalcFile, fraCalcText);
+    // picProgress keeps its drawing across repaints by its nature.
+
+    for (int i = 3; i <= 5; ++i) {
+        const double left = (fraMain[i]->width() - lblMain[i]->width()) * kTwipsPerPixel / 2.0;
+        lblMain[i]->move(Px(left), lblMain[i]->y());
+    }
+
+    ShowAlgorithm(true);
+    ShowAlgorithm(false);
+
+    HookWindow(this, [this](const std::string& path) { ShellCalcFileHash(path); });
+    SetTopMost(this, m_state.bAlwaysOnTop);
+}
+
+void frm_Main::ApplyFormFont() {
+    SetFormFont(this);
+    // The auto-size labels take the size of their captions in the new font;
+    // the centred ones keep their left.
+    for (QLabel* label : lblMain)
+        label->adjustSize();
+    lblProgress->adjustSize();
+}
+
+void frm_Main::Start() {
+    if (!strCmdFile.empty()) {
+        show();
+        ShellCalcFileHash(strCmdFile);
+    } else if (m_state.bCalcString) {
+        SwitchPage();
+    }
+    if (!m_bClosed)
+        show();
+}
+
+void frm_Main::showEvent(QShowEvent* event) {
+    if (!m_bPlaced) {
+        m_bPlaced = true;
+        if (QScreen* screen = this->screen()) {
+            const QRect available = screen->availableGeometry();
+            move(available.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QWidget::showEvent(event);
+}
+
+void frm_Main::EndSession() {
+    m_bSessionEnding = true;
+    close();
+}
+
+void frm_Main::closeEvent(QCloseEvent* event) {
+    if (m_bClosed) {
+        event->accept();
+        return;
+    }
+    const bool sessionEnding = m_bSessionEnding || qApp->isSavingSession();
+    if (m_state.bBusy && !sessionEnding) {
+        event->ignore();
+        return;
+    }
+    // From here on nothing writes to the window: the workers are told to
+    // stop and nothing they did is shown any more.
+    m_bClosed = true;
+    StopFileWork();
+    SaveSettings(m_state, m_iniPath);
+    UnhookWindow(this);
+    objCRC.reset();
+    event->accept();
+}
+
+bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers held =
+            Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (key->key() == Qt::Key_F4 && (key->modifiers() & held)) {
+            auto* control = qobject_cast<QWidget*>(watched);
+            if (control && control->window() == this) {
+                // Accepted so that no shortcut takes it either.
+                key->accept();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------ text page, page switch --
+
+void frm_Main::ShowPage(QGroupBox* front, QGroupBox* back) {
+    back->hide();
+    front->show();
+    front->raise();
+}
+
+void frm_Main::ClearFileFields() {
+    for (QLineEdit* field : {txtMd5, txtSha1, txtCrc32, txtFileName, txtCreateTime, txtModifyTime})
+        field->clear();
+    m_shownFile.clear();
+    ++m_fileViewGeneration;
+}
+
+void frm_Main::SwitchPage() {
+    if (m_state.bStrMode) {
+        fraCalcFile->setTitle(QStringLiteral("计算文件哈希"));
+        ClearFileFields();
+        cmdType->setText(QStringLiteral("计算字符串>"));
+        ShowPage(fraCalcFile, fraCalcText);
+        m_state.bStrMode = false;
+        return;
+    }
+    cmdType->setText(QStringLiteral("计算文件>"));
+    // Emptying the box runs the text hashing through its change event;
+    // either way it runs once, over the empty text.
+    if (txtString->document()->isEmpty())
+        CalcString();
+    else
+        txtString->clear();
+    ShowPage(fraCalcText, fraCalcFile);
+    picProgress->ClearBar();
+    txtString->setFocus();
+    m_state.bStrMode = true;
+}
+
+std::u16string frm_Main::CurrentText() const {
+    // The raw text keeps no-break spaces as typed; only the document's own
+    // paragraph marks become line feeds.
+    QString text = txtString->document()->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text.toStdU16String();
+}
+
+void frm_Main::CalcString() {
+    ++m_textHashRuns;
+    const std::u16string text = CurrentText();
+    // Back to word wrap once a long run is gone.
+    txtString->FitWrapMode(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+    fraCalcText->setTitle(QStringLiteral("计算字符串哈希 [%1字节,%2字]")
+                              .arg(static_cast<qulonglong>(AnsiByteCount(text)))
+                              .arg(static_cast<qulonglong>(text.size())));
+    const std::string md = GetHash_String(text, true, m_state.lngMDHashType, m_state.bUnicodeText);
+    const std::string sha =
+        GetHash_String(text, false, m_state.lngSHAHashType, m_state.bUnicodeText);
+    const std::string crc = CRCEngine().GetCRC32Hash_String(text, m_state.bUnicodeText);
+    txtMd5->setText(InCase(md, m_state.bLowerHash));
+    txtSha1->setText(InCase(sha, m_state.bLowerHash));
+    txtCrc32->setText(InCase(crc, m_state.bLowerHash));
+}
+
+void frm_Main::optChar_Click(int index) {
+    m_state.bUnicodeText = index != 0;
+    CalcString();
+}
+
+void frm_Main::cmdPaste_Click() {
+    const QString text = UiSeams::Current().ClipboardText();
+    if (!text.isEmpty())
+        txtString->ReplaceText(text);
+}
+
+void frm_Main::cmdClear_Click() {
+    txtString->clear();
+    txtString->setFocus();
+}
+
+// --------------------------------------------------------- algorithm menus --
+
+void frm_Main::ShowAlgorithm(bool bMD) {
+    if (bMD) {
+        for (QAction* item : mnuMDType)
+            item->setChecked(false);
+        mnuMDType[m_state.lngMDHashType]->setChecked(true);
+        SetAutoSizeCaption(lblMain[0], mnuMDType[m_state.lngMDHashType]->text());
+    } else {
+        for (QAction* item : mnuSHAType)
+            item->setChecked(false);
+        mnuSHAType[m_state.lngSHAHashType]->setChecked(true);
+        SetAutoSizeCaption(lblMain[1], mnuSHAType[m_state.lngSHAHashType]->text());
+    }
+}
+
+void frm_Main::ChooseAlgorithm(bool bMD, int index) {
+    (bMD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
+    ShowAlgorithm(bMD);
+    if (m_state.bStrMode) {
+        CalcString();
+        return;
+    }
+    if (m_shownFile.empty())
+        return;
+    // While a file computation runs, the row is brought up to date when it
+    // ends (the shown digest's algorithm no longer matches the label).
+    if (!m_state.bBusy)
+        RunFileWork([this, bMD] { StartRecompute(bMD); });
+}
+
+// ------------------------------------------------------- file computations --
+
+cls_CRC32& frm_Main::CRCEngine() {
+    if (!objCRC)
+        objCRC = std::make_unique<cls_CRC32>();
+    return *objCRC;
+}
+
+bool frm_Main::ShellCalcFileHash(const std::string& strFileName) {
+    if (m_bClosed || !FileExists(strFileName))
+        return false;
+    if (m_state.bBusy) {
+        m_pendingFile = strFileName;
+        return true;
+    }
+    RunFileWork([this, strFileName] { StartFlow(strFileName); });
+    return true;
+}
+
+void frm_Main::RunFileWork(const std::function<void()>& start) {
+    m_state.bBusy = true;
+    start();
+    // The passes run on worker threads. Waiting here in an event loop keeps
+    // the window painting and taking input, and gives callers (the command
+    // line, the open button, a drop, a menu) the results when this returns,
+    // as the design's pumping passes did. It also ends when the program quits.
+    if (m_state.bBusy) {
+        QEventLoop loop;
+        connect(this, &frm_Main::FileWorkEnded, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+}
+
+void frm_Main::StartPasses(const FilePassPlan& plan, std::function<void()> finished) {
+    FilePassReplay::Hooks hooks{
+        [this] { return lblMain[0]->text().toStdString(); },
+        [this] { return m_state.lngSHAHashType; },
+        std::move(finished),
+    };
+    auto* job = new FilePassReplay(*this, std::move(hooks), this);
+    m_fileJob = job;
+    job->Start(plan);
+}
+
+FilePassReplay* frm_Main::TakeFinishedJob() {
+    FilePassReplay* job = m_fileJob;
+    m_fileJob = nullptr;
+    // Its own code is still on the stack: it goes once that has returned.
+    job->deleteLater();
+    return job;
+}
+
+void frm_Main::StartFlow(const std::string& path) {
+    if (m_state.bStrMode)
+        SwitchPage();
+    repaint();
+    Clear();
+    if (m_bClosed)
+        return;
+    m_flow = FlowFacts{path, GetFileLength(path), GetCreateTime(path), GetModifyTime(path)};
+
+    // The MD pass takes the algorithm current now; the SHA pass the one
+    // current when it begins, which the replay checks then.
+    FilePassPlan plan;
+    plan.path = path;
+    plan.md = plan.sha = plan.crc = true;
+    plan.mdIndex = m_state.lngMDHashType;
+    plan.shaIndex = m_state.lngSHAHashType;
+    StartPasses(plan, [this] { FlowFinished(); });
+}
+
+void frm_Main::FlowFinished() {
+    const FilePassReplay* job = TakeFinishedJob();
+    SetCaption("完成");
+    if (m_bClosed)
+        return;
+    // The results belong on the file page, also when the user went to the
+    // text page while the file was read.
+    if (m_state.bStrMode)
+        SwitchPage();
+    // The case setting may have changed in the options dialog while the
+    // file was read: every value follows the setting as it is now.
+    txtMd5->setText(InCase(job->Result(FilePass::MD), m_state.bLowerHash));
+    txtSha1->setText(InCase(job->Result(FilePass::SHA), m_state.bLowerHash));
+    txtCrc32->setText(InCase(job->Result(FilePass::CRC), m_state.bLowerHash));
+    txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(m_flow.path)));
+    fraCalcFile->setTitle(QStringLiteral("计算文件哈希 [%1字节]")
+                              .arg(m_flow.size < 0
+                                       ? QStringLiteral("None")
+                                       : QString::number(static_cast<qlonglong>(m_flow.size))));
+    txtCreateTime->setText(QString::fromStdString(m_flow.createTime));
+    txtModifyTime->setText(QString::fromStdString(m_flow.modifyTime));
+    m_shownFile = m_flow.path;
+    m_shownMD = job->IndexUsed(FilePass::MD);
+    m_shownSHA = job->IndexUsed(FilePass::SHA);
+    ++m_fileViewGeneration;
+    ContinueFileWork();
+}
+
+void frm_Main::StartRecompute(bool bMD) {
+    m_recompute = Recompute{bMD, m_fileViewGeneration};
+    FilePassPlan plan;
+    plan.path = m_shownFile;
+    (bMD ? plan.md : plan.sha) = true;
+    (bMD ? plan.mdIndex : plan.shaIndex) = bMD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+    StartPasses(plan, [this] { RecomputeFinished(); });
+}
+
+void frm_Main::RecomputeFinished() {
+    const FilePassReplay* job = TakeFinishedJob();
+    const FilePass pass = m_recompute.bMD ? FilePass::MD : FilePass::SHA;
+    // Written only where it still belongs: the same file on the file page.
+    if (m_bClosed)
+        return;
+    if (!m_state.bStrMode && m_recompute.generation == m_fileViewGeneration) {
+        (m_recompute.bMD ? txtMd5 : txtSha1)
+            ->setText(InCase(job->Result(pass), m_state.bLowerHash));
+        (m_recompute.bMD ? m_shownMD : m_shownSHA) = job->IndexUsed(pass);
+    }
+    ContinueFileWork();
+}
+
+void frm_Main::ContinueFileWork() {
+    // What arrived meanwhile: the latest file, then any row whose algorithm
+    // was changed after its digest had been computed.
+    while (!m_bClosed) {
+        if (m_pendingFile) {
+            const std::string next = *m_pendingFile;
+            m_pendingFile.reset();
+            if (FileExists(next))
+                return StartFlow(next);
+        } else if (!m_state.bStrMode && !m_shownFile.empty() &&
+                   m_shownMD != m_state.lngMDHashType) {
+            return StartRecompute(true);
+        } else if (!m_state.bStrMode && !m_shownFile.empty() &&
+                   m_shownSHA != m_state.lngSHAHashType) {
+            return StartRecompute(false);
+        } else {
+            break;
+        }
+    }
+    EndFileWork();
+}
+
+void frm_Main::EndFileWork() {
+    m_state.bBusy = false;
+    emit FileWorkEnded();
+}
+
+void frm_Main::StopFileWork() {
+    m_pendingFile.reset();
+    if (m_fileJob) {
+        // The workers stop within a slice; they are joined when the job goes.
+        m_fileJob->Stop();
+        m_fileJob->deleteLater();
+        m_fileJob = nullptr;
+    }
+    if (m_state.bBusy)
+        EndFileWork();
+}
+
+// ------------------------------------------------------------ result actions --
+
+void frm_Main::cmdOpen_Click() {
+    const QString path = ShowOpenDialog(this, QStringLiteral("打开文件"));
+    if (!path.isEmpty())
+        ShellCalcFileHash(QFile::encodeName(path).toStdString());
+}
+
+void frm_Main::cmdCopy_Click() {
+    const ReportFields fields{
+        lblMain[0]->text().toStdU16String(),   txtMd5->text().toStdU16String(),
+        lblMain[1]->text().toStdU16String(),   txtSha1->text().toStdU16String(),
+        txtCrc32->text().toStdU16String(),     txtFileName->text().toStdU16String(),
+        fraCalcFile->title().toStdU16String(), txtCreateTime->text().toStdU16String(),
+        txtModifyTime->text().toStdU16String()};
+    UiSeams::Current().SetClipboardText(
+        QString::fromStdU16String(BuildReport(fields, m_state.bStrMode)));
+}
+
+void frm_Main::cmdCopyHash_Click(int index) {
+    const QLineEdit* field = index == 0 ? txtMd5 : index == 1 ? txtSha1 : txtCrc32;
+    UiSeams::Current().SetClipboardText(field->text());
+}
+
+void frm_Main::cmdCompare_Click() {
+    const QString md = txtMd5->text();
+    if (md.isEmpty() || md == QLatin1String("None")) {
+        UiSeams::Current().MessageBox(this, QStringLiteral("请先计算哈希值"),
+                                      QStringLiteral("提示"));
+        return;
+    }
+    frm_Comp dialog(this,
+                    CompareValues{md, txtSha1->text(), txtCrc32->text(), lblMain[0]->text(),
+                                  lblMain[1]->text()},
+                    m_state.bAlwaysOnTop);
+    m_runDialog(dialog);
+}
+
+void frm_Main::cmdSet_Click() {
+    frm_Set dialog(this, m_state, {txtMd5, txtSha1, txtCrc32});
+    m_runDialog(dialog);
+}
+
+void frm_Main::cmdAbout_Click() {
+    frm_About dialog(this, m_state.bAlwaysOnTop);
+    m_runDialog(dialog);
+}
+
+// ------------------------------------------------------- progress display --
+// The tap sees each call once the window has made it, so what it does there
+// (close the window, say) comes after the call, as an event would.
+
+void frm_Main::SetCaption(const std::string& utf8Caption) {
+    if (m_bClosed)
+        return;
+    SetAutoSizeCaption(lblProgress, QString::fromStdString(utf8Caption));
+    if (m_tap)
+        m_tap->SetCaption(utf8Caption);
+}
+
+void frm_Main::Clear() {
+    if (m_bClosed)
+        return;
+    picProgress->ClearBar();
+    if (m_tap)
+        m_tap->Clear();
+}
+
+void frm_Main::Repaint() {
+    if (m_bClosed)
+        return;
+    picProgress->repaint();
+    if (m_tap)
+        m_tap->Repaint();
+}
+
+void frm_Main::DrawBox(double xTwips) {
+    if (m_bClosed)
+        return;
+    picProgress->DrawBox(xTwips);
+    if (m_tap)
+        m_tap->DrawBox(xTwips);
+}
+
+void frm_Main::FillProgress() {
+    if (m_bClosed)
+        return;
+    picProgress->FillBar();
+    if (m_tap)
+        m_tap->FillProgress();
+}
+
+double frm_Main::BarWidth() const {
+    return picProgress->BarWidthTwips();
+}
+
+void frm_Main::Pump() {
+    // The window is in its event loop while the passes run on workers, so
+    // events need no letting through here; the tap still sees the points
+    // where the design lets them run.
+    if (m_bClosed)
+        return;
+    if (m_tap)
+        m_tap->Pump();
+}

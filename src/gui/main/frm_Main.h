@@ -1,0 +1,205 @@
+#pragma once
+#include "settings/AppState.h"
+#include "settings/CommandLine.h"
+#include "engines/FilePassRunner.h"
+#include "engines/IProgressDisplay.h"
+
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class cls_CRC32;
+class FilePassReplay;
+class ProgressBar;
+class QAction;
+class QDialog;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class TextInputBox;
+
+// The program's one long-lived window: three result rows, a file page and a
+// text page, the progress band and the button row. It is also the progress
+// display that the hash engines draw on.
+class frm_Main : public QWidget, private IProgressDisplay {
+    Q_OBJECT
+public:
+    // The start-up sequence up to the font change: the command line (the
+    // arguments joined by one blank) is taken, the settings are read from
+    // iniPath and the window is set up. Start() does the rest.
+    frm_Main(const std::string& commandLine, const std::string& iniPath, QWidget* parent = nullptr);
+    ~frm_Main() override;
+
+    // The end of the start-up: hashes the command-line file with the window
+    // already shown, or else opens on the text page when so set; shows the window.
+    void Start();
+
+    // Hashes one file and shows its results on the file page. False when the
+    // path names no regular file (nothing changes). A file that arrives while
+    // another is being hashed waits; the latest one is hashed afterwards.
+    // The passes run on worker threads; the call returns once the results
+    // are shown, handling the window's events meanwhile.
+    bool ShellCalcFileHash(const std::string& strFileName);
+
+    // The desktop session is ending: close at once, even in the middle of a
+    // file, and save the settings.
+    void EndSession();
+
+    bool IsClosed() const { return m_bClosed; }
+    const AppState& State() const { return m_state; }
+
+    // How a modal dialog is run; exec() unless a test replaces it.
+    using DialogRunner = std::function<void(QDialog&)>;
+    void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
+    // Every progress call of the engines is also handed to the tap (tests).
+    void SetProgressTap(IProgressDisplay* tap) { m_tap = tap; }
+    // How many times the text hashing has run.
+    int TextHashRuns() const { return m_textHashRuns; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    // The key filter: F4 with any modifier is swallowed for every control.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The window as designed, before the start-up changes it.
+    void CreateControls();
+    void CreateResultArea();
+    void CreateFilePage();
+    void CreateTextPage();
+    void CreateBottomBand();
+    void CreateMenus();
+    void SetTabOrder();
+    void ConnectHandlers();
+    void InitSet();
+    void ApplyFormFont();
+
+    // Text page and page switch.
+    void SwitchPage();
+    void ShowPage(QGroupBox* front, QGroupBox* back);
+    void CalcString();
+    std::u16string CurrentText() const;
+    void optChar_Click(int index);
+    void cmdPaste_Click();
+    void cmdClear_Click();
+
+    // Algorithm menus.
+    void ChooseAlgorithm(bool bMD, int index);
+    void ShowAlgorithm(bool bMD);
+
+    // File computations: one at a time, with what arrived meanwhile after
+    // it. Each runs as a FilePassReplay; RunFileWork starts the first and
+    // waits in an event loop until the last has ended.
+    void RunFileWork(const std::function<void()>& start);
+    void StartFlow(const std::string& path);
+    void FlowFinished();
+    void StartRecompute(bool bMD);
+    void RecomputeFinished();
+    void StartPasses(const FilePassPlan& plan, std::function<void()> finished);
+    FilePassReplay* TakeFinishedJob();
+    void ContinueFileWork();
+    void EndFileWork();
+    void StopFileWork();
+    cls_CRC32& CRCEngine();
+    void ClearFileFields();
+
+    // Button row and result actions.
+    void cmdOpen_Click();
+    void cmdCopy_Click();
+    void cmdCopyHash_Click(int index);
+    void cmdCompare_Click();
+    void cmdSet_Click();
+    void cmdAbout_Click();
+
+    // The progress display over picProgress and lblProgress.
+    void SetCaption(const std::string& utf8Caption) override;
+    void Clear() override;
+    void Repaint() override;
+    void DrawBox(double xTwips) override;
+    void FillProgress() override;
+    double BarWidth() const override;
+    void Pump() override;
+
+signals:
+    // The file computation and what queued up behind it have ended.
+    void FileWorkEnded();
+
+private:
+    AppState m_state;
+    std::string m_iniPath;
+    std::string strCmdFile;
+    // The text page's CRC engine; the file passes have engines of their own.
+    std::unique_ptr<cls_CRC32> objCRC;
+
+    // Controls.
+    QGroupBox* fraHash = nullptr;
+    std::array<QGroupBox*, 6> fraMain{};
+    std::array<QLabel*, 6> lblMain{};
+    QPushButton* cmdMDType = nullptr;
+    QPushButton* cmdSHAType = nullptr;
+    QLineEdit* txtMd5 = nullptr;
+    QLineEdit* txtSha1 = nullptr;
+    QLineEdit* txtCrc32 = nullptr;
+    std::array<QPushButton*, 3> cmdCopyHash{};
+    QGroupBox* fraCalcFile = nullptr;
+    QLineEdit* txtFileName = nullptr;
+    QLineEdit* txtCreateTime = nullptr;
+    QLineEdit* txtModifyTime = nullptr;
+    QGroupBox* fraCalcText = nullptr;
+    TextInputBox* txtString = nullptr;
+    QPushButton* cmdClear = nullptr;
+    QPushButton* cmdPaste = nullptr;
+    std::array<QRadioButton*, 2> optChar{};
+    ProgressBar* picProgress = nullptr;
+    QLabel* lblProgress = nullptr;
+    QPushButton* cmdOpen = nullptr;
+    QPushButton* cmdCopy = nullptr;
+    QPushButton* cmdCompare = nullptr;
+    QPushButton* cmdSet = nullptr;
+    QPushButton* cmdType = nullptr;
+    QPushButton* cmdAbout = nullptr;
+    QMenu* mnuMDHash = nullptr;
+    QMenu* mnuSHAHash = nullptr;
+    std::array<QAction*, 3> mnuMDType{};
+    std::array<QAction*, 4> mnuSHAType{};
+
+    // The file on the file page (exact path bytes) and the algorithm indices
+    // its two digests were computed with.
+    std::string m_shownFile;
+    std::int32_t m_shownMD = -1;
+    std::int32_t m_shownSHA = -1;
+    // Changes whenever the file page's fields are emptied or refilled, so a
+    // digest computed meanwhile is not written over them.
+    unsigned m_fileViewGeneration = 0;
+    // The latest file that arrived while another was being hashed.
+    std::optional<std::string> m_pendingFile;
+
+    // The file job running, if any, and what its end needs to know.
+    FilePassReplay* m_fileJob = nullptr;
+    struct FlowFacts {
+        std::string path;
+        std::int64_t size = -1;
+        std::string createTime;
+        std::string modifyTime;
+    } m_flow;
+    struct Recompute {
+        bool bMD = true;
+        unsigned generation = 0;
+    } m_recompute;
+
+    bool m_bClosed = false;
+    bool m_bSessionEnding = false;
+    bool m_bPlaced = false;
+    IProgressDisplay* m_tap = nullptr;
+    DialogRunner m_runDialog;
+    int m_textHashRuns = 0;
+};

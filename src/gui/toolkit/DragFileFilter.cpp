@@ -1,0 +1,144 @@
+#include "gui/toolkit/DragFileFilter.h"
+
+#include <QDropEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+// An editable text box takes dropped text itself.
+bool TakesText(const QWidget* control) {
+    if (auto* line = qobject_cast<const QLineEdit*>(control))
+        return !line->isReadOnly();
+    if (auto* plain = qobject_cast<const QPlainTextEdit*>(control))
+        return !plain->isReadOnly();
+    if (auto* rich = qobject_cast<const QTextEdit*>(control))
+        return !rich->isReadOnly();
+    return false;
+}
+} // namespace
+
+DragFileFilter::DragFileFilter(QWidget* window, DropHandler onFileDropped)
+    : QObject(window), m_window(window), m_onFileDropped(std::move(onFileDropped)) {}
+
+std::optional<std::string> DragFileFilter::SingleLocalFile(const QMimeData* data) {
+    if (!data || !data->hasUrls())
+        return std::nullopt;
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile())
+        return std::nullopt;
+    // The encoded path decodes to the exact bytes, also where they are not
+    // valid in the locale's character set.
+    const QByteArray bytes =
+        QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1());
+    if (bytes.isEmpty())
+        return std::nullopt;
+    return bytes.toStdString();
+}
+
+bool DragFileFilter::WatchesForDrops(QWidget* control) const {
+    for (QWidget* w = control; w && w != m_window; w = w->parentWidget())
+        if (TakesText(w))
+            return false;
+    return true;
+}
+
+void DragFileFilter::Attach() {
+    m_window->setAcceptDrops(true);
+    m_window->installEventFilter(this);
+    const auto children = m_window->findChildren<QWidget*>();
+    for (QWidget* control : children)
+        if (!control->isWindow() && WatchesForDrops(control))
+            control->installEventFilter(this);
+}
+
+void DragFileFilter::Detach() {
+    m_window->removeEventFilter(this);
+    const auto children = m_window->findChildren<QWidget*>();
+    for (QWidget* control : children)
+        control->removeEventFilter(this);
+    m_moving = false;
+}
+
+bool DragFileFilter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        return HandleDrag(event);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        // Only presses that reach the window itself: child controls take
+        // their own.
+        if (watched == m_window)
+            return HandleMouse(static_cast<QMouseEvent*>(event));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool DragFileFilter::HandleDrag(QEvent* event) {
+    auto* drop = static_cast<QDropEvent*>(event);
+    const std::optional<std::string> path = SingleLocalFile(drop->mimeData());
+    if (!path) {
+        drop->ignore();
+        return true;
+    }
+    drop->acceptProposedAction();
+    if (event->type() == QEvent::Drop && m_onFileDropped) {
+        m_handlingDrop = true;
+        m_onFileDropped(*path);
+        m_handlingDrop = false;
+    }
+    return true;
+}
+
+bool DragFileFilter::IsBareClientArea(const QPoint& pos) const {
+    const QWidget* hit = m_window->childAt(pos);
+    // A label placed straight on the window draws no window of its own: a
+    // press on it counts as a press on the window.
+    return !hit || (qobject_cast<const QLabel*>(hit) && hit->parentWidget() == m_window);
+}
+
+bool DragFileFilter::HandleMouse(QMouseEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const bool leftAlone = event->button() == Qt::LeftButton &&
+                               event->buttons() == Qt::LeftButton &&
+                               !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+        if (!leftAlone || !IsBareClientArea(event->position().toPoint()))
+            return false;
+        QWindow* handle = m_window->windowHandle();
+        if (handle && handle->startSystemMove())
+            return true;
+        m_moving = true;
+        m_pressGlobal = event->globalPosition().toPoint();
+        m_windowStart = m_window->pos();
+        return true;
+    }
+    case QEvent::MouseMove:
+        if (!m_moving)
+            return false;
+        if (!(event->buttons() & Qt::LeftButton)) {
+            m_moving = false;
+            return false;
+        }
+        m_window->move(m_windowStart + (event->globalPosition().toPoint() - m_pressGlobal));
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (!m_moving || event->button() != Qt::LeftButton)
+            return false;
+        m_moving = false;
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,45 @@
+#include "gui/toolkit/UiSeams.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+UiSeams g_realSeams;
+UiSeams* g_current = &g_realSeams;
+} // namespace
+
+void UiSeams::MessageBox(QWidget* parent, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+QString UiSeams::OpenFileDialog(QWidget* owner, const QString& title) {
+    return QFileDialog::getOpenFileName(owner, title, QString(), QStringLiteral("所有文件 (*)"));
+}
+
+bool UiSeams::OpenUrl(const QUrl& url) {
+    return QDesktopServices::openUrl(url);
+}
+
+QString UiSeams::ClipboardText() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
+void UiSeams::SetClipboardText(const QString& text) {
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear();
+        clipboard->setText(text);
+    }
+}
+
+UiSeams& UiSeams::Current() {
+    return *g_current;
+}
+
+void UiSeams::Install(UiSeams* seams) {
+    g_current = seams ? seams : &g_realSeams;
+}

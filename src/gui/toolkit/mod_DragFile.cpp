@@ -1,0 +1,34 @@
+#include "gui/toolkit/mod_DragFile.h"
+
+#include "gui/toolkit/DragFileFilter.h"
+
+#include <QWidget>
+
+namespace {
+DragFileFilter* FilterOf(QWidget* window) {
+    return window ? window->findChild<DragFileFilter*>(QString(), Qt::FindDirectChildrenOnly)
+                  : nullptr;
+}
+} // namespace
+
+void HookWindow(QWidget* window, std::function<void(const std::string& path)> onFileDropped) {
+    if (!window)
+        return;
+    UnhookWindow(window);
+    auto* filter = new DragFileFilter(window, std::move(onFileDropped));
+    filter->Attach();
+}
+
+void UnhookWindow(QWidget* window) {
+    if (DragFileFilter* filter = FilterOf(window)) {
+        filter->Detach();
+        if (filter->IsHandlingDrop()) {
+            // A file hashed from a drop may end in a close: the filter goes
+            // once its handler has returned.
+            filter->setParent(nullptr);
+            filter->deleteLater();
+        } else {
+            delete filter;
+        }
+    }
+}

@@ -1,0 +1,211 @@
+#include "platform/AtomicFile.h"
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Closes the descriptor it holds when it goes out of scope.
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int Get() const { return m_fd; }
+    // Closes now and reports whether the close succeeded (it can report a
+    // failed write-back on some file systems).
+    bool Close() {
+        int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// Removes the temporary file unless it has been renamed into place.
+class TempFileGuard {
+public:
+    explicit TempFileGuard(std::string path) : m_path(std::move(path)) {}
+    ~TempFileGuard() {
+        if (!m_path.empty())
+            ::unlink(m_path.c_str());
+    }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+    void Release() { m_path.clear(); }
+
+private:
+    std::string m_path;
+};
+
+// A write beyond RLIMIT_FSIZE raises SIGXFSZ, whose default action ends the
+// process. Ignored, the write fails with EFBIG instead and the old file stays.
+// Only the default is replaced: a handler the program set stays in force.
+void IgnoreFileSizeSignal() {
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL &&
+        !(current.sa_flags & SA_SIGINFO)) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, nullptr);
+    }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (n == 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolder(const std::string& folder) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0)
+        ::fsync(fd.Get());
+}
+
+std::string BaseName(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+} // namespace
+
+ReadOutcome ReadSmallFile(const std::string& path, std::size_t maxBytes, SmallFile& out,
+                          bool followLinks) {
+    out = SmallFile{};
+    // O_NONBLOCK: opening a FIFO for reading must not wait for a writer.
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW);
+    UniqueFd fd(::open(path.c_str(), flags));
+    if (fd.Get() < 0)
+        return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unusable;
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return ReadOutcome::Unusable;
+    if (static_cast<unsigned long long>(st.st_size) > maxBytes)
+        return ReadOutcome::Unusable;
+
+    // The size may change while we read; never take more than the cap.
+    std::vector<char> chunk(64 * 1024);
+    std::string bytes;
+    for (;;) {
+        ssize_t n = ::read(fd.Get(), chunk.data(), chunk.size());
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return ReadOutcome::Unusable;
+        }
+        if (n == 0)
+            break;
+        bytes.append(chunk.data(), static_cast<std::size_t>(n));
+        if (bytes.size() > maxBytes)
+            return ReadOutcome::Unusable;
+    }
+    out.bytes = std::move(bytes);
+    out.mode = st.st_mode & 07777;
+    out.uid = st.st_uid;
+    out.gid = st.st_gid;
+    return ReadOutcome::Read;
+}
+
+std::string ParentFolder(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+bool MakeFolders(const std::string& folder, mode_t mode) {
+    if (folder.empty())
+        return false;
+    std::size_t pos = 0;
+    for (;;) {
+        std::size_t slash = folder.find('/', pos);
+        std::string prefix = folder.substr(0, slash);
+        if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0) {
+            struct stat st {};
+            // An existing folder (or a link to one) is fine; anything else is not.
+            if (errno != EEXIST || ::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                return false;
+        }
+        if (slash == std::string::npos)
+            return true;
+        pos = slash + 1;
+    }
+}
+
+std::string FinalLinkTarget(const std::string& path) {
+    std::string current = path;
+    // The kernel's own limit on links followed in one lookup.
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        for (;;) {
+            ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+            if (n < 0)
+                return {};
+            if (static_cast<std::size_t>(n) < target.size()) {
+                target.resize(static_cast<std::size_t>(n));
+                break;
+            }
+            target.resize(target.size() * 2);
+        }
+        std::string next(target.begin(), target.end());
+        if (next.empty())
+            return {};
+        current = next.front() == '/' ? next : ParentFolder(current) + "/" + next;
+    }
+    return {};
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
+                           const SmallFile* previous) {
+    IgnoreFileSizeSignal();
+    const std::string folder = ParentFolder(path);
+    std::string pattern = folder + "/." + BaseName(path) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd.Get() < 0)
+        return false;
+    const std::string tempPath = name.data();
+    TempFileGuard guard(tempPath);
+
+    if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), mode) != 0)
+        return false;
+    // As root, keep the file its owner's: a root-run program must not take
+    // over a user's settings file.
+    if (previous && ::geteuid() == 0 && ::fchown(fd.Get(), previous->uid, previous->gid) != 0)
+        return false;
+    if (::fsync(fd.Get()) != 0 || !fd.Close())
+        return false;
+    if (::rename(tempPath.c_str(), path.c_str()) != 0)
+        return false;
+    guard.Release();
+    SyncFolder(folder);
+    return true;
+}

@@ -1,0 +1,207 @@
+#include "gui/dialogs/frm_Set.h"
+
+#include "settings/AppState.h"
+#include "support/DialogTestKit.h"
+#include "support/TempDir.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Points HOME and the XDG folders at a temporary folder for one test, so the
+// context-menu entry is written there and nowhere else.
+class ScopedHome {
+public:
+    ScopedHome() {
+        for (const char* name : kNames) {
+            const char* value = std::getenv(name);
+            m_saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+        }
+        setenv("HOME", m_home.Path().c_str(), 1);
+        setenv("XDG_DATA_HOME", (m_home.Path() + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (m_home.Path() + "/.config").c_str(), 1);
+    }
+    ~ScopedHome() {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            if (m_saved[i])
+                setenv(kNames[i], m_saved[i]->c_str(), 1);
+            else
+                unsetenv(kNames[i]);
+        }
+    }
+    std::filesystem::path Launcher() const {
+        return std::filesystem::path(m_home.Path()) / ".local/share/quorbix/quorbix-open";
+    }
+
+private:
+    static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+    TempDir m_home;
+    std::vector<std::optional<std::string>> m_saved;
+};
+
+class OptionsDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mainWindow.resize(400, 300);
+        mainWindow.show();
+        for (QLineEdit*& field : fields)
+            field = new QLineEdit(&mainWindow);
+        fields[0]->setText(QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+        fields[1]->setText(QStringLiteral("None"));
+        fields[2]->setText(QString());
+    }
+    void Open() {
+        dialog = std::make_unique<frm_Set>(&mainWindow, state,
+                                           QList<QLineEdit*>(fields.begin(), fields.end()));
+        dialog->show();
+    }
+    QCheckBox* Box(const char* name) { return dialog->findChild<QCheckBox*>(QLatin1String(name)); }
+    void Save() { QTest::mouseClick(dialog->findChild<QPushButton*>("cmdSave"), Qt::LeftButton); }
+
+    ScopedHome home;
+    QWidget mainWindow;
+    std::array<QLineEdit*, 3> fields{};
+    AppState state;
+    std::unique_ptr<frm_Set> dialog;
+};
+
+TEST_F(OptionsDialogTest, ControlsSitWhereDesigned) {
+    Open();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选项"));
+    EXPECT_EQ(dialog->size(), QSize(2235 / 15, 2205 / 15));
+    EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+    const Qt::WindowFlags flags = dialog->windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_EQ(dialog->windowIcon().pixmap(16).toImage().pixelColor(8, 8).alpha(), 0);
+
+    dialog_tests::ExpectControls(dialog.get(),
+                                 {
+                                     {"chkAlwaysOnTop", 240, 240, 1875, 255, "总在最前"},
+                                     {"chkAddMenu", 240, 600, 1875, 255, "添加到右键菜单"},
+                                     {"chkCalcStr", 240, 960, 1875, 255, "默认为计算字符串"},
+                                     {"chkLowerHash", 240, 1320, 1875, 255, "小写哈希值格式"},
+                                     {"cmdSave", 720, 1860, 975, 285, "保存"},
+                                 });
+    EXPECT_EQ(dialog_tests::TabChain(Box("chkAlwaysOnTop")),
+              (std::vector<QString>{"chkAlwaysOnTop", "chkCalcStr", "chkAddMenu", "chkLowerHash",
+                                    "cmdSave"}));
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("cmdSave")->autoDefault());
+    EXPECT_FALSE(dialog->findChild<QPushButton*>("cmdSave")->isDefault());
+    // The form keeps the default font.
+    EXPECT_EQ(Box("chkAddMenu")->font(), dialog->font());
+}
+
+TEST_F(OptionsDialogTest, BoxesAndTopmostFollowTheState) {
+    const bool settings[][4] = {{true, false, true, false}, {false, true, false, true}};
+    for (const auto& s : settings) {
+        SCOPED_TRACE(s[0]);
+        state.bAlwaysOnTop = s[0];
+        state.bAddMenu = s[1];
+        state.bCalcString = s[2];
+        state.bLowerHash = s[3];
+        Open();
+        EXPECT_EQ(Box("chkAlwaysOnTop")->isChecked(), s[0]);
+        EXPECT_EQ(Box("chkAddMenu")->isChecked(), s[1]);
+        EXPECT_EQ(Box("chkCalcStr")->isChecked(), s[2]);
+        EXPECT_EQ(Box("chkLowerHash")->isChecked(), s[3]);
+        EXPECT_EQ(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint), s[0]);
+    }
+}
+
+TEST_F(OptionsDialogTest, SaveAppliesEverythingAndCloses) {
+    state.bAlwaysOnTop = false;
+    Open();
+    Box("chkAlwaysOnTop")->setChecked(true);
+    Box("chkAddMenu")->setChecked(true);
+    Box("chkCalcStr")->setChecked(true);
+    Box("chkLowerHash")->setChecked(true);
+    Save();
+
+    EXPECT_TRUE(state.bAlwaysOnTop);
+    EXPECT_TRUE(state.bAddMenu);
+    EXPECT_TRUE(state.bCalcString);
+    EXPECT_TRUE(state.bLowerHash);
+    EXPECT_TRUE(mainWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_TRUE(std::filesystem::exists(home.Launcher()));
+    EXPECT_EQ(fields[0]->text(), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
+    EXPECT_EQ(fields[1]->text(), QStringLiteral("None"));
+    EXPECT_EQ(fields[2]->text(), QString());
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+
+    // Unticking and saving again reverses each effect.
+    Open();
+    Box("chkAlwaysOnTop")->setChecked(false);
+    Box("chkAddMenu")->setChecked(false);
+    Box("chkLowerHash")->setChecked(false);
+    Save();
+    EXPECT_FALSE(state.bAlwaysOnTop);
+    EXPECT_FALSE(state.bAddMenu);
+    EXPECT_TRUE(state.bCalcString);
+    EXPECT_FALSE(state.bLowerHash);
+    EXPECT_FALSE(mainWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(std::filesystem::exists(home.Launcher()));
+    EXPECT_EQ(fields[0]->text(), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    EXPECT_EQ(fields[1]->text(), QStringLiteral("None"));
+}
+
+TEST_F(OptionsDialogTest, SaveWithoutChangeWritesTheEntryAgain) {
+    state.bAddMenu = true;
+    Open();
+    ASSERT_FALSE(std::filesystem::exists(home.Launcher()));
+    Save();
+    EXPECT_TRUE(std::filesystem::exists(home.Launcher()));
+}
+
+TEST_F(OptionsDialogTest, OnlyTheExactMarkerIsKept) {
+    // Only the exact "None" is the marker; other spellings are ordinary text.
+    fields[1]->setText(QStringLiteral("none"));
+    state.bLowerHash = false;
+    Open();
+    Save();
+    EXPECT_EQ(fields[1]->text(), QStringLiteral("NONE"));
+}
+
+TEST_F(OptionsDialogTest, CloseBoxAppliesNothing) {
+    state.bAlwaysOnTop = false;
+    Open();
+    const AppState before = state;
+    Box("chkAlwaysOnTop")->setChecked(true);
+    Box("chkAddMenu")->setChecked(true);
+    Box("chkCalcStr")->setChecked(true);
+    Box("chkLowerHash")->setChecked(true);
+    dialog->close();
+
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->result(), QDialog::Rejected);
+    EXPECT_EQ(state.bAlwaysOnTop, before.bAlwaysOnTop);
+    EXPECT_EQ(state.bAddMenu, before.bAddMenu);
+    EXPECT_EQ(state.bCalcString, before.bCalcString);
+    EXPECT_EQ(state.bLowerHash, before.bLowerHash);
+    EXPECT_FALSE(mainWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_FALSE(std::filesystem::exists(home.Launcher()));
+    EXPECT_EQ(fields[0]->text(), QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+
+    // Opened again, it shows the old states.
+    Open();
+    EXPECT_FALSE(Box("chkAlwaysOnTop")->isChecked());
+    EXPECT_FALSE(Box("chkLowerHash")->isChecked());
+}
+
+} // namespace

@@ -1,0 +1,433 @@
+// Hashing a file: its three doors (command line, open dialog, drop), the
+// progress phases, the page caption, what changes nothing, and the window
+// while a file is being read.
+#include "gui/main/MainWindowKit.h"
+#include "engines/mod_Hash.h"
+#include "platform/ProfileFile.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// A snapshot without the lines of the named items.
+std::string Without(const std::string& snapshot, const std::vector<std::string>& prefixes) {
+    std::istringstream in(snapshot);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        bool drop = false;
+        for (const std::string& prefix : prefixes)
+            drop = drop || line.rfind(prefix, 0) == 0;
+        if (!drop)
+            kept += line + '\n';
+    }
+    return kept;
+}
+
+class FileFlowTest : public MainWindowTest {};
+
+TEST_F(FileFlowTest, EachPassDrawsItsPhasesAndTheRunEndsDone) {
+    struct Case {
+        std::uint64_t size;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {500, WholeRun(Pass("计算MD5", {}), Pass("计算SHA", {}), Pass("计算CRC32", {}))},
+        {16 * kMiB, WholeRun(Pass("计算MD5", {"box 5775", "pump"}),
+                             Pass("计算SHA", {"box 5775", "pump"}), Pass("计算CRC32", {}))},
+        {48 * kMiB,
+         WholeRun(Pass("计算MD5", {"box 1925", "pump", "box 3850", "pump", "box 5775", "pump"}),
+                  Pass("计算SHA", {"box 1925", "pump", "box 3850", "pump", "box 5775", "pump"}),
+                  Pass("计算CRC32", {"box 2887.5", "pump"}))},
+    };
+    frm_Main& w = Open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string path = dir.WritePattern("f" + std::to_string(c.size), c.size);
+        progress.calls.clear();
+        ASSERT_TRUE(w.ShellCalcFileHash(path));
+        EXPECT_EQ(progress.calls, c.calls);
+        EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("完成"));
+        EXPECT_EQ(Bar(w).FilledTo(), Bar(w).BarWidthTwips());
+        EXPECT_EQ(Text(w, QStringLiteral("txtFileName")), QString::fromStdString(path));
+        if (c.size <= 16 * kMiB) {
+            EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 0, path));
+            EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(), Digest(false, 0, path));
+        }
+        EXPECT_FALSE(w.State().bBusy);
+    }
+}
+
+TEST_F(FileFlowTest, PageCaptionShowsTheSize) {
+    frm_Main& w = Open();
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0, "计算文件哈希 [0字节]"},
+        {500, "计算文件哈希 [500字节]"},
+        {5 * 1024 * kMiB, "计算文件哈希 [5368709120字节]"},
+    };
+    for (const auto& [size, caption] : cases) {
+        SCOPED_TRACE(size);
+        const std::string path = dir.WriteSparse("f" + std::to_string(size), size);
+        // The caption shows the size read before the passes; the passes need
+        // not read 5 GiB for that.
+        progress.onFirstCaption = [&path] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); };
+        ASSERT_TRUE(w.ShellCalcFileHash(path));
+        EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QString::fromUtf8(caption));
+        EXPECT_EQ(Text(w, QStringLiteral("txtCreateTime")).size(), 19);
+        EXPECT_EQ(Text(w, QStringLiteral("txtModifyTime")).size(), 19);
+    }
+    // An empty file has the digests of no bytes.
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("D41D8CD98F00B204E9800998ECF8427E"));
+    EXPECT_EQ(Text(w, QStringLiteral("txtSha1")),
+              QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"));
+    EXPECT_EQ(Text(w, QStringLiteral("txtCrc32")), QStringLiteral("00000000"));
+}
+
+TEST_F(FileFlowTest, AFileThatVanishesShowsNoneEverywhere) {
+    WriteIni("[Set]\nLowerHash=1\n");
+    frm_Main& w = Open();
+    const std::string path = dir.Write("gone.bin", "abc");
+    progress.onFirstClear = [&path] { ::unlink(path.c_str()); };
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    for (const char* field : {"txtMd5", "txtSha1", "txtCrc32", "txtCreateTime", "txtModifyTime"})
+        EXPECT_EQ(Text(w, QString::fromLatin1(field)), QStringLiteral("None")) << field;
+    EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QStringLiteral("计算文件哈希 [None字节]"));
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("完成"));
+    EXPECT_EQ(Bar(w).FilledTo(), 0.0);
+}
+
+TEST_F(FileFlowTest, AFileArrivingOnTheTextPageSwitchesToTheFilePage) {
+    frm_Main& w = Open();
+    Click(w, QStringLiteral("cmdType"));
+    QTest::keyClicks(Find<QWidget>(w, QStringLiteral("txtString")), QStringLiteral("abc"));
+    ASSERT_TRUE(w.ShellCalcFileHash(dir.Write("a.txt", "abc")));
+    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("计算字符串>"));
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QStringLiteral("计算文件哈希 [3字节]"));
+}
+
+// Paths the three doors must hand over byte for byte.
+std::vector<std::string> AwkwardNames(const TempDir& dir) {
+    std::string deep = dir.Path();
+    for (int i = 0; i < 6; ++i) {
+        deep += "/" + std::string(50, static_cast<char>('a' + i));
+        std::filesystem::create_directory(deep);
+    }
+    const std::string longPath = deep + "/" + std::string(40, 'z');
+    std::ofstream(longPath) << "5";
+    return {dir.Write("a b.bin", "1"), dir.Write("中文 名.bin", "2"),
+            dir.Write("bad\xff\xfe.bin", "3"), dir.Write("quo\"te.bin", "4"), longPath};
+}
+
+TEST_F(FileFlowTest, PathsOfAnyBytesWorkFromEveryDoor) {
+    for (const std::string& path : AwkwardNames(dir)) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(std::filesystem::exists(path));
+        const std::string expectedMd5 = Digest(true, 0, path);
+
+        // Drop.
+        frm_Main& dropped = Open();
+        DropUrls(&dropped, {FileUrl(path)});
+        EXPECT_EQ(Text(dropped, QStringLiteral("txtMd5")).toStdString(), expectedMd5);
+
+        // Command line, in quotes; a name holding a quote cannot come this way.
+        if (path.find('"') == std::string::npos) {
+            frm_Main& started = Open("  \"" + path + "\"  ");
+            EXPECT_EQ(Text(started, QStringLiteral("txtMd5")).toStdString(), expectedMd5);
+            EXPECT_EQ(Text(started, QStringLiteral("txtFileName")),
+                      QFile::decodeName(QByteArray::fromStdString(path)));
+        }
+
+        // Open dialog: it hands over text, so only names that are text come this way.
+        const QString asText = QFile::decodeName(QByteArray::fromStdString(path));
+        if (QFile::encodeName(asText).toStdString() == path) {
+            frm_Main& opened = Open();
+            seams.openResult = asText;
+            Click(opened, QStringLiteral("cmdOpen"));
+            EXPECT_EQ(Text(opened, QStringLiteral("txtMd5")).toStdString(), expectedMd5);
+        }
+    }
+}
+
+TEST_F(FileFlowTest, WhatNamesNoFileChangesNothing) {
+    const std::string folder = dir.Path();
+    const std::string missing = dir.File("missing.bin");
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string file = dir.Write("real.bin", "abc");
+
+    std::string fresh;
+    {
+        frm_Main& w = Open();
+        fresh = Snapshot(w);
+    }
+    for (const std::string& cmd : {std::string(), std::string("   "), std::string("\"\""), folder,
+                                   missing, fifo, "\"" + missing + "\""}) {
+        SCOPED_TRACE("command line " + cmd);
+        frm_Main& w = Open(cmd);
+        EXPECT_EQ(Snapshot(w), fresh);
+        EXPECT_TRUE(progress.calls.empty());
+    }
+
+    frm_Main& w = Open();
+    ASSERT_TRUE(w.ShellCalcFileHash(file));
+    const std::string shown = Snapshot(w);
+    progress.calls.clear();
+    for (const std::string& path : {folder, missing, fifo}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(w.ShellCalcFileHash(path));
+        DropUrls(&w, {FileUrl(path)});
+        seams.openResult = QFile::decodeName(QByteArray::fromStdString(path));
+        Click(w, QStringLiteral("cmdOpen"));
+    }
+    DropUrls(&w, {FileUrl(file), FileUrl(file)});
+    DropUrls(&w, {QUrl(QStringLiteral("https://example.org/a.iso"))});
+    seams.openResult.clear(); // cancelled
+    Click(w, QStringLiteral("cmdOpen"));
+    EXPECT_EQ(Snapshot(w), shown);
+    EXPECT_TRUE(progress.calls.empty());
+    EXPECT_EQ(seams.openTitles.back(), QStringLiteral("打开文件"));
+}
+
+TEST_F(FileFlowTest, ADropOverAChildControlCounts) {
+    frm_Main& w = Open();
+    const std::string file = dir.Write("a.txt", "abc");
+    DropUrls(Find<QWidget>(w, QStringLiteral("txtSha1")), {FileUrl(file)});
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    DropUrls(Find<QWidget>(w, QStringLiteral("cmdAbout")), {FileUrl(dir.Write("b.txt", "xyz"))});
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("D16FB36F0911F878998C136191AF705E"));
+}
+
+TEST(NormalizeCmdPathTest, QuotesGoAndABareNameComesFromTheProgramFolder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"\"/data/a b.iso\"", "/data/a b.iso"},
+        {"a.iso", "/prog/a.iso"},
+        {"\"a.iso\"", "/prog/a.iso"},
+        {"sub/a.iso", "sub/a.iso"},
+        {"./a.iso", "./a.iso"},
+        {"sub\\a.iso", "/prog/sub\\a.iso"},
+        {"\"/x.txt\" \"/y.txt\"", "/x.txt /y.txt"},
+        {"\"\"", ""},
+        {"", ""},
+    };
+    for (const auto& [given, expected] : cases) {
+        std::string text = given;
+        NormalizeCmdPath(text, "/prog");
+        EXPECT_EQ(text, expected) << given;
+    }
+}
+
+TEST_F(FileFlowTest, ABareNameOnTheCommandLineIsTakenFromTheProgramFolder) {
+    const std::string name = "quorbix-cmdline-" + std::to_string(::getpid()) + ".txt";
+    const std::string path = ProgramFolder() + "/" + name;
+    { std::ofstream(path) << "abc"; }
+    frm_Main& w = Open(name);
+    ::unlink(path.c_str());
+    EXPECT_EQ(Text(w, QStringLiteral("txtFileName")).toStdString(), path);
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+}
+
+TEST_F(FileFlowTest, TheCommandLineFileWinsOverCalcStringAndIsHashedShown) {
+    WriteIni("[Set]\nCalcString=1\n");
+    const std::string file = dir.Write("a.txt", "abc");
+    frm_Main& w = Open(file, false);
+    bool shownDuringRun = false;
+    progress.onFirstClear = [&] { shownDuringRun = w.isVisible(); };
+    w.Start();
+    EXPECT_TRUE(shownDuringRun);
+    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+}
+
+// ------------------------------------------------------- while a file runs --
+
+TEST_F(FileFlowTest, CloseIsRefusedDuringARunAndWorksAfterIt) {
+    frm_Main& w = Open();
+    const std::string path = dir.WritePattern("big", 16 * kMiB);
+    bool closedDuringRun = true;
+    progress.onFirstPump = [&] { closedDuringRun = w.close(); };
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    EXPECT_FALSE(closedDuringRun);
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 0, path));
+    EXPECT_FALSE(std::filesystem::exists(IniPath()));
+    EXPECT_TRUE(w.close());
+    EXPECT_TRUE(std::filesystem::exists(IniPath()));
+}
+
+TEST_F(FileFlowTest, CloseIsRefusedDuringAMenuRecomputation) {
+    frm_Main& w = Open();
+    ASSERT_TRUE(w.ShellCalcFileHash(dir.WritePattern("big", 16 * kMiB)));
+    bool closedDuringRun = true;
+    progress.onFirstPump = [&] { closedDuringRun = w.close(); };
+    Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
+    EXPECT_FALSE(closedDuringRun);
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("计算SHA"));
+    EXPECT_TRUE(w.close());
+}
+
+TEST_F(FileFlowTest, ASessionEndDuringARunClosesSavesAndWritesNothingMore) {
+    frm_Main& w = Open();
+    const std::string path = dir.WritePattern("big", 48 * kMiB);
+    std::size_t callsAtClose = 0;
+    progress.onFirstPump = [&] {
+        Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[2]->trigger();
+        w.EndSession();
+        callsAtClose = progress.calls.size();
+    };
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    EXPECT_TRUE(w.IsClosed());
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(progress.calls.size(), callsAtClose);
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")), QString());
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("计算MD5"));
+    EXPECT_EQ(ProfileFile::GetInt("Set", "SHAHashType", -99, IniPath()), 2);
+    // Later arrivals are turned away.
+    EXPECT_FALSE(w.ShellCalcFileHash(path));
+}
+
+TEST_F(FileFlowTest, AFileDroppedDuringARunIsHashedAfterIt) {
+    frm_Main& w = Open();
+    const std::string first = dir.WritePattern("first", 16 * kMiB);
+    const std::string second = dir.Write("second.txt", "abc");
+    const std::string third = dir.Write("third.txt", "xyz");
+    progress.onFirstPump = [&] {
+        DropUrls(&w, {FileUrl(second)});
+        DropUrls(&w, {FileUrl(third)}); // the latest one wins
+    };
+    ASSERT_TRUE(w.ShellCalcFileHash(first));
+    EXPECT_EQ(Text(w, QStringLiteral("txtFileName")).toStdString(), third);
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("D16FB36F0911F878998C136191AF705E"));
+    // Two whole runs one after the other, never one inside the other.
+    const auto& calls = progress.calls;
+    const auto firstDone = std::find(calls.begin(), calls.end(), "caption 完成");
+    ASSERT_NE(firstDone, calls.end());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "caption 完成"), 2);
+    EXPECT_EQ(std::count(calls.begin(), firstDone, "caption 计算MD5"), 1);
+    EXPECT_FALSE(w.State().bBusy);
+}
+
+TEST_F(FileFlowTest, AlgorithmsChosenDuringARunLeaveEveryRowMatchingItsLabel) {
+    frm_Main& w = Open();
+    const std::string path = dir.WritePattern("big", 16 * kMiB);
+    // At the first pump the MD pass is already reading with MD5.
+    progress.onFirstPump = [&] {
+        Find<QMenu>(w, QStringLiteral("mnuMDHash"))->actions()[1]->trigger();
+        Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
+    };
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD4"));
+    EXPECT_EQ(Text(w, QStringLiteral("lblMain(1)")), QStringLiteral("SHA256"));
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 1, path));
+    EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(), Digest(false, 1, path));
+    EXPECT_FALSE(w.State().bBusy);
+}
+
+// HOME and the XDG folders inside a test folder while it lives: the options
+// dialog refreshes the file-manager entries on every save.
+class ScopedHome {
+public:
+    explicit ScopedHome(const std::string& home) {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            if (const char* value = std::getenv(kNames[i]))
+                m_saved[i] = value;
+        }
+        setenv("HOME", home.c_str(), 1);
+        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+    }
+    ~ScopedHome() {
+        for (std::size_t i = 0; i < std::size(kNames); ++i) {
+            if (m_saved[i])
+                setenv(kNames[i], m_saved[i]->c_str(), 1);
+            else
+                unsetenv(kNames[i]);
+        }
+    }
+    ScopedHome(const ScopedHome&) = delete;
+    ScopedHome& operator=(const ScopedHome&) = delete;
+
+private:
+    static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+    std::optional<std::string> m_saved[3];
+};
+
+TEST_F(FileFlowTest, LowerCaseTickedDuringARunAppliesToEveryValue) {
+    const ScopedHome home(dir.Path());
+    frm_Main& w = Open();
+    w.SetDialogRunner([](QDialog& dialog) {
+        dialog.findChild<QAbstractButton*>(QStringLiteral("chkLowerHash"))->setChecked(true);
+        dialog.findChild<QAbstractButton*>(QStringLiteral("cmdSave"))->click();
+    });
+    const std::string path = dir.WritePattern("big", 16 * kMiB);
+    // The MD pass is reading in upper case when the setting changes.
+    progress.onFirstPump = [&] { Click(w, QStringLiteral("cmdSet")); };
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    EXPECT_TRUE(w.State().bLowerHash);
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(),
+              QString::fromStdString(Digest(true, 0, path)).toLower().toStdString());
+    for (const char* field : {"txtMd5", "txtSha1", "txtCrc32"}) {
+        const QString value = Text(w, QString::fromLatin1(field));
+        EXPECT_EQ(value, value.toLower()) << field;
+    }
+}
+
+TEST_F(FileFlowTest, SwitchingToTheTextPageDuringARunStillShowsTheFileOnTheFilePage) {
+    frm_Main& w = Open();
+    const std::string path = dir.WritePattern("big", 16 * kMiB);
+    progress.onFirstPump = [&] { Click(w, QStringLiteral("cmdType")); };
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_TRUE(Find<QWidget>(w, QStringLiteral("fraCalcFile"))->isVisible());
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 0, path));
+}
+
+// ---------------------------------------------- algorithm menus, file page --
+
+TEST_F(FileFlowTest, AChoiceOnTheFilePageRecomputesOnlyThatDigest) {
+    frm_Main& w = Open();
+    const std::string path = dir.Write("a.txt", "abc");
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    const std::string before = Snapshot(w);
+    progress.calls.clear();
+    Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
+    EXPECT_EQ(Text(w, QStringLiteral("txtSha1")),
+              QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
+    EXPECT_EQ(progress.calls, Pass("计算SHA", {}));
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("计算SHA"));
+    EXPECT_EQ(Bar(w).FilledTo(), Bar(w).BarWidthTwips());
+    // Everything else as it was.
+    const std::vector<std::string> changed = {"txtSha1=", "lblProgress=", "lblMain(1)="};
+    EXPECT_EQ(Without(Snapshot(w), changed), Without(before, changed));
+    // The current item again recomputes all the same.
+    progress.calls.clear();
+    Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
+    EXPECT_EQ(progress.calls, Pass("计算SHA", {}));
+}
+
+TEST_F(FileFlowTest, AChoiceWithNoFileShownChangesOnlyTheRow) {
+    frm_Main& w = Open();
+    Find<QMenu>(w, QStringLiteral("mnuMDHash"))->actions()[2]->trigger();
+    EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD2"));
+    EXPECT_EQ(w.State().lngMDHashType, 2);
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")), QString());
+    EXPECT_TRUE(progress.calls.empty());
+}
+
+} // namespace

@@ -1,0 +1,239 @@
+// The file passes run on worker threads while the window shows them in turn:
+// algorithm choices meet the passes where the display stands, closing and a
+// session end at any stage, files that vanish or shrink while read, and runs
+// queued one behind another.
+#include "gui/main/MainWindowKit.h"
+#include "engines/cls_CRC32.h"
+#include "platform/ProfileFile.h"
+
+#include <QMenu>
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+// The boxes of a 48 MiB file: three digest steps, one CRC chunk.
+const std::vector<std::string> kDigestBoxes48 = {"box 1925", "pump",     "box 3850",
+                                                 "pump",     "box 5775", "pump"};
+const std::vector<std::string> kCrcBoxes48 = {"box 2887.5", "pump"};
+
+std::vector<std::string> Run48(const std::string& mdCaption = "计算MD5") {
+    return WholeRun(Pass(mdCaption, kDigestBoxes48), Pass("计算SHA", kDigestBoxes48),
+                    Pass("计算CRC32", kCrcBoxes48));
+}
+
+std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> calls;
+    for (const auto& part : parts)
+        calls.insert(calls.end(), part.begin(), part.end());
+    return calls;
+}
+
+std::string Crc(const std::string& path) {
+    const std::string bytes = ReadFile(path);
+    cls_CRC32 crc;
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X",
+                  static_cast<unsigned>(crc.CalculateBytes(
+                      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
+    return text;
+}
+
+class WorkerRunTest : public MainWindowTest {
+protected:
+    void Choose(bool bMD, int index) {
+        Find<QMenu>(*window, bMD ? QStringLiteral("mnuMDHash") : QStringLiteral("mnuSHAHash"))
+            ->actions()[index]
+            ->trigger();
+    }
+    std::string Field(const char* name) {
+        return Text(*window, QString::fromLatin1(name)).toStdString();
+    }
+};
+
+TEST_F(WorkerRunTest, AnAlgorithmChoiceMeetsThePassesWhereTheDisplayStands) {
+    const std::string path = dir.WritePattern("big", 48 * kMiB);
+    struct Step {
+        std::string call;
+        int occurrence;
+        bool bMD;
+        int index;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        std::vector<std::string> calls;
+        int md, sha;
+    };
+    const auto shaAgain = Pass("计算SHA", kDigestBoxes48);
+    const Case cases[] = {
+        // Read when the SHA pass begins: the digest computed ahead is redone
+        // within the run, with no pass after it.
+        {"SHA during the MD pass", {{"box 1925", 1, false, 1}}, Run48(), 0, 1},
+        {"SHA there and back",
+         {{"box 1925", 1, false, 1}, {"box 3850", 1, false, 0}},
+         Run48(),
+         0,
+         0},
+        // Too late for the run: the row is recomputed once it has ended.
+        {"SHA as its pass begins",
+         {{"caption 计算SHA", 1, false, 2}},
+         Joined({Run48(), shaAgain}),
+         0,
+         2},
+        {"SHA during the CRC pass",
+         {{"box 2887.5", 1, false, 3}},
+         Joined({Run48(), shaAgain}),
+         0,
+         3},
+        {"MD during the MD pass",
+         {{"box 1925", 1, true, 1}},
+         Joined({Run48(), Pass("计算MD4", kDigestBoxes48)}),
+         1,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frm_Main& w = Open();
+        progress.calls.clear();
+        for (const Step& step : c.steps)
+            progress.At(step.call, step.occurrence, [this, step] { Choose(step.bMD, step.index); });
+        ASSERT_TRUE(w.ShellCalcFileHash(path));
+        EXPECT_EQ(progress.calls, c.calls);
+        EXPECT_EQ(Field("txtMd5"), Digest(true, c.md, path));
+        EXPECT_EQ(Field("txtSha1"), Digest(false, c.sha, path));
+        // The caption stays as the last pass left it.
+        const auto lastCaption = std::find_if(c.calls.rbegin(), c.calls.rend(), [](auto& call) {
+            return call.rfind("caption ", 0) == 0;
+        });
+        EXPECT_EQ("caption " + Field("lblProgress"), *lastCaption);
+        EXPECT_FALSE(w.State().bBusy);
+    }
+}
+
+// A run of A (48 MiB) with B dropped during it and SHA256 chosen during B's
+// CRC pass, so a menu recomputation follows B: a close or a session end is
+// tried at each stage.
+TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfQueuedWork) {
+    const std::string a = dir.WritePattern("a", 48 * kMiB);
+    const std::string b = dir.WritePattern("b", 48 * kMiB + 1);
+    const std::pair<std::string, int> stages[] = {
+        {"box 1925", 1},        // A's MD pass
+        {"caption 计算SHA", 1}, // A's SHA pass
+        {"box 2887.5", 1},      // A's CRC pass
+        {"caption 计算MD5", 2}, // B's run, queued behind A
+        {"caption 计算SHA", 3}, // the recomputation after B
+    };
+    for (const auto& [call, occurrence] : stages) {
+        for (bool sessionEnd : {false, true}) {
+            SCOPED_TRACE(call + " #" + std::to_string(occurrence) +
+                         (sessionEnd ? ", session end" : ", close"));
+            std::filesystem::remove(IniPath());
+            frm_Main& w = Open();
+            progress.calls.clear();
+            progress.At("box 1925", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
+            progress.At("caption 计算CRC32", 2, [&] { Choose(false, 1); });
+            bool closed = true;
+            std::size_t callsAtClose = 0;
+            std::string shownAtClose;
+            progress.At(call, occurrence, [&] {
+                if (sessionEnd)
+                    w.EndSession();
+                else
+                    closed = w.close();
+                callsAtClose = progress.calls.size();
+                shownAtClose = Snapshot(w);
+            });
+            ASSERT_TRUE(w.ShellCalcFileHash(a));
+            EXPECT_FALSE(w.State().bBusy);
+            if (sessionEnd) {
+                EXPECT_TRUE(w.IsClosed());
+                EXPECT_TRUE(std::filesystem::exists(IniPath()));
+                // Nothing more reached the window once it had closed.
+                EXPECT_EQ(progress.calls.size(), callsAtClose);
+                EXPECT_EQ(Snapshot(w), shownAtClose);
+                EXPECT_FALSE(w.ShellCalcFileHash(a));
+            } else {
+                EXPECT_FALSE(closed);
+                EXPECT_FALSE(std::filesystem::exists(IniPath()));
+                EXPECT_EQ(Field("txtFileName"), b);
+                EXPECT_EQ(Field("txtMd5"), Digest(true, 0, b));
+                EXPECT_EQ(Field("txtSha1"), Digest(false, 1, b));
+                EXPECT_EQ(Field("txtCrc32"), Crc(b));
+                EXPECT_TRUE(w.close());
+                EXPECT_EQ(ProfileFile::GetInt("Set", "SHAHashType", -99, IniPath()), 1);
+            }
+        }
+    }
+}
+
+TEST_F(WorkerRunTest, AFileGoneBeforeTheSHAPassReadsItAgainShowsNoneThereOnly) {
+    frm_Main& w = Open();
+    const std::string path = dir.WritePattern("big", 48 * kMiB);
+    const std::string md = Digest(true, 0, path);
+    const std::string crc = Crc(path);
+    progress.calls.clear();
+    // The SHA digest computed ahead is of the old algorithm; by the time the
+    // SHA pass begins, the file is gone.
+    progress.At("box 1925", 1, [&] { Choose(false, 1); });
+    progress.At("caption 计算SHA", 1, [&] { ::unlink(path.c_str()); });
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    EXPECT_EQ(progress.calls, WholeRun(Pass("计算MD5", kDigestBoxes48),
+                                       {"caption 计算SHA", "clear", "repaint", "clear"},
+                                       Pass("计算CRC32", kCrcBoxes48)));
+    EXPECT_EQ(Field("txtMd5"), md);
+    EXPECT_EQ(Field("txtSha1"), "None");
+    EXPECT_EQ(Field("txtCrc32"), crc);
+    EXPECT_EQ(Field("lblMain(1)"), "SHA256");
+}
+
+TEST_F(WorkerRunTest, AFileThatShrinksWhileReadShowsNoneForEveryPass) {
+    // MD2 is slow enough that, when its first box is drawn, the shared read
+    // (at most a few MiB ahead of it) is still far from the end of the file.
+    WriteIni("[Set]\nMDHashType=2\n");
+    frm_Main& w = Open();
+    const std::string path = dir.WritePattern("big", 96 * kMiB);
+    progress.calls.clear();
+    progress.At("box 962.5", 1, [&] { ASSERT_EQ(::truncate(path.c_str(), kMiB), 0); });
+    ASSERT_TRUE(w.ShellCalcFileHash(path));
+    for (const char* field : {"txtMd5", "txtSha1", "txtCrc32"})
+        EXPECT_EQ(Field(field), "None") << field;
+    EXPECT_EQ(Field("fraCalcFile"), "计算文件哈希 [100663296字节]");
+    EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "fill"), 0);
+    ASSERT_GE(progress.calls.size(), 2u);
+    EXPECT_EQ(progress.calls[progress.calls.size() - 2], "clear");
+    EXPECT_EQ(Field("lblProgress"), "完成");
+    EXPECT_EQ(Bar(w).FilledTo(), 0.0);
+}
+
+TEST_F(WorkerRunTest, RunsQueuedBackToBackEachShowTheirWholeSequence) {
+    frm_Main& w = Open();
+    const std::string a = dir.WritePattern("a", 48 * kMiB);
+    const std::string b = dir.WritePattern("b", 16 * kMiB);
+    const std::string c = dir.Write("c.txt", "abc");
+    progress.calls.clear();
+    progress.At("box 1925", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
+    // During B's MD pass: C arrives and SHA256 is chosen, in time for B's
+    // SHA pass.
+    progress.At("caption 计算MD5", 2, [&] {
+        ASSERT_TRUE(w.ShellCalcFileHash(c));
+        Choose(false, 1);
+    });
+    ASSERT_TRUE(w.ShellCalcFileHash(a));
+    const std::vector<std::string> box16 = {"box 5775", "pump"};
+    EXPECT_EQ(
+        progress.calls,
+        Joined({Run48(),
+                WholeRun(Pass("计算MD5", box16), Pass("计算SHA", box16), Pass("计算CRC32", {})),
+                WholeRun(Pass("计算MD5", {}), Pass("计算SHA", {}), Pass("计算CRC32", {}))}));
+    EXPECT_EQ(Field("txtFileName"), c);
+    EXPECT_EQ(Field("txtMd5"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(Field("txtSha1"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
+    EXPECT_EQ(Field("txtCrc32"), "352441C2");
+    EXPECT_FALSE(w.State().bBusy);
+}
+
+} // namespace
