@@ -2,11 +2,11 @@
 
 #include "engines/DigestAlgorithm.h"
 #include "engines/FileProgressSteps.h"
-#include "platform/FileReader.h"
 #include "engines/HexText.h"
 #include "engines/IProgressDisplay.h"
 #include "engines/ReadAhead.h"
 #include "platform/CodePage.h"
+#include "platform/FileReader.h"
 
 #include <memory>
 #include <span>

@@ -1,8 +1,8 @@
 #include "settings/mod_Config.h"
 
-#include "settings/AppState.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserFolders.h"
+#include "settings/AppState.h"
 
 #include <cstdlib>
 #include <string>

@@ -1,9 +1,9 @@
 #include "settings/mod_Reg.h"
 
-#include "platform/mod_Main.h"
 #include "platform/AtomicFile.h"
-#include "settings/MenuQuoting.h"
 #include "platform/UserFolders.h"
+#include "platform/mod_Main.h"
+#include "settings/MenuQuoting.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Set.ini replaced by something that is no settings file: loading gives the
 // defaults without blocking, saving never destroys what stands there.
-#include "settings/AppState.h"
 #include "faults/Unprivileged.h"
+#include "settings/AppState.h"
 #include "settings/ScopedEnv.h"
 #include "settings/mod_Config.h"
 #include "support/TempDir.h"

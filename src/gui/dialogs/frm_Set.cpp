@@ -1,9 +1,9 @@
 #include "gui/dialogs/frm_Set.h"
 
-#include "settings/AppState.h"
 #include "gui/toolkit/FormLayout.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
+#include "settings/AppState.h"
 #include "settings/mod_Reg.h"
 
 #include <QCheckBox>

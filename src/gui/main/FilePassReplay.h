@@ -1,6 +1,6 @@
 #pragma once
-#include "gui/toolkit/WorkerWakeUp.h"
 #include "engines/FilePassRunner.h"
+#include "gui/toolkit/WorkerWakeUp.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "settings/AppState.h"
-#include "settings/CommandLine.h"
 #include "engines/FilePassRunner.h"
 #include "engines/IProgressDisplay.h"
+#include "settings/AppState.h"
+#include "settings/CommandLine.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 // user-facing seams replaced, controls found by their designed names, drops
 // made of real drag-and-drop events, and a progress tap that can act in the
 // middle of a file run.
-#include "gui/main/frm_Main.h"
 #include "engines/mod_Hash.h"
+#include "gui/main/frm_Main.h"
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/UiSeams.h"
 #include "support/RecordingProgress.h"

@@ -1,8 +1,8 @@
 // Hashing a file: its three doors (command line, open dialog, drop), the
 // progress phases, the page caption, what changes nothing, and the window
 // while a file is being read.
-#include "gui/main/MainWindowKit.h"
 #include "engines/mod_Hash.h"
+#include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
 
 #include <QAction>

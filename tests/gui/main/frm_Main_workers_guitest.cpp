@@ -2,8 +2,8 @@
 // algorithm choices meet the passes where the display stands, closing and a
 // session end at any stage, files that vanish or shrink while read, and runs
 // queued one behind another.
-#include "gui/main/MainWindowKit.h"
 #include "engines/cls_CRC32.h"
+#include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
 
 #include <QMenu>
