@@ -1,15 +1,16 @@
 #include "gui/main/frm_Main.h"
 
 #include "Version.h"
+#include "engines/FilePassReplay.h"
 #include "engines/cls_CRC32.h"
 #include "engines/mod_Hash.h"
 #include "gui/dialogs/frm_About.h"
 #include "gui/dialogs/frm_Comp.h"
 #include "gui/dialogs/frm_Set.h"
-#include "gui/main/FilePassReplay.h"
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/TextInputBox.h"
 #include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/WorkerWakeUp.h"
 #include "gui/toolkit/mod_Dialog.h"
 #include "gui/toolkit/mod_DragFile.h"
 #include "gui/toolkit/mod_MakeFlat.h"
@@ -37,6 +38,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -126,6 +128,11 @@ const char* const kSHANames[] = {"SHA1", "SHA256", "SHA384", "SHA512"};
 frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, QWidget* parent)
     : QWidget(parent), m_iniPath(iniPath) {
     m_runDialog = [](QDialog& dialog) { dialog.exec(); };
+    m_wake = new WorkerWakeUp(this);
+    connect(m_wake, &WorkerWakeUp::woken, this, [this] {
+        if (m_fileJob)
+            m_fileJob->Advance();
+    });
     CreateControls();
 
     // Start-up sequence. Each step stands on its own: none of them depends on
@@ -623,7 +630,7 @@ void frm_Main::StartPasses(const FilePassPlan& plan, std::function<void()> finis
         [this] { return m_state.lngSHAHashType; },
         std::move(finished),
     };
-    auto* job = new FilePassReplay(*this, std::move(hooks), this);
+    auto* job = new FilePassReplay(*this, std::move(hooks), [this] { m_wake->Wake(); });
     m_fileJob = job;
     job->Start(plan);
 }
@@ -632,7 +639,7 @@ FilePassReplay* frm_Main::TakeFinishedJob() {
     FilePassReplay* job = m_fileJob;
     m_fileJob = nullptr;
     // Its own code is still on the stack: it goes once that has returned.
-    job->deleteLater();
+    QTimer::singleShot(0, [job] { delete job; });
     return job;
 }
 
@@ -738,7 +745,8 @@ void frm_Main::StopFileWork() {
     if (m_fileJob) {
         // The workers stop within a slice; they are joined when the job goes.
         m_fileJob->Stop();
-        m_fileJob->deleteLater();
+        FilePassReplay* job = m_fileJob;
+        QTimer::singleShot(0, [job] { delete job; });
         m_fileJob = nullptr;
     }
     if (m_state.bBusy)

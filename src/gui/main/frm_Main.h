@@ -25,6 +25,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class TextInputBox;
+class WorkerWakeUp;
 
 // The program's one long-lived window: three result rows, a file page and a
 // text page, the progress band and the button row. It is also the progress
@@ -185,6 +186,7 @@ private:
 
     // The file job running, if any, and what its end needs to know.
     FilePassReplay* m_fileJob = nullptr;
+    WorkerWakeUp* m_wake = nullptr;
     struct FlowFacts {
         std::string path;
         std::int64_t size = -1;

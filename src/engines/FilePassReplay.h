@@ -1,8 +1,5 @@
 #pragma once
 #include "engines/FilePassRunner.h"
-#include "gui/toolkit/WorkerWakeUp.h"
-
-#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -20,10 +17,11 @@ class IProgressDisplay;
 // clear when it failed). A later pass that is already done shows its boxes
 // and fill at once; nothing is drawn ahead of the work.
 //
-// The GUI thread never waits here: a worker that has got further wakes it
-// through its event loop.
-class FilePassReplay : public QObject {
-    Q_OBJECT
+// The owner's thread never waits here. A worker that has got further calls
+// `wake` (from its own thread); the owner answers by calling Advance on its
+// thread, through its event loop or a wait of its own. Several wakes may be
+// answered by one Advance.
+class FilePassReplay {
 public:
     struct Hooks {
         // The MD row's label, read when the MD pass begins ("MD5").
@@ -32,18 +30,25 @@ public:
         // ahead with another index is thrown away and computed again.
         std::function<std::int32_t()> shaIndex;
         // Every planned pass has been shown; the results are ready. Called
-        // once, last thing; this object may be disposed of (deleteLater) in it.
+        // once, last thing, from Advance; the object must not be destroyed
+        // inside it.
         std::function<void()> finished;
     };
 
-    FilePassReplay(IProgressDisplay& progress, Hooks hooks, QObject* parent = nullptr);
-    ~FilePassReplay() override;
+    FilePassReplay(IProgressDisplay& progress, Hooks hooks, std::function<void()> wake);
+    ~FilePassReplay();
+    FilePassReplay(const FilePassReplay&) = delete;
+    FilePassReplay& operator=(const FilePassReplay&) = delete;
 
     // Shows the first pass's caption, clear and repaint, then starts the
     // workers: the file is opened only after that, as a pass would do.
     void Start(const FilePassPlan& plan);
     // Nothing more is drawn or reported; the workers are told to stop.
     void Stop();
+    // Shows what the workers have done since the last look; on the owner's
+    // thread, whenever `wake` has been called.
+    void Advance();
+    bool Finished() const { return m_reported; }
 
     // Once finished: what the pass gave ("None" when it failed), and the
     // algorithm index it was computed with.
@@ -62,7 +67,6 @@ private:
         std::string result;
     };
 
-    void Advance();
     void AdvanceOnce();
     void Begin(Shown& shown, bool mayRedo);
     FilePassRunner* StartRunner(const FilePassPlan& plan);
@@ -77,7 +81,7 @@ private:
     bool m_reported = false;
     bool m_advancing = false;
     bool m_again = false;
-    WorkerWakeUp m_wake;
+    std::function<void()> m_wake;
     // Last, so that the workers are joined before anything they use goes.
     std::vector<std::unique_ptr<FilePassRunner>> m_runners;
 };

@@ -1,4 +1,4 @@
-#include "gui/main/FilePassReplay.h"
+#include "engines/FilePassReplay.h"
 
 #include "engines/FileProgressSteps.h"
 #include "engines/IProgressDisplay.h"
@@ -16,10 +16,8 @@ double BoxX(FilePass pass, std::uint64_t done, std::uint64_t length, double barW
 
 } // namespace
 
-FilePassReplay::FilePassReplay(IProgressDisplay& progress, Hooks hooks, QObject* parent)
-    : QObject(parent), m_progress(progress), m_hooks(std::move(hooks)) {
-    connect(&m_wake, &WorkerWakeUp::woken, this, &FilePassReplay::Advance);
-}
+FilePassReplay::FilePassReplay(IProgressDisplay& progress, Hooks hooks, std::function<void()> wake)
+    : m_progress(progress), m_hooks(std::move(hooks)), m_wake(std::move(wake)) {}
 
 FilePassReplay::~FilePassReplay() {
     Stop();
@@ -44,7 +42,7 @@ void FilePassReplay::Start(const FilePassPlan& plan) {
     }
     runner->Start(plan);
     // A runner that could not start has ended its passes already.
-    m_wake.Wake();
+    m_wake();
 }
 
 void FilePassReplay::Stop() {
@@ -54,7 +52,7 @@ void FilePassReplay::Stop() {
 }
 
 FilePassRunner* FilePassReplay::StartRunner(const FilePassPlan& plan) {
-    m_runners.push_back(std::make_unique<FilePassRunner>([this] { m_wake.Wake(); }));
+    m_runners.push_back(std::make_unique<FilePassRunner>([this] { m_wake(); }));
     FilePassRunner* runner = m_runners.back().get();
     // An empty plan leaves the start to the caller.
     if (plan.md || plan.sha || plan.crc)
