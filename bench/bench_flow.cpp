@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -118,6 +119,9 @@ int main(int argc, char** argv) {
     clock.start();
     ticker.start();
     const bool hashed = window.ShellCalcFileHash(path);
+    // The call returns at once; the results are shown when the busy flag falls.
+    while (window.State().bBusy)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 end = clock.nsecsElapsed();
     ticker.stop();
     const double cpu = CpuNow() - cpuStart;

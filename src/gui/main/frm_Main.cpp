@@ -1,7 +1,6 @@
 #include "gui/main/frm_Main.h"
 
 #include "Version.h"
-#include "engines/FilePassReplay.h"
 #include "engines/cls_CRC32.h"
 #include "engines/mod_Hash.h"
 #include "gui/dialogs/frm_About.h"
@@ -19,13 +18,13 @@
 #include "platform/mod_Main.h"
 #include "settings/mod_Config.h"
 #include "settings/mod_Reg.h"
+#include "workflow/FileWork.h"
 #include "workflow/ResultReport.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QEventLoop>
 #include <QFile>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -38,7 +37,6 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QTextDocument>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -129,10 +127,10 @@ frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, Q
     : QWidget(parent), m_iniPath(iniPath) {
     m_runDialog = [](QDialog& dialog) { dialog.exec(); };
     m_wake = new WorkerWakeUp(this);
-    connect(m_wake, &WorkerWakeUp::woken, this, [this] {
-        if (m_fileJob)
-            m_fileJob->Advance();
-    });
+    m_fileWork = std::make_unique<FileWork>(m_state, static_cast<IFileView&>(*this),
+                                            static_cast<IProgressDisplay&>(*this),
+                                            [wake = m_wake] { wake->Wake(); });
+    connect(m_wake, &WorkerWakeUp::woken, this, [this] { m_fileWork->Advance(); });
     CreateControls();
 
     // Start-up sequence. Each step stands on its own: none of them depends on
@@ -151,7 +149,7 @@ frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, Q
 
 frm_Main::~frm_Main() {
     // A job still running is stopped and its workers joined first.
-    delete m_fileJob;
+    m_fileWork.reset();
     qApp->removeEventFilter(this);
     if (!m_bClosed)
         UnhookWindow(this);
@@ -458,7 +456,7 @@ void frm_Main::closeEvent(QCloseEvent* event) {
     // From here on nothing writes to the window: the workers are told to
     // stop and nothing they did is shown any more.
     m_bClosed = true;
-    StopFileWork();
+    m_fileWork->Shutdown();
     SaveSettings(m_state, m_iniPath);
     UnhookWindow(this);
     objCRC.reset();
@@ -468,6 +466,15 @@ void frm_Main::closeEvent(QCloseEvent* event) {
 bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
+        // Esc anywhere in the window stops a file computation under way.
+        if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress &&
+            key->modifiers() == Qt::NoModifier && m_state.bBusy) {
+            auto* control = qobject_cast<QWidget*>(watched);
+            if (control && control->window() == this && CancelFileWork()) {
+                key->accept();
+                return true;
+            }
+        }
         const Qt::KeyboardModifiers held =
             Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         if (key->key() == Qt::Key_F4 && (key->modifiers() & held)) {
@@ -493,8 +500,7 @@ void frm_Main::ShowPage(QGroupBox* front, QGroupBox* back) {
 void frm_Main::ClearFileFields() {
     for (QLineEdit* field : {txtMd5, txtSha1, txtCrc32, txtFileName, txtCreateTime, txtModifyTime})
         field->clear();
-    m_shownFile.clear();
-    ++m_fileViewGeneration;
+    m_fileWork->FileViewCleared();
 }
 
 void frm_Main::SwitchPage() {
@@ -583,12 +589,9 @@ void frm_Main::ChooseAlgorithm(bool bMD, int index) {
         CalcString();
         return;
     }
-    if (m_shownFile.empty())
-        return;
-    // While a file computation runs, the row is brought up to date when it
-    // ends (the shown digest's algorithm no longer matches the label).
-    if (!m_state.bBusy)
-        RunFileWork([this, bMD] { StartRecompute(bMD); });
+    // With a file shown, that one digest is computed again; while a file
+    // computation runs, when it ends.
+    m_fileWork->AlgorithmChosen(bMD);
 }
 
 // ------------------------------------------------------- file computations --
@@ -600,157 +603,49 @@ cls_CRC32& frm_Main::CRCEngine() {
 }
 
 bool frm_Main::ShellCalcFileHash(const std::string& strFileName) {
-    if (m_bClosed || !FileExists(strFileName))
+    if (m_bClosed)
         return false;
-    if (m_state.bBusy) {
-        m_pendingFile = strFileName;
-        return true;
-    }
-    RunFileWork([this, strFileName] { StartFlow(strFileName); });
-    return true;
+    return m_fileWork->Submit(strFileName);
 }
 
-void frm_Main::RunFileWork(const std::function<void()>& start) {
-    m_state.bBusy = true;
-    start();
-    // The passes run on worker threads. Waiting here in an event loop keeps
-    // the window painting and taking input, and gives callers (the command
-    // line, the open button, a drop, a menu) the results when this returns,
-    // as the design's pumping passes did. It also ends when the program quits.
-    if (m_state.bBusy) {
-        QEventLoop loop;
-        connect(this, &frm_Main::FileWorkEnded, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+bool frm_Main::CancelFileWork() {
+    return !m_bClosed && m_fileWork->Cancel();
 }
 
-void frm_Main::StartPasses(const FilePassPlan& plan, std::function<void()> finished) {
-    FilePassReplay::Hooks hooks{
-        [this] { return lblMain[0]->text().toStdString(); },
-        [this] { return m_state.lngSHAHashType; },
-        std::move(finished),
-    };
-    auto* job = new FilePassReplay(*this, std::move(hooks), [this] { m_wake->Wake(); });
-    m_fileJob = job;
-    job->Start(plan);
+void frm_Main::ShowFilePage() {
+    SwitchPage();
 }
 
-FilePassReplay* frm_Main::TakeFinishedJob() {
-    FilePassReplay* job = m_fileJob;
-    m_fileJob = nullptr;
-    // Its own code is still on the stack: it goes once that has returned.
-    QTimer::singleShot(0, [job] { delete job; });
-    return job;
-}
-
-void frm_Main::StartFlow(const std::string& path) {
-    if (m_state.bStrMode)
-        SwitchPage();
+void frm_Main::RepaintWindow() {
     repaint();
-    Clear();
-    if (m_bClosed)
-        return;
-    m_flow = FlowFacts{path, GetFileLength(path), GetCreateTime(path), GetModifyTime(path)};
-
-    // The MD pass takes the algorithm current now; the SHA pass the one
-    // current when it begins, which the replay checks then.
-    FilePassPlan plan;
-    plan.path = path;
-    plan.md = plan.sha = plan.crc = true;
-    plan.mdIndex = m_state.lngMDHashType;
-    plan.shaIndex = m_state.lngSHAHashType;
-    StartPasses(plan, [this] { FlowFinished(); });
 }
 
-void frm_Main::FlowFinished() {
-    const FilePassReplay* job = TakeFinishedJob();
-    SetCaption("完成");
-    if (m_bClosed)
-        return;
-    // The results belong on the file page, also when the user went to the
-    // text page while the file was read.
-    if (m_state.bStrMode)
-        SwitchPage();
+std::string frm_Main::MDRowCaption() const {
+    return lblMain[0]->text().toStdString();
+}
+
+void frm_Main::ShowFileResults(const FileResults& results) {
     // The case setting may have changed in the options dialog while the
     // file was read: every value follows the setting as it is now.
-    txtMd5->setText(InCase(job->Result(FilePass::MD), m_state.bLowerHash));
-    txtSha1->setText(InCase(job->Result(FilePass::SHA), m_state.bLowerHash));
-    txtCrc32->setText(InCase(job->Result(FilePass::CRC), m_state.bLowerHash));
-    txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(m_flow.path)));
+    txtMd5->setText(InCase(results.md, m_state.bLowerHash));
+    txtSha1->setText(InCase(results.sha, m_state.bLowerHash));
+    txtCrc32->setText(InCase(results.crc, m_state.bLowerHash));
+    txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(results.path)));
     fraCalcFile->setTitle(QStringLiteral("计算文件哈希 [%1字节]")
-                              .arg(m_flow.size < 0
+                              .arg(results.size < 0
                                        ? QStringLiteral("None")
-                                       : QString::number(static_cast<qlonglong>(m_flow.size))));
-    txtCreateTime->setText(QString::fromStdString(m_flow.createTime));
-    txtModifyTime->setText(QString::fromStdString(m_flow.modifyTime));
-    m_shownFile = m_flow.path;
-    m_shownMD = job->IndexUsed(FilePass::MD);
-    m_shownSHA = job->IndexUsed(FilePass::SHA);
-    ++m_fileViewGeneration;
-    ContinueFileWork();
+                                       : QString::number(static_cast<qlonglong>(results.size))));
+    txtCreateTime->setText(QString::fromStdString(results.createTime));
+    txtModifyTime->setText(QString::fromStdString(results.modifyTime));
 }
 
-void frm_Main::StartRecompute(bool bMD) {
-    m_recompute = Recompute{bMD, m_fileViewGeneration};
-    FilePassPlan plan;
-    plan.path = m_shownFile;
-    (bMD ? plan.md : plan.sha) = true;
-    (bMD ? plan.mdIndex : plan.shaIndex) = bMD ? m_state.lngMDHashType : m_state.lngSHAHashType;
-    StartPasses(plan, [this] { RecomputeFinished(); });
+void frm_Main::ShowDigest(bool bMD, const std::string& value) {
+    (bMD ? txtMd5 : txtSha1)->setText(InCase(value, m_state.bLowerHash));
 }
 
-void frm_Main::RecomputeFinished() {
-    const FilePassReplay* job = TakeFinishedJob();
-    const FilePass pass = m_recompute.bMD ? FilePass::MD : FilePass::SHA;
-    // Written only where it still belongs: the same file on the file page.
-    if (m_bClosed)
-        return;
-    if (!m_state.bStrMode && m_recompute.generation == m_fileViewGeneration) {
-        (m_recompute.bMD ? txtMd5 : txtSha1)
-            ->setText(InCase(job->Result(pass), m_state.bLowerHash));
-        (m_recompute.bMD ? m_shownMD : m_shownSHA) = job->IndexUsed(pass);
-    }
-    ContinueFileWork();
-}
-
-void frm_Main::ContinueFileWork() {
-    // What arrived meanwhile: the latest file, then any row whose algorithm
-    // was changed after its digest had been computed.
-    while (!m_bClosed) {
-        if (m_pendingFile) {
-            const std::string next = *m_pendingFile;
-            m_pendingFile.reset();
-            if (FileExists(next))
-                return StartFlow(next);
-        } else if (!m_state.bStrMode && !m_shownFile.empty() &&
-                   m_shownMD != m_state.lngMDHashType) {
-            return StartRecompute(true);
-        } else if (!m_state.bStrMode && !m_shownFile.empty() &&
-                   m_shownSHA != m_state.lngSHAHashType) {
-            return StartRecompute(false);
-        } else {
-            break;
-        }
-    }
-    EndFileWork();
-}
-
-void frm_Main::EndFileWork() {
-    m_state.bBusy = false;
-    emit FileWorkEnded();
-}
-
-void frm_Main::StopFileWork() {
-    m_pendingFile.reset();
-    if (m_fileJob) {
-        // The workers stop within a slice; they are joined when the job goes.
-        m_fileJob->Stop();
-        FilePassReplay* job = m_fileJob;
-        QTimer::singleShot(0, [job] { delete job; });
-        m_fileJob = nullptr;
-    }
-    if (m_state.bBusy)
-        EndFileWork();
+void frm_Main::ShowAlgorithm(bool bMD, std::int32_t index) {
+    (bMD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
+    ShowAlgorithm(bMD);
 }
 
 // ------------------------------------------------------------ result actions --

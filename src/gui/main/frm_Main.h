@@ -1,8 +1,8 @@
 #pragma once
-#include "engines/FilePassRunner.h"
 #include "engines/IProgressDisplay.h"
 #include "settings/AppState.h"
 #include "settings/CommandLine.h"
+#include "workflow/IFileView.h"
 
 #include <QWidget>
 
@@ -14,7 +14,7 @@
 #include <string>
 
 class cls_CRC32;
-class FilePassReplay;
+class FileWork;
 class ProgressBar;
 class QAction;
 class QDialog;
@@ -30,7 +30,7 @@ class WorkerWakeUp;
 // The program's one long-lived window: three result rows, a file page and a
 // text page, the progress band and the button row. It is also the progress
 // display that the hash engines draw on.
-class frm_Main : public QWidget, private IProgressDisplay {
+class frm_Main : public QWidget, private IProgressDisplay, private IFileView {
     Q_OBJECT
 public:
     // The start-up sequence up to the font change: the command line (the
@@ -46,9 +46,11 @@ public:
     // Hashes one file and shows its results on the file page. False when the
     // path names no regular file (nothing changes). A file that arrives while
     // another is being hashed waits; the latest one is hashed afterwards.
-    // The passes run on worker threads; the call returns once the results
-    // are shown, handling the window's events meanwhile.
+    // The passes run on worker threads and the call returns at once; the
+    // results are shown when they are done (State().bBusy falls then).
     bool ShellCalcFileHash(const std::string& strFileName);
+    // Stops the file computation under way (Esc); false when none ran.
+    bool CancelFileWork();
 
     // The desktop session is ending: close at once, even in the middle of a
     // file, and save the settings.
@@ -97,19 +99,13 @@ private:
     void ChooseAlgorithm(bool bMD, int index);
     void ShowAlgorithm(bool bMD);
 
-    // File computations: one at a time, with what arrived meanwhile after
-    // it. Each runs as a FilePassReplay; RunFileWork starts the first and
-    // waits in an event loop until the last has ended.
-    void RunFileWork(const std::function<void()>& start);
-    void StartFlow(const std::string& path);
-    void FlowFinished();
-    void StartRecompute(bool bMD);
-    void RecomputeFinished();
-    void StartPasses(const FilePassPlan& plan, std::function<void()> finished);
-    FilePassReplay* TakeFinishedJob();
-    void ContinueFileWork();
-    void EndFileWork();
-    void StopFileWork();
+    // File computations, run by m_fileWork; the window shows what it is told.
+    void ShowFilePage() override;
+    void RepaintWindow() override;
+    std::string MDRowCaption() const override;
+    void ShowFileResults(const FileResults& results) override;
+    void ShowDigest(bool bMD, const std::string& value) override;
+    void ShowAlgorithm(bool bMD, std::int32_t index) override;
     cls_CRC32& CRCEngine();
     void ClearFileFields();
 
@@ -129,10 +125,6 @@ private:
     void FillProgress() override;
     double BarWidth() const override;
     void Pump() override;
-
-signals:
-    // The file computation and what queued up behind it have ended.
-    void FileWorkEnded();
 
 private:
     AppState m_state;
@@ -173,30 +165,10 @@ private:
     std::array<QAction*, 3> mnuMDType{};
     std::array<QAction*, 4> mnuSHAType{};
 
-    // The file on the file page (exact path bytes) and the algorithm indices
-    // its two digests were computed with.
-    std::string m_shownFile;
-    std::int32_t m_shownMD = -1;
-    std::int32_t m_shownSHA = -1;
-    // Changes whenever the file page's fields are emptied or refilled, so a
-    // digest computed meanwhile is not written over them.
-    unsigned m_fileViewGeneration = 0;
-    // The latest file that arrived while another was being hashed.
-    std::optional<std::string> m_pendingFile;
-
-    // The file job running, if any, and what its end needs to know.
-    FilePassReplay* m_fileJob = nullptr;
+    // Wakes the GUI thread when a worker has got further; the file work
+    // then shows it. Declared before the file work, which goes first.
     WorkerWakeUp* m_wake = nullptr;
-    struct FlowFacts {
-        std::string path;
-        std::int64_t size = -1;
-        std::string createTime;
-        std::string modifyTime;
-    } m_flow;
-    struct Recompute {
-        bool bMD = true;
-        unsigned generation = 0;
-    } m_recompute;
+    std::unique_ptr<FileWork> m_fileWork;
 
     bool m_bClosed = false;
     bool m_bSessionEnding = false;

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDropEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -91,6 +93,11 @@ public:
     // (counting from 1, over everything recorded so far).
     void At(const std::string& call, int occurrence, std::function<void()> action) {
         m_at.push_back({call, occurrence, std::move(action)});
+    }
+    // Forgets every action that has not run yet.
+    void ClearActions() {
+        m_at.clear();
+        onFirstClear = onFirstCaption = onFirstPump = nullptr;
     }
     // Step 5 clears the bar after the existence check and before the size is read.
     std::function<void()> onFirstClear;
@@ -197,6 +204,20 @@ inline std::string Snapshot(frm_Main& window) {
     return out.str();
 }
 
+// A snapshot without the lines that begin with one of `prefixes`.
+inline std::string Without(const std::string& snapshot, const std::vector<std::string>& prefixes) {
+    std::istringstream in(snapshot);
+    std::string kept;
+    for (std::string line; std::getline(in, line);) {
+        bool drop = false;
+        for (const std::string& prefix : prefixes)
+            drop = drop || line.rfind(prefix, 0) == 0;
+        if (!drop)
+            kept += line + '\n';
+    }
+    return kept;
+}
+
 // A file:// URL that carries the path's exact bytes.
 inline QUrl FileUrl(const std::string& path) {
     return QUrl::fromEncoded(QByteArray("file://") +
@@ -215,6 +236,17 @@ inline void DropUrls(QWidget* target, const QList<QUrl>& urls) {
     QCoreApplication::sendEvent(target, &drop);
 }
 
+// File work runs on worker threads and every call that starts it returns at
+// once: this lets the window's events run until the work has ended (or a
+// generous limit has passed, so a fault fails the test instead of hanging it).
+inline void Settle(frm_Main& window) {
+    QElapsedTimer clock;
+    clock.start();
+    while (window.State().bBusy && clock.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_FALSE(window.State().bBusy) << "the file work did not end";
+}
+
 // A window on its own Set.ini in a temporary folder, set up as at start-up.
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -224,8 +256,10 @@ protected:
         window->SetDialogRunner([this](QDialog& dialog) {
             dialogsRun.push_back(QString::fromLatin1(dialog.metaObject()->className()));
         });
-        if (start)
+        if (start) {
             window->Start();
+            Settle(*window);
+        }
         return *window;
     }
     std::string IniPath() const { return dir.File("Set.ini"); }

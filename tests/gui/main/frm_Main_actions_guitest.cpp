@@ -15,6 +15,7 @@ TEST_F(ResultActionsTest, CopyAllPutsTheReportOfThePageShown) {
 
     const std::string file = dir.Write("a.txt", "abc");
     ASSERT_TRUE(w.ShellCalcFileHash(file));
+    Settle(w);
     Click(w, QStringLiteral("cmdCopy"));
     const QStringList lines = seams.clipboard.split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 8) << seams.clipboard.toStdString();
@@ -49,6 +50,7 @@ TEST_F(ResultActionsTest, CompareNeedsAnMDValue) {
     const std::string path = dir.Write("gone.txt", "abc");
     progress.onFirstClear = [&path] { std::remove(path.c_str()); };
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     ASSERT_EQ(Text(w, QStringLiteral("txtMd5")), QStringLiteral("None"));
     Click(w, QStringLiteral("cmdCompare"));
     EXPECT_EQ(seams.messages.size(), 2u);

@@ -20,18 +20,6 @@ namespace {
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
 // A snapshot without the lines of the named items.
-std::string Without(const std::string& snapshot, const std::vector<std::string>& prefixes) {
-    std::istringstream in(snapshot);
-    std::string kept;
-    for (std::string line; std::getline(in, line);) {
-        bool drop = false;
-        for (const std::string& prefix : prefixes)
-            drop = drop || line.rfind(prefix, 0) == 0;
-        if (!drop)
-            kept += line + '\n';
-    }
-    return kept;
-}
 
 class FileFlowTest : public MainWindowTest {};
 
@@ -55,6 +43,7 @@ TEST_F(FileFlowTest, EachPassDrawsItsPhasesAndTheRunEndsDone) {
         const std::string path = dir.WritePattern("f" + std::to_string(c.size), c.size);
         progress.calls.clear();
         ASSERT_TRUE(w.ShellCalcFileHash(path));
+        Settle(w);
         EXPECT_EQ(progress.calls, c.calls);
         EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("完成"));
         EXPECT_EQ(Bar(w).FilledTo(), Bar(w).BarWidthTwips());
@@ -81,6 +70,7 @@ TEST_F(FileFlowTest, PageCaptionShowsTheSize) {
         // not read 5 GiB for that.
         progress.onFirstCaption = [&path] { ASSERT_EQ(::truncate(path.c_str(), 0), 0); };
         ASSERT_TRUE(w.ShellCalcFileHash(path));
+        Settle(w);
         EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QString::fromUtf8(caption));
         EXPECT_EQ(Text(w, QStringLiteral("txtCreateTime")).size(), 19);
         EXPECT_EQ(Text(w, QStringLiteral("txtModifyTime")).size(), 19);
@@ -99,6 +89,7 @@ TEST_F(FileFlowTest, AFileThatVanishesShowsNoneEverywhere) {
     const std::string path = dir.Write("gone.bin", "abc");
     progress.onFirstClear = [&path] { ::unlink(path.c_str()); };
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     for (const char* field : {"txtMd5", "txtSha1", "txtCrc32", "txtCreateTime", "txtModifyTime"})
         EXPECT_EQ(Text(w, QString::fromLatin1(field)), QStringLiteral("None")) << field;
     EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QStringLiteral("计算文件哈希 [None字节]"));
@@ -111,6 +102,7 @@ TEST_F(FileFlowTest, AFileArrivingOnTheTextPageSwitchesToTheFilePage) {
     Click(w, QStringLiteral("cmdType"));
     QTest::keyClicks(Find<QWidget>(w, QStringLiteral("txtString")), QStringLiteral("abc"));
     ASSERT_TRUE(w.ShellCalcFileHash(dir.Write("a.txt", "abc")));
+    Settle(w);
     EXPECT_FALSE(w.State().bStrMode);
     EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("计算字符串>"));
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
@@ -140,6 +132,7 @@ TEST_F(FileFlowTest, PathsOfAnyBytesWorkFromEveryDoor) {
         // Drop.
         frm_Main& dropped = Open();
         DropUrls(&dropped, {FileUrl(path)});
+        Settle(dropped);
         EXPECT_EQ(Text(dropped, QStringLiteral("txtMd5")).toStdString(), expectedMd5);
 
         // Command line, in quotes; a name holding a quote cannot come this way.
@@ -156,6 +149,7 @@ TEST_F(FileFlowTest, PathsOfAnyBytesWorkFromEveryDoor) {
             frm_Main& opened = Open();
             seams.openResult = asText;
             Click(opened, QStringLiteral("cmdOpen"));
+            Settle(opened);
             EXPECT_EQ(Text(opened, QStringLiteral("txtMd5")).toStdString(), expectedMd5);
         }
     }
@@ -183,19 +177,25 @@ TEST_F(FileFlowTest, WhatNamesNoFileChangesNothing) {
 
     frm_Main& w = Open();
     ASSERT_TRUE(w.ShellCalcFileHash(file));
+    Settle(w);
     const std::string shown = Snapshot(w);
     progress.calls.clear();
     for (const std::string& path : {folder, missing, fifo}) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(w.ShellCalcFileHash(path));
         DropUrls(&w, {FileUrl(path)});
+        Settle(w);
         seams.openResult = QFile::decodeName(QByteArray::fromStdString(path));
         Click(w, QStringLiteral("cmdOpen"));
+        Settle(w);
     }
     DropUrls(&w, {FileUrl(file), FileUrl(file)});
+    Settle(w);
     DropUrls(&w, {QUrl(QStringLiteral("https://example.org/a.iso"))});
+    Settle(w);
     seams.openResult.clear(); // cancelled
     Click(w, QStringLiteral("cmdOpen"));
+    Settle(w);
     EXPECT_EQ(Snapshot(w), shown);
     EXPECT_TRUE(progress.calls.empty());
     EXPECT_EQ(seams.openTitles.back(), QStringLiteral("打开文件"));
@@ -205,9 +205,11 @@ TEST_F(FileFlowTest, ADropOverAChildControlCounts) {
     frm_Main& w = Open();
     const std::string file = dir.Write("a.txt", "abc");
     DropUrls(Find<QWidget>(w, QStringLiteral("txtSha1")), {FileUrl(file)});
+    Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
     DropUrls(Find<QWidget>(w, QStringLiteral("cmdAbout")), {FileUrl(dir.Write("b.txt", "xyz"))});
+    Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("D16FB36F0911F878998C136191AF705E"));
 }
@@ -249,6 +251,7 @@ TEST_F(FileFlowTest, TheCommandLineFileWinsOverCalcStringAndIsHashedShown) {
     bool shownDuringRun = false;
     progress.onFirstClear = [&] { shownDuringRun = w.isVisible(); };
     w.Start();
+    Settle(w);
     EXPECT_TRUE(shownDuringRun);
     EXPECT_FALSE(w.State().bStrMode);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
@@ -263,6 +266,7 @@ TEST_F(FileFlowTest, CloseIsRefusedDuringARunAndWorksAfterIt) {
     bool closedDuringRun = true;
     progress.onFirstPump = [&] { closedDuringRun = w.close(); };
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     EXPECT_FALSE(closedDuringRun);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 0, path));
     EXPECT_FALSE(std::filesystem::exists(IniPath()));
@@ -273,9 +277,11 @@ TEST_F(FileFlowTest, CloseIsRefusedDuringARunAndWorksAfterIt) {
 TEST_F(FileFlowTest, CloseIsRefusedDuringAMenuRecomputation) {
     frm_Main& w = Open();
     ASSERT_TRUE(w.ShellCalcFileHash(dir.WritePattern("big", 16 * kMiB)));
+    Settle(w);
     bool closedDuringRun = true;
     progress.onFirstPump = [&] { closedDuringRun = w.close(); };
     Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
+    Settle(w);
     EXPECT_FALSE(closedDuringRun);
     EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("计算SHA"));
     EXPECT_TRUE(w.close());
@@ -291,6 +297,7 @@ TEST_F(FileFlowTest, ASessionEndDuringARunClosesSavesAndWritesNothingMore) {
         callsAtClose = progress.calls.size();
     };
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     EXPECT_TRUE(w.IsClosed());
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(progress.calls.size(), callsAtClose);
@@ -311,6 +318,7 @@ TEST_F(FileFlowTest, AFileDroppedDuringARunIsHashedAfterIt) {
         DropUrls(&w, {FileUrl(third)}); // the latest one wins
     };
     ASSERT_TRUE(w.ShellCalcFileHash(first));
+    Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("txtFileName")).toStdString(), third);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("D16FB36F0911F878998C136191AF705E"));
@@ -332,6 +340,7 @@ TEST_F(FileFlowTest, AlgorithmsChosenDuringARunLeaveEveryRowMatchingItsLabel) {
         Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
     };
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD4"));
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(1)")), QStringLiteral("SHA256"));
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 1, path));
@@ -379,6 +388,7 @@ TEST_F(FileFlowTest, LowerCaseTickedDuringARunAppliesToEveryValue) {
     // The MD pass is reading in upper case when the setting changes.
     progress.onFirstPump = [&] { Click(w, QStringLiteral("cmdSet")); };
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     EXPECT_TRUE(w.State().bLowerHash);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(),
               QString::fromStdString(Digest(true, 0, path)).toLower().toStdString());
@@ -393,6 +403,7 @@ TEST_F(FileFlowTest, SwitchingToTheTextPageDuringARunStillShowsTheFileOnTheFileP
     const std::string path = dir.WritePattern("big", 16 * kMiB);
     progress.onFirstPump = [&] { Click(w, QStringLiteral("cmdType")); };
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     EXPECT_FALSE(w.State().bStrMode);
     EXPECT_TRUE(Find<QWidget>(w, QStringLiteral("fraCalcFile"))->isVisible());
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 0, path));
@@ -404,9 +415,11 @@ TEST_F(FileFlowTest, AChoiceOnTheFilePageRecomputesOnlyThatDigest) {
     frm_Main& w = Open();
     const std::string path = dir.Write("a.txt", "abc");
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     const std::string before = Snapshot(w);
     progress.calls.clear();
     Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
+    Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("txtSha1")),
               QStringLiteral("BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"));
     EXPECT_EQ(progress.calls, Pass("计算SHA", {}));
@@ -418,12 +431,14 @@ TEST_F(FileFlowTest, AChoiceOnTheFilePageRecomputesOnlyThatDigest) {
     // The current item again recomputes all the same.
     progress.calls.clear();
     Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
+    Settle(w);
     EXPECT_EQ(progress.calls, Pass("计算SHA", {}));
 }
 
 TEST_F(FileFlowTest, AChoiceWithNoFileShownChangesOnlyTheRow) {
     frm_Main& w = Open();
     Find<QMenu>(w, QStringLiteral("mnuMDHash"))->actions()[2]->trigger();
+    Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD2"));
     EXPECT_EQ(w.State().lngMDHashType, 2);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")), QString());

@@ -221,6 +221,7 @@ TEST_F(MainLayoutTest, CloseKeepsOtherSectionsAndCommentsAndSavesMenuChoices) {
     WriteIni("; kept comment\n[Other]\nColour=blue\n[Set]\nAlwaysOnTop=7\nMDHashType=2\n");
     frm_Main& w = Open();
     Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->trigger();
+    Settle(w);
     EXPECT_TRUE(w.close());
     const std::string ini = ReadFile(IniPath());
     EXPECT_NE(ini.find("; kept comment"), std::string::npos) << ini;

@@ -42,6 +42,7 @@ TEST_F(TextPageTest, PageSwitchBothWays) {
     // A file leaves a full bar behind; the text page clears it, keeps the status.
     const std::string file = dir.Write("a.txt", "abc");
     ASSERT_TRUE(w.ShellCalcFileHash(file));
+    Settle(w);
     ASSERT_GT(Bar(w).FilledTo(), 0.0);
 
     Click(w, QStringLiteral("cmdType"));
@@ -197,7 +198,9 @@ TEST_F(TextPageTest, AnAlgorithmChoiceRecomputesAllThreeValues) {
     frm_Main& w = OpenTextPage();
     QTest::keyClicks(Box(w), QStringLiteral("abc"));
     Find<QMenu>(w, QStringLiteral("mnuMDHash"))->actions()[1]->trigger();
+    Settle(w);
     Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[3]->trigger();
+    Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD4"));
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(1)")), QStringLiteral("SHA512"));
     EXPECT_EQ(

@@ -7,6 +7,7 @@
 #include "platform/ProfileFile.h"
 
 #include <QMenu>
+#include <QTest>
 
 #include <filesystem>
 #include <unistd.h>
@@ -102,6 +103,7 @@ TEST_F(WorkerRunTest, AnAlgorithmChoiceMeetsThePassesWhereTheDisplayStands) {
         for (const Step& step : c.steps)
             progress.At(step.call, step.occurrence, [this, step] { Choose(step.bMD, step.index); });
         ASSERT_TRUE(w.ShellCalcFileHash(path));
+        Settle(w);
         EXPECT_EQ(progress.calls, c.calls);
         EXPECT_EQ(Field("txtMd5"), Digest(true, c.md, path));
         EXPECT_EQ(Field("txtSha1"), Digest(false, c.sha, path));
@@ -148,6 +150,7 @@ TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfQueuedWork) {
                 shownAtClose = Snapshot(w);
             });
             ASSERT_TRUE(w.ShellCalcFileHash(a));
+            Settle(w);
             EXPECT_FALSE(w.State().bBusy);
             if (sessionEnd) {
                 EXPECT_TRUE(w.IsClosed());
@@ -181,6 +184,7 @@ TEST_F(WorkerRunTest, AFileGoneBeforeTheSHAPassReadsItAgainShowsNoneThereOnly) {
     progress.At("box 1925", 1, [&] { Choose(false, 1); });
     progress.At("caption 计算SHA", 1, [&] { ::unlink(path.c_str()); });
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     EXPECT_EQ(progress.calls, WholeRun(Pass("计算MD5", kDigestBoxes48),
                                        {"caption 计算SHA", "clear", "repaint", "clear"},
                                        Pass("计算CRC32", kCrcBoxes48)));
@@ -199,6 +203,7 @@ TEST_F(WorkerRunTest, AFileThatShrinksWhileReadShowsNoneForEveryPass) {
     progress.calls.clear();
     progress.At("box 962.5", 1, [&] { ASSERT_EQ(::truncate(path.c_str(), kMiB), 0); });
     ASSERT_TRUE(w.ShellCalcFileHash(path));
+    Settle(w);
     for (const char* field : {"txtMd5", "txtSha1", "txtCrc32"})
         EXPECT_EQ(Field(field), "None") << field;
     EXPECT_EQ(Field("fraCalcFile"), "计算文件哈希 [100663296字节]");
@@ -223,6 +228,7 @@ TEST_F(WorkerRunTest, RunsQueuedBackToBackEachShowTheirWholeSequence) {
         Choose(false, 1);
     });
     ASSERT_TRUE(w.ShellCalcFileHash(a));
+    Settle(w);
     const std::vector<std::string> box16 = {"box 5775", "pump"};
     EXPECT_EQ(
         progress.calls,
@@ -234,6 +240,76 @@ TEST_F(WorkerRunTest, RunsQueuedBackToBackEachShowTheirWholeSequence) {
     EXPECT_EQ(Field("txtSha1"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
     EXPECT_EQ(Field("txtCrc32"), "352441C2");
     EXPECT_FALSE(w.State().bBusy);
+}
+
+// Esc stops whatever file work runs, at every stage: the waiting file is
+// dropped, the bar cleared, the status reads "已取消", and the fields stay as
+// they were. A row chosen during a cancelled recomputation goes back to the
+// algorithm its value was computed with. The next file hashes normally and
+// the window then closes.
+TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
+    const std::string a = dir.WritePattern("a", 48 * kMiB);
+    const std::string b = dir.WritePattern("b", 48 * kMiB + 1);
+    const std::string c = dir.Write("c.txt", "abc");
+    struct Stage {
+        std::string call;
+        int occurrence;
+        const char* sha1Row; // the SHA row's label after the cancel
+    };
+    const Stage stages[] = {
+        {"clear", 1, "SHA1"},           // before A's first pass
+        {"box 1925", 1, "SHA1"},        // A's MD pass
+        {"caption 计算SHA", 1, "SHA1"}, // A's SHA pass
+        {"box 2887.5", 1, "SHA1"},      // A's CRC pass
+        {"caption 计算MD5", 2, "SHA1"}, // B's run, queued behind A
+        {"box 1925", 5, "SHA1"},        // the recomputation after B, back to SHA1
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.call + " #" + std::to_string(stage.occurrence));
+        progress.ClearActions();
+        frm_Main& w = Open();
+        ASSERT_TRUE(w.ShellCalcFileHash(c));
+        Settle(w);
+        progress.calls.clear();
+        progress.At("box 1925", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
+        progress.At("caption 计算CRC32", 2, [&] { Choose(false, 1); });
+        std::string shownAtEsc;
+        progress.At(stage.call, stage.occurrence, [&] {
+            shownAtEsc = Snapshot(w);
+            QTest::keyClick(Find<QWidget>(w, QStringLiteral("txtMd5")), Qt::Key_Escape);
+        });
+        ASSERT_TRUE(w.ShellCalcFileHash(a));
+        Settle(w);
+        ASSERT_FALSE(shownAtEsc.empty());
+        EXPECT_EQ(progress.calls.back(), "caption 已取消");
+        EXPECT_EQ(Field("lblProgress"), "已取消");
+        EXPECT_EQ(Bar(w).FilledTo(), 0.0);
+        const std::vector<std::string> changed = {"lblProgress=", "lblMain(1)=", "textPage="};
+        EXPECT_EQ(Without(Snapshot(w), changed), Without(shownAtEsc, changed));
+        EXPECT_EQ(Field("lblMain(1)"), stage.sha1Row);
+        EXPECT_EQ(w.State().lngSHAHashType, 0);
+
+        // Nothing went on behind the cancel; the next file is hashed as usual.
+        progress.calls.clear();
+        ASSERT_TRUE(w.ShellCalcFileHash(c));
+        Settle(w);
+        EXPECT_EQ(progress.calls,
+                  WholeRun(Pass("计算MD5", {}), Pass("计算SHA", {}), Pass("计算CRC32", {})));
+        EXPECT_EQ(Field("txtFileName"), c);
+        EXPECT_EQ(Field("txtSha1"), Digest(false, 0, c));
+        EXPECT_TRUE(w.close());
+    }
+}
+
+TEST_F(WorkerRunTest, EscWithNothingRunningChangesNothing) {
+    frm_Main& w = Open();
+    ASSERT_TRUE(w.ShellCalcFileHash(dir.Write("c.txt", "abc")));
+    Settle(w);
+    const std::string before = Snapshot(w);
+    progress.calls.clear();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_EQ(Snapshot(w), before);
+    EXPECT_TRUE(progress.calls.empty());
 }
 
 } // namespace

@@ -1,0 +1,103 @@
+#pragma once
+#include "engines/FilePassReplay.h"
+#include "settings/AppState.h"
+#include "workflow/FileResults.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class IFileView;
+class IProgressDisplay;
+
+// Every file computation of the main window, one at a time: a file's whole
+// run, and the recomputation of one row after an algorithm choice. It owns
+// the job under way, the file that arrived meanwhile (only the latest one
+// waits), the busy flag and the generation of what the file page shows, and
+// tells the window what to show; it holds no widget.
+//
+// Nothing here waits. The passes run on worker threads; a worker calls
+// `wake` from its own thread, and the owner answers by calling Advance on
+// the thread that made this object (through its event loop). Every call
+// returns at once.
+class FileWork {
+public:
+    FileWork(AppState& state, IFileView& view, IProgressDisplay& progress,
+             std::function<void()> wake);
+    ~FileWork();
+    FileWork(const FileWork&) = delete;
+    FileWork& operator=(const FileWork&) = delete;
+
+    // Hashes one file and shows its results on the file page. False when the
+    // path names no regular file (nothing changes). While a computation runs
+    // the file waits, replacing any file that waited before it.
+    bool Submit(const std::string& path);
+    // A row's algorithm was chosen (also the current one again): with a file
+    // on the file page, that one digest is computed again. While a
+    // computation runs, the row is brought up to date when it ends.
+    void AlgorithmChosen(bool bMD);
+    // Stops every computation at once and drops the waiting file. The bar is
+    // cleared and the status reads "已取消"; the fields keep what they showed.
+    // False when nothing was running.
+    bool Cancel();
+    // The window closes: the workers stop and nothing is shown any more.
+    void Shutdown();
+    // The page switch emptied the file page: a digest computed meanwhile for
+    // the file shown before is not written over it.
+    void FileViewCleared();
+    // Shows what the workers have done since the last call.
+    void Advance();
+
+    bool Busy() const { return m_state.bBusy; }
+    // The file whose values the file page shows (exact path bytes), or empty.
+    const std::string& ShownFile() const { return m_shown.path; }
+
+private:
+    enum class Kind { Flow, Recompute };
+
+    void StartFlow(const std::string& path);
+    void FlowFinished();
+    void StartRecompute(bool bMD);
+    void RecomputeFinished();
+    void StartJob(Kind kind, const FilePassPlan& plan);
+    void JobFinished();
+    void Continue();
+    void End();
+    void DropJob();
+    // Runs a call into the job; a cancel or shutdown made meanwhile (by a
+    // progress call that acted) takes effect once the call has returned.
+    template <typename Call> void InJob(Call call);
+
+    AppState& m_state;
+    IFileView& m_view;
+    IProgressDisplay& m_progress;
+    std::function<void()> m_wake;
+
+    std::unique_ptr<FilePassReplay> m_job;
+    // Jobs dropped inside one of their own calls, kept until it returns.
+    std::vector<std::unique_ptr<FilePassReplay>> m_retired;
+    Kind m_kind = Kind::Flow;
+    bool m_jobFinished = false;
+    int m_jobCalls = 0;
+    bool m_shutDown = false;
+    std::optional<std::string> m_waiting;
+
+    // The run under way: the facts read before its passes, and for a
+    // recomputation which row and which file page it was started for.
+    FileResults m_run;
+    bool m_recomputeMD = true;
+    unsigned m_recomputeGeneration = 0;
+
+    // What the file page shows: the file and the indices its two digests were
+    // computed with. The generation changes whenever its fields are emptied
+    // or refilled.
+    struct Shown {
+        std::string path;
+        std::int32_t md = -1;
+        std::int32_t sha = -1;
+    } m_shown;
+    unsigned m_generation = 0;
+};
