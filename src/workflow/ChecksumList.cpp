@@ -1,5 +1,8 @@
 #include "workflow/ChecksumList.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // A list name is either a whole name (an extension may follow) or an ending.
@@ -135,7 +138,8 @@ std::optional<ChecksumEntry> ParseGnu(std::string_view line, bool escaped,
     return MakeEntry(std::move(*name), *kind, line.substr(0, digits), false);
 }
 
-// "TAG (name) = HEX", or "TAG(name)= HEX". The name runs to the last ')'
+// "TAG (name) = HEX", "TAG(name)= HEX" (openssl) or "TAG  (name) = HEX"
+// (rhash pads the tag). The name runs to the last ')'
 // before the last '=', so names holding ") = " still read right.
 std::optional<ChecksumEntry> ParseBsd(std::string_view line, bool escaped) {
     std::size_t tagEnd = 0;
@@ -145,7 +149,7 @@ std::optional<ChecksumEntry> ParseBsd(std::string_view line, bool escaped) {
     if (!kind)
         return std::nullopt;
     std::size_t open = tagEnd;
-    if (open < line.size() && line[open] == ' ')
+    while (open < line.size() && line[open] == ' ')
         ++open;
     if (open >= line.size() || line[open] != '(')
         return std::nullopt;
@@ -177,6 +181,64 @@ std::optional<ChecksumEntry> ParseSfv(std::string_view line, DigestKind kind) {
     return MakeEntry(std::string(name), kind, hex, false);
 }
 
+std::string_view StripBom(std::string_view bytes) {
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (bytes.starts_with(kBom))
+        bytes.remove_prefix(kBom.size());
+    return bytes;
+}
+
+std::optional<ChecksumEntry> ParseListLine(std::string_view line,
+                                           const ChecksumListFormat& format) {
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    while (!line.empty() && IsBlank(line.front()))
+        line.remove_prefix(1);
+    if (line.empty() || line.front() == '#' || line.front() == ';' || !IsText(line))
+        return std::nullopt;
+    if (format.sfv)
+        return ParseSfv(line, format.kind.value_or(DigestKind{HashRow::CRC, 0}));
+    return ParseChecksumLine(line, format.kind);
+}
+
+// The lines of a list that hold `name` or `escapedName`, in order, each once
+// and without its LF. Only these can name the file, so the rest of a long list
+// costs one fast search instead of a parse.
+std::vector<std::string_view> LinesHolding(std::string_view text, std::string_view name,
+                                           std::string_view escapedName) {
+    std::vector<std::size_t> starts;
+    for (std::string_view needle : {name, escapedName}) {
+        for (std::size_t from = 0; from < text.size();) {
+            const void* hit =
+                memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+            if (!hit)
+                break;
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
+            const std::size_t lineEnd = text.find('\n', at);
+            const std::size_t before = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+            const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
+            starts.push_back(lineStart);
+            if (lineEnd == std::string_view::npos)
+                break;
+            from = lineEnd + 1;
+        }
+        if (escapedName == name)
+            break;
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    std::vector<std::string_view> lines;
+    for (std::size_t start : starts)
+        lines.push_back(text.substr(start, text.find('\n', start) - start));
+    return lines;
+}
+
+bool NamesFile(std::string_view listed, std::string_view ownName) {
+    if (listed.starts_with("./"))
+        listed.remove_prefix(2);
+    return listed == ownName;
+}
+
 } // namespace
 
 std::optional<ChecksumListFormat> ChecksumListFormatOf(std::string_view fileName) {
@@ -187,7 +249,8 @@ std::optional<ChecksumListFormat> ChecksumListFormatOf(std::string_view fileName
             match = fileName.size() > n &&
                     EqualsIgnoringCase(fileName.substr(fileName.size() - n), pattern.text);
         else
-            match = fileName.size() >= n && EqualsIgnoringCase(fileName.substr(0, n), pattern.text) &&
+            match = fileName.size() >= n &&
+                    EqualsIgnoringCase(fileName.substr(0, n), pattern.text) &&
                     (fileName.size() == n || (fileName[n] == '.' && fileName.size() > n + 1));
         if (match) {
             ChecksumListFormat format;
@@ -214,23 +277,12 @@ std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,
 
 std::vector<ChecksumEntry> ParseChecksumList(std::string_view bytes,
                                              const ChecksumListFormat& format) {
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kBom.size()) == kBom)
-        bytes.remove_prefix(kBom.size());
+    bytes = StripBom(bytes);
     std::vector<ChecksumEntry> entries;
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
+        std::optional<ChecksumEntry> entry = ParseListLine(bytes.substr(0, end), format);
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        while (!line.empty() && IsBlank(line.front()))
-            line.remove_prefix(1);
-        if (line.empty() || line.front() == '#' || line.front() == ';' || !IsText(line))
-            continue;
-        std::optional<ChecksumEntry> entry =
-            format.sfv ? ParseSfv(line, format.kind.value_or(DigestKind{HashRow::CRC, 0}))
-                       : ParseChecksumLine(line, format.kind);
         if (entry)
             entries.push_back(std::move(*entry));
     }
@@ -257,4 +309,18 @@ std::string EscapeChecksumName(std::string_view name) {
             out += c;
     }
     return out;
+}
+
+std::vector<ChecksumEntry> ParseChecksumListFor(std::string_view bytes,
+                                                const ChecksumListFormat& format,
+                                                std::string_view fileName) {
+    std::vector<ChecksumEntry> entries;
+    if (fileName.empty())
+        return entries;
+    bytes = StripBom(bytes);
+    for (std::string_view line : LinesHolding(bytes, fileName, EscapeChecksumName(fileName)))
+        if (std::optional<ChecksumEntry> entry = ParseListLine(line, format))
+            if (NamesFile(entry->name, fileName))
+                entries.push_back(std::move(*entry));
+    return entries;
 }

@@ -16,7 +16,8 @@
 // Lines:
 //   GNU   "HEX  name", "HEX *name" (also one space only, as BSD's -r writes);
 //   BSD   "SHA256 (name) = HEX", tags MD5 MD4 MD2 SHA1 SHA256 SHA384 SHA512
-//         CRC32 (also "SHA256(name)= HEX" as openssl dgst writes);
+//         CRC32 (also "SHA256(name)= HEX" as openssl dgst writes, and
+//         "SHA1  (name) = HEX" with the tag padded, as rhash writes);
 //   SFV   "name HEX" with a CRC-32, only in .sfv lists.
 // A GNU or BSD line that starts with '\' has an escaped name: "\\" is a
 // backslash, "\n" a line feed, "\r" a carriage return; any other escape makes
@@ -50,6 +51,15 @@ struct ChecksumEntry {
 // Every usable line of a list's bytes, in order.
 std::vector<ChecksumEntry> ParseChecksumList(std::string_view bytes,
                                              const ChecksumListFormat& format);
+
+// The lines of a list that name `fileName` (no folder part): the name byte
+// for byte, or after "./" (the same file, as "sha256sum ./x" writes it); any
+// other folder part ("../x", "sub/x") or case names another file. The same as
+// filtering ParseChecksumList, but only lines that hold the name, plain or
+// escaped, are parsed, so a long list costs one fast search.
+std::vector<ChecksumEntry> ParseChecksumListFor(std::string_view bytes,
+                                                const ChecksumListFormat& format,
+                                                std::string_view fileName);
 
 // One GNU or BSD line without its line end; `kind` is the algorithm the list
 // implies, if any. No value when the line is not usable.

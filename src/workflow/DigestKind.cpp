@@ -63,7 +63,8 @@ std::optional<DigestKind> DigestKindForTag(std::string_view tag) {
 
 std::optional<DigestKind> DigestKindToCompare(std::size_t hexLength, std::int32_t mdIndex,
                                               std::int32_t shaIndex) {
-    for (const DigestAlgorithm* shown : {&SelectDigest(true, mdIndex), &SelectDigest(false, shaIndex)})
+    for (const DigestAlgorithm* shown :
+         {&SelectDigest(true, mdIndex), &SelectDigest(false, shaIndex)})
         if (2 * shown->digestSize == hexLength)
             return KindOf(*shown);
     return DigestKindForHexLength(hexLength);

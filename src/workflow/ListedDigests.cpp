@@ -58,12 +58,6 @@ bool ReadList(const std::string& path, std::string& bytes) {
     return reader.ReadExactly(bytes.data(), bytes.size());
 }
 
-bool NamesFile(std::string_view listed, std::string_view ownName) {
-    if (listed.starts_with("./"))
-        listed.remove_prefix(2);
-    return listed == ownName;
-}
-
 void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
            const std::string& listName) {
     for (ListedDigest& known : found) {
@@ -95,21 +89,13 @@ std::vector<ListedDigest> FindListedDigests(const std::string& filePath) {
     if (candidates.size() > kMaxListsPerFolder)
         candidates.resize(kMaxListsPerFolder);
 
-    // Lists that never mention the name (in either of the forms a line can
-    // give it) are not parsed at all.
-    const std::string escapedName = EscapeChecksumName(ownName);
     std::vector<ListedDigest> found;
     std::string bytes;
     for (const Candidate& list : candidates) {
         if (!ReadList(folder + "/" + list.name, bytes))
             continue;
-        const std::string_view view = bytes;
-        if (view.find(ownName) == std::string_view::npos &&
-            view.find(escapedName) == std::string_view::npos)
-            continue;
-        for (const ChecksumEntry& entry : ParseChecksumList(view, list.format))
-            if (NamesFile(entry.name, ownName))
-                Merge(found, entry, list.name);
+        for (const ChecksumEntry& entry : ParseChecksumListFor(bytes, list.format, ownName))
+            Merge(found, entry, list.name);
     }
     std::stable_sort(found.begin(), found.end(), [](const ListedDigest& a, const ListedDigest& b) {
         return static_cast<int>(a.kind.row) < static_cast<int>(b.kind.row);

@@ -18,8 +18,8 @@
 // for reading, so nothing here can wait on a writer. A list that cannot be
 // read is skipped; a folder that cannot be read gives no result.
 //
-// Which lines: a line counts when its name is the file's own name, byte for
-// byte, or that name after "./" (the same file, as "sha256sum ./x" writes
+// Which lines: those ParseChecksumListFor gives for the file's own name: the
+// name byte for byte, or after "./" (the same file, as "sha256sum ./x" writes
 // it). A name with any other folder part ("../x", "sub/x", "/abs/x") or a
 // different case does not count.
 //
@@ -30,9 +30,9 @@
 // algorithms of one row (an MD5 and an MD4) are separate results.
 //
 // Cost: one readdir pass over the folder with a cheap name test per entry,
-// then at most kMaxListsPerFolder small reads; a list whose bytes do not hold
-// the file's name at all is not parsed. Synchronous; meant for the end of a
-// file run, off or on the GUI thread.
+// then at most kMaxListsPerFolder small reads; of each list only the lines
+// that hold the file's name (plain or escaped) are parsed. Synchronous; meant
+// for the end of a file run, off or on the GUI thread.
 
 struct ListedDigest {
     DigestKind kind;

@@ -136,9 +136,9 @@ TEST(ParseChecksumLine, GnuAndBsdForms) {
 // A whole list: BOM, CR LF, comments, blank and binary lines, leading blanks.
 TEST(ParseChecksumList, SkipsWhatIsNoChecksumLine) {
     const std::string list = std::string("\xEF\xBB\xBF") + kMd5 + "  first\r\n" +
-                             "# a comment\r\n" + "; another\r\n" + "\r\n" + "   \t\r\n" +
-                             "  " + kMd5 + " *second\r\n" + "garbage line\r\n" +
-                             std::string("\x01\x02") + kMd5 + "  binary\r\n" + kMd5 +
+                             "# a comment\r\n" + "; another\r\n" + "\r\n" + "   \t\r\n" + "  " +
+                             kMd5 + " *second\r\n" + "garbage line\r\n" + std::string("\x01\x02") +
+                             kMd5 + "  binary\r\n" + kMd5 +
                              "  with\x7F"
                              "del\r\n" +
                              "MD5 (third) = " + kMd5 + "\n" + kSha1 + "  fourth";
@@ -187,6 +187,29 @@ TEST(EscapeChecksumName, RoundTripsThroughTheLineParser) {
         ASSERT_TRUE(entry);
         EXPECT_EQ(entry->name, name);
     }
+}
+
+// The lookup of one name reads the lines that hold it, whatever form they take.
+TEST(ParseChecksumListFor, FindsTheNameInEveryForm) {
+    const std::string md5 = kMd5;
+    const std::string list = "\xEF\xBB\xBF" + md5 + "  x\r\n" +     // first line, after the BOM
+                             md5 + "  ../x\n" + md5 + "  sub/x\n" + // other folders
+                             md5 + "  xx\n" + md5 + "  X\n" +       // other names
+                             "# x\n" +                              // a comment
+                             "MD4 (./x) = " + md5 + "\n" +          // "./" is this folder
+                             "\\" + md5 + "  x\\\\y\n" +            // another, escaped name
+                             md5 + " *x";                           // last line, no LF
+    const std::vector<ChecksumEntry> found = ParseChecksumListFor(list, {}, "x");
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].name, "x");
+    EXPECT_EQ(found[1].name, "./x");
+    EXPECT_EQ(DigestKindName(found[1].kind), "MD4");
+    EXPECT_EQ(found[2].name, "x");
+
+    const std::vector<ChecksumEntry> escaped = ParseChecksumListFor(list, {}, "x\\y");
+    ASSERT_EQ(escaped.size(), 1u);
+    EXPECT_EQ(escaped[0].name, "x\\y");
+    EXPECT_TRUE(ParseChecksumListFor(list, {}, "").empty());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,9 +18,9 @@ constexpr char kMd4[] = "31d6cfe0d16ae931b73c59d7e0c089c0";
 constexpr char kSha1[] = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
 constexpr char kSha256[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 constexpr char kOther256[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-constexpr char kSha512[] =
-    "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f"
-    "63b931bd47417a81a538327af927da3e";
+constexpr char kSha512[] = "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13"
+                           "c5d85f2b0ff8318d2877eec2f"
+                           "63b931bd47417a81a538327af927da3e";
 
 std::string Upper(std::string text) {
     for (char& c : text)
@@ -66,14 +67,43 @@ TEST_F(ListedDigestsTest, GathersEveryListKindByRow) {
                                    kSha512 + "\nMD4 (y.iso) = " + kMd4 + "\n");
     dir.Write("x.sfv", "; crc\r\nx.iso 1234abcd\r\n");
     dir.Write("notes.txt", std::string(kMd4) + "  x.iso\n");
-    EXPECT_EQ(Describe(FindListedDigests(file)),
-              (std::vector<std::string>{
-                  "MD5 " + Upper(kMd5) + " x.iso.md5",
-                  "SHA1 " + Upper(kSha1) + " CHECKSUMS.txt",
-                  "SHA512 " + Upper(kSha512) + " CHECKSUMS.txt",
-                  "SHA256 " + Upper(kSha256) + " SHA256SUMS",
-                  "CRC32 1234ABCD x.sfv",
-              }));
+    EXPECT_EQ(Describe(FindListedDigests(file)), (std::vector<std::string>{
+                                                     "MD5 " + Upper(kMd5) + " x.iso.md5",
+                                                     "SHA1 " + Upper(kSha1) + " CHECKSUMS.txt",
+                                                     "SHA512 " + Upper(kSha512) + " CHECKSUMS.txt",
+                                                     "SHA256 " + Upper(kSha256) + " SHA256SUMS",
+                                                     "CRC32 1234ABCD x.sfv",
+                                                 }));
+}
+
+// Lists as the usual tools write them, escaped names included.
+TEST(ListedDigests, ReadsWhatCommonToolsWrite) {
+    TempDir dir;
+    const std::string names[] = {"plain", "a\\b", "n\nl", "r\rx"};
+    for (const std::string& name : names)
+        dir.Write(name, "abc");
+    const std::string files = R"sh('plain' 'a\b' "$(printf 'n\nl')" "$(printf 'r\rx')")sh";
+    const bool rhash = std::system("command -v rhash >/dev/null 2>&1") == 0;
+    std::string script = "cd '" + dir.Path() + "' && sha256sum " + files +
+                         " >SHA256SUMS && sha1sum --tag " + files + " >CHECKSUMS && md5sum -b " +
+                         files + " >MD5SUMS.txt";
+    if (rhash)
+        script += " && rhash --sfv plain >plain.sfv && rhash --bsd --md4 plain >plain.md4";
+    ASSERT_EQ(std::system(script.c_str()), 0);
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> expected = {
+            "MD5 900150983CD24FB0D6963F7D28E17F72 MD5SUMS.txt",
+            "SHA1 A9993E364706816ABA3E25717850C26C9CD0D89D CHECKSUMS",
+            "SHA256 BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD SHA256SUMS",
+        };
+        if (rhash && name == "plain") {
+            expected.insert(expected.begin() + 1, "MD4 A448017AAF21D8525FC10AE87AA6729D plain.md4");
+            expected.push_back("CRC32 352441C2 plain.sfv");
+        }
+        EXPECT_EQ(Describe(FindListedDigests(dir.File(name))), expected);
+    }
 }
 
 // Names with a folder part, another case or extra bytes name other files;
@@ -200,7 +230,8 @@ TEST_F(ListedDigestsTest, FolderOfTenThousandFiles) {
     char name[32];
     for (int i = 0; i < 10000; ++i) {
         std::snprintf(name, sizeof name, "file-%05d.bin", i);
-        const int fd = ::open(dir.File(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const int fd =
+            ::open(dir.File(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0);
         ::close(fd);
         if (i % 2 == 0)

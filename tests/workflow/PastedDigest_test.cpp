@@ -13,8 +13,8 @@ TEST(ParsePastedDigest, TakesTheDigestOutOfWhatUsersCopy) {
     const std::string md5 = kMd5, sha256 = kSha256;
     struct Case {
         std::string text;
-        std::string hex;      // empty: nothing usable
-        const char* tag;      // nullptr: the text names no algorithm
+        std::string hex; // empty: nothing usable
+        const char* tag; // nullptr: the text names no algorithm
     };
     const Case cases[] = {
         {md5, kMd5Upper, nullptr},
