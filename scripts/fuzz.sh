@@ -14,7 +14,7 @@ cd "$here"
 seconds=${1:-600}
 build_dir=${BUILD_DIR:-build/fuzz}
 parallel=${FUZZ_PARALLEL:-$(nproc)}
-targets=(${FUZZ_TARGETS:-fuzz_ProfileFile fuzz_CommandLine fuzz_CodePage fuzz_MenuQuoting fuzz_ResultReport})
+targets=(${FUZZ_TARGETS:-fuzz_ProfileFile fuzz_CommandLine fuzz_CodePage fuzz_MenuQuoting fuzz_ResultReport fuzz_ChecksumList})
 
 # With clang and libFuzzer's run time.
 scripts/install-deps.sh clang libclang-rt-dev

@@ -1,0 +1,119 @@
+#include "workflow/ListedDigests.h"
+
+#include "platform/FileReader.h"
+#include "workflow/ChecksumList.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+struct DirClose {
+    void operator()(DIR* dir) const { closedir(dir); }
+};
+
+struct Candidate {
+    std::string name;
+    ChecksumListFormat format;
+};
+
+// Entries whose type the folder already tells and that are no files are left
+// out without a system call; the rest are checked again when opened.
+bool MayBeRegularFile(unsigned char type) {
+    return type == DT_REG || type == DT_LNK || type == DT_UNKNOWN;
+}
+
+// The checksum lists of a folder, read in one pass; false when the folder
+// cannot be read to its end.
+bool ListCandidates(const std::string& folder, const std::string& ownName,
+                    std::vector<Candidate>& candidates) {
+    std::unique_ptr<DIR, DirClose> dir(opendir(folder.c_str()));
+    if (!dir)
+        return false;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = readdir(dir.get());
+        if (!entry)
+            return errno == 0;
+        if (!MayBeRegularFile(entry->d_type))
+            continue;
+        const std::string_view name = entry->d_name;
+        if (name == ownName)
+            continue;
+        if (std::optional<ChecksumListFormat> format = ChecksumListFormatOf(name))
+            candidates.push_back({std::string(name), *format});
+    }
+}
+
+// The bytes of a list, or false when it is no regular file, is too big or
+// cannot be read whole.
+bool ReadList(const std::string& path, std::string& bytes) {
+    FileReader reader;
+    if (!reader.Open(path) || reader.Length() == 0 || reader.Length() > kMaxListBytes)
+        return false;
+    bytes.resize(static_cast<std::size_t>(reader.Length()));
+    return reader.ReadExactly(bytes.data(), bytes.size());
+}
+
+void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
+           const std::string& listName) {
+    for (ListedDigest& known : found) {
+        if (known.kind == entry.kind) {
+            if (known.hex != entry.hex)
+                known.disputed = true;
+            return;
+        }
+    }
+    found.push_back({entry.kind, entry.hex, listName, false});
+}
+
+} // namespace
+
+std::vector<ListedDigest> FindListedDigests(const std::string& filePath) {
+    const std::size_t slash = filePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".")
+                               : slash == 0               ? std::string("/")
+                                                          : filePath.substr(0, slash);
+    const std::string ownName = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
+    if (ownName.empty() || ownName == "." || ownName == "..")
+        return {};
+
+    std::vector<Candidate> candidates;
+    if (!ListCandidates(folder, ownName, candidates))
+        return {};
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.name < b.name; });
+    if (candidates.size() > kMaxListsPerFolder)
+        candidates.resize(kMaxListsPerFolder);
+
+    std::vector<ListedDigest> found;
+    std::string bytes;
+    for (const Candidate& list : candidates) {
+        if (!ReadList(folder + "/" + list.name, bytes))
+            continue;
+        for (const ChecksumEntry& entry : ParseChecksumListFor(bytes, list.format, ownName))
+            Merge(found, entry, list.name);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const ListedDigest& a, const ListedDigest& b) {
+        return static_cast<int>(a.kind.row) < static_cast<int>(b.kind.row);
+    });
+    return found;
+}
+
+const ListedDigest* PickListedDigest(const std::vector<ListedDigest>& found, HashRow row,
+                                     std::int32_t shownIndex) {
+    const std::string_view shownName = DigestKindName({row, shownIndex});
+    const ListedDigest* first = nullptr;
+    for (const ListedDigest& digest : found) {
+        if (digest.kind.row != row)
+            continue;
+        if (DigestKindName(digest.kind) == shownName)
+            return &digest;
+        if (!first)
+            first = &digest;
+    }
+    return first;
+}

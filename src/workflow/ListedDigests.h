@@ -1,0 +1,56 @@
+#pragma once
+#include "workflow/DigestKind.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The digests that checksum lists beside a file expect of it, so a file can be
+// verified without typing a value.
+//
+// Which lists: the folder of the file is read once; every entry whose name is
+// a checksum list's (see ChecksumList.h) is a candidate, except the file
+// itself. Candidates are read in byte order of their names, at most
+// kMaxListsPerFolder of them (the first ones in that order). A list is read
+// only when it is a regular file (after following links) of at most
+// kMaxListBytes bytes; FIFOs, devices, sockets and folders are never opened
+// for reading, so nothing here can wait on a writer. A list that cannot be
+// read is skipped; a folder that cannot be read gives no result.
+//
+// Which lines: those ParseChecksumListFor gives for the file's own name: the
+// name byte for byte, or after "./" (the same file, as "sha256sum ./x" writes
+// it). A name with any other folder part ("../x", "sub/x", "/abs/x") or a
+// different case does not count.
+//
+// Several answers: one result per algorithm. The first list in name order,
+// and within it the first line, that gives a digest for an algorithm wins;
+// any later line (same list or another) that names the file with the same
+// algorithm but a different digest marks that result `disputed`. Different
+// algorithms of one row (an MD5 and an MD4) are separate results.
+//
+// Cost: one readdir pass over the folder with a cheap name test per entry,
+// then at most kMaxListsPerFolder small reads; of each list only the lines
+// that hold the file's name (plain or escaped) are parsed. Synchronous; meant
+// for the end of a file run, off or on the GUI thread.
+
+struct ListedDigest {
+    DigestKind kind;
+    std::string hex;       // upper case
+    std::string listName;  // file name of the list that gave it, e.g. "SHA256SUMS"
+    bool disputed = false; // a later line names the file with another digest of this algorithm
+};
+
+inline constexpr std::size_t kMaxListBytes = 1 << 20;
+inline constexpr std::size_t kMaxListsPerFolder = 64;
+
+// Every digest the lists beside `filePath` expect, ordered by row (MD, SHA,
+// CRC) and, within a row, by the order the lists gave them. `filePath` is the
+// path as the OS takes it; its folder part may be absent (the current folder).
+std::vector<ListedDigest> FindListedDigests(const std::string& filePath);
+
+// The result to verify a row with: the one whose algorithm the row shows now
+// (`shownIndex`, ignored for the CRC row), else the row's first result, else
+// null. Points into `found`.
+const ListedDigest* PickListedDigest(const std::vector<ListedDigest>& found, HashRow row,
+                                     std::int32_t shownIndex);
