@@ -214,6 +214,20 @@ TEST_F(FileFlowTest, ADropOverAChildControlCounts) {
               QStringLiteral("D16FB36F0911F878998C136191AF705E"));
 }
 
+TEST_F(FileFlowTest, AFileDroppedOnTheTextBoxIsHashedOnTheFilePage) {
+    frm_Main& w = Open();
+    Click(w, QStringLiteral("cmdType"));
+    auto* box = Find<QPlainTextEdit>(w, QStringLiteral("txtString"));
+    const std::string file = dir.Write("a.txt", "abc");
+    DropUrls(box->viewport(), {FileUrl(file)});
+    Settle(w);
+    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_EQ(Text(w, QStringLiteral("txtFileName")), QString::fromStdString(file));
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    EXPECT_EQ(box->toPlainText(), QString());
+}
+
 TEST(NormalizeCmdPathTest, QuotesGoAndABareNameComesFromTheProgramFolder) {
     const std::pair<std::string, std::string> cases[] = {
         {"\"/data/a b.iso\"", "/data/a b.iso"},
