@@ -1,5 +1,6 @@
 #include "settings/CommandLine.h"
 
+#include "platform/mod_Main.h"
 #include "settings/mod_Reg.h"
 
 #include <algorithm>
@@ -25,6 +26,19 @@ void NormalizeCmdPath(std::string& strCmdFile, const std::string& programFolder)
     std::erase(strCmdFile, '"');
     if (!strCmdFile.empty() && strCmdFile.find('/') == std::string::npos)
         strCmdFile = programFolder + "/" + strCmdFile;
+}
+
+std::string CommandLineFile(const std::string& commandLine, const std::string& programFolder) {
+    // The clean-up would turn such a name into another one; a name that
+    // stands as given is never cleaned.
+    std::string asGiven = commandLine;
+    if (!asGiven.empty() && asGiven.find('/') == std::string::npos)
+        asGiven = programFolder + "/" + asGiven;
+    if (FileExists(asGiven))
+        return asGiven;
+    std::string cleaned = TrimBlanks(commandLine);
+    NormalizeCmdPath(cleaned, programFolder);
+    return cleaned;
 }
 
 std::string ProgramFolder() {
