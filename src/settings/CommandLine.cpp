@@ -42,8 +42,9 @@ std::string CommandLineFile(const std::string& commandLine, const std::string& p
 }
 
 std::string ProgramFolder() {
-    // The program file's own path keeps every byte.
-    const std::string exe = GetExeFileName();
+    // The program file's own path keeps every byte. Its folder is the same
+    // after the file was removed or replaced while the program runs.
+    const std::string exe = ReadLinkTarget("/proc/self/exe");
     const std::size_t slash = exe.rfind('/');
     if (slash == std::string::npos)
         return std::string(".");

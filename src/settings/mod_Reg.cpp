@@ -52,6 +52,14 @@ MenuPaths PathsUnder(std::string home) {
     return p;
 }
 
+// True when both paths (links followed) name the one file.
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // ---- the file contents -------------------------------------------------
 
 std::string LauncherScript(const std::string& program) {
@@ -342,7 +350,7 @@ bool SetShellMenu(bool bAdd) {
     return SetShellMenu(bAdd, GetExeFileName(), HomeFolder());
 }
 
-std::string GetExeFileName(const std::string& linkPath) {
+std::string ReadLinkTarget(const std::string& linkPath) {
     std::vector<char> buffer(4096);
     for (;;) {
         ssize_t n = ::readlink(linkPath.c_str(), buffer.data(), buffer.size());
@@ -352,6 +360,18 @@ std::string GetExeFileName(const std::string& linkPath) {
             return TrimNull(std::string(buffer.data(), static_cast<std::size_t>(n)));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string GetExeFileName(const std::string& linkPath) {
+    std::string path = ReadLinkTarget(linkPath);
+    // The kernel names a program file that was removed or replaced while it
+    // runs "<path> (deleted)". That name starts nothing; the file now at
+    // <path> (the upgraded program) does.
+    const std::string deleted = " (deleted)";
+    if (!path.ends_with(deleted) || IsSameFile(linkPath, path))
+        return path; // a name that really ends so, and still stands
+    path.resize(path.size() - deleted.size());
+    return FileExists(path) ? path : std::string();
 }
 
 std::string GetExeFileName() {

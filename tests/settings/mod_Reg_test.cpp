@@ -4,13 +4,16 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <set>
+#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -549,6 +552,85 @@ TEST_F(ShellMenuTest, WithoutArgumentsUsesHomeAndTheRunningProgram) {
               std::string::npos);
     EXPECT_TRUE(SetShellMenu(false));
     EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{});
+}
+
+// Kills the process it holds (by its id) and reaps it when it goes out of scope.
+class ChildProcess {
+public:
+    explicit ChildProcess(pid_t pid) : m_pid(pid) {}
+    ~ChildProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    std::string ExeLink() const { return "/proc/" + std::to_string(m_pid) + "/exe"; }
+
+private:
+    pid_t m_pid;
+};
+
+// A program file replaced or removed while it runs, as a package upgrade does
+// it, seen through the kernel's own /proc/PID/exe of a running program.
+TEST_F(ShellMenuTest, AProgramReplacedWhileItRunsIsNamedByItsNewFileOrNotAtAll) {
+    const std::string sleeper = fs::exists("/bin/sleep") ? "/bin/sleep" : "/usr/bin/sleep";
+    auto install = [&](const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file(sleeper, path, fs::copy_options::overwrite_existing);
+        ::chmod(path.c_str(), 0755);
+    };
+    const auto remove = [](const std::string& path) { fs::remove(path); };
+    // As dpkg does: the new file beside the old one, renamed over it.
+    const auto replace = [&](const std::string& path) {
+        install(path + ".new");
+        fs::rename(path + ".new", path);
+    };
+    struct Row {
+        const char* name;
+        std::string program;
+        std::function<void(const std::string&)> change; // none: left alone
+        bool stands;                                    // a program file is at the path afterwards
+    };
+    const Row rows[] = {
+        {"left alone", m_dir.File("bin 1/quorbix"), nullptr, true},
+        {"replaced (upgrade)", m_dir.File("bin 2/quorbix"), replace, true},
+        {"removed", m_dir.File("bin 3/quorbix"), remove, false},
+        {"name ending in ' (deleted)', left alone", m_dir.File("bin 4/q (deleted)"), nullptr, true},
+        {"name ending in ' (deleted)', replaced", m_dir.File("bin 5/q (deleted)"), replace, true},
+        {"name ending in ' (deleted)', removed", m_dir.File("bin 6/q (deleted)"), remove, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        install(row.program);
+        char* const argv[] = {const_cast<char*>(row.program.c_str()), const_cast<char*>("60"),
+                              nullptr};
+        pid_t pid = -1;
+        // posix_spawn returns once the program runs, so its exe link is set.
+        ASSERT_EQ(::posix_spawn(&pid, row.program.c_str(), nullptr, nullptr, argv, environ), 0);
+        ChildProcess child(pid);
+        ASSERT_EQ(ReadLinkTarget(child.ExeLink()), row.program);
+
+        if (row.change) {
+            row.change(row.program);
+            EXPECT_EQ(ReadLinkTarget(child.ExeLink()), row.program + " (deleted)")
+                << "the kernel's own name for the old file";
+        }
+        const std::string exe = GetExeFileName(child.ExeLink());
+        EXPECT_EQ(exe, row.stands ? row.program : "");
+
+        // What "保存" does with it: a launcher that starts the file at the
+        // path, or nothing at all and false.
+        EXPECT_EQ(SetShellMenu(true, exe, m_home), row.stands);
+        if (row.stands) {
+            EXPECT_NE(ReadAll(m_launcher).find("exec " + QuoteForShell(row.program) + " \"$1\""),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{});
+        }
+        EXPECT_TRUE(SetShellMenu(false, exe, m_home));
+    }
 }
 
 TEST(GetExeFileName, GivesTheWholeProgramPath) {
