@@ -2,12 +2,19 @@
 # Builds everything and runs every test through CTest.
 #   ./test.sh              normal build (build/test)
 #   BUILD_DIR=... SANITIZE=ON ./test.sh   sanitizer build
+#   WERROR=ON ./test.sh    warnings fail the build (CI does this)
+#   CTEST_LABELS_EXCLUDE='slow' ./test.sh   leave out tests by CTest label
+#                          (labels: core, slow, gui, packaging, tree)
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build/test}
 sanitize=${SANITIZE:-OFF}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_SANITIZE="$sanitize" >/dev/null
+werror=${WERROR:-OFF}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_SANITIZE="$sanitize" \
+    -DQUORBIX_WERROR="$werror" >/dev/null
 cmake --build "$build_dir"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+exclude=()
+[ -z "${CTEST_LABELS_EXCLUDE:-}" ] || exclude=(-LE "$CTEST_LABELS_EXCLUDE")
+ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "${exclude[@]}"

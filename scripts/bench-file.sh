@@ -20,17 +20,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-install_if_missing() { # command package
-    command -v "$1" >/dev/null 2>&1 && return 0
-    local sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$2" >/dev/null ||
-        { "${sudo_cmd[@]}" apt-get update -qq && DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "$2" >/dev/null; }
-}
-install_if_missing rhash rhash
-install_if_missing openssl openssl
-install_if_missing bc bc
-[ -x /usr/bin/time ] || install_if_missing /usr/bin/time time
+# The build, and the tools measured against (rhash comes with the build's set).
+scripts/install-deps.sh openssl bc time
 
 file=${1:-}
 if [ -z "$file" ]; then

@@ -5,6 +5,9 @@
 #   BUILD_DIR=...     build folder (default build/fuzz)
 #   FUZZ_PARALLEL=N   targets run at a time (default: the number of CPUs)
 #   FUZZ_TARGETS="fuzz_CodePage ..."   a subset
+#   WERROR=ON         warnings fail the build
+# The targets are those that fuzz/CMakeLists.txt makes, one per
+# fuzz/<Subject>_fuzz.cpp; it lists them in BUILD_DIR/fuzz/targets.txt.
 # The corpus is copied to a scratch folder, so runs leave the repository as
 # it was; what a run finds is kept in BUILD_DIR/findings, the logs in
 # BUILD_DIR/logs.
@@ -14,13 +17,25 @@ cd "$here"
 seconds=${1:-600}
 build_dir=${BUILD_DIR:-build/fuzz}
 parallel=${FUZZ_PARALLEL:-$(nproc)}
-targets=(${FUZZ_TARGETS:-fuzz_ProfileFile fuzz_CommandLine fuzz_CodePage fuzz_MenuQuoting fuzz_ResultReport fuzz_ChecksumList})
 
 # With clang and libFuzzer's run time.
 scripts/install-deps.sh clang libclang-rt-dev
 
 CC=clang CXX=clang++ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUORBIX_FUZZ=ON -DQUORBIX_TESTS=OFF -DQUORBIX_BENCH=OFF >/dev/null
+    -DQUORBIX_FUZZ=ON -DQUORBIX_TESTS=OFF -DQUORBIX_BENCH=OFF -DQUORBIX_WERROR="${WERROR:-OFF}" >/dev/null
+mapfile -t all_targets <"$build_dir/fuzz/targets.txt"
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+    read -r -a targets <<<"$FUZZ_TARGETS"
+    for target in "${targets[@]}"; do
+        if ! printf '%s\n' "${all_targets[@]}" | grep -qx -- "$target"; then
+            echo "fuzz: no target $target (there are: ${all_targets[*]})" >&2
+            exit 1
+        fi
+    done
+else
+    targets=("${all_targets[@]}")
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no fuzz targets found" >&2; exit 1; }
 cmake --build "$build_dir" --target "${targets[@]}"
 
 # On tmpfs where there is one: the profile-file target writes a file per run.
@@ -35,7 +50,10 @@ run_target() {
     local target=$1
     local corpus="$work/$target/corpus" artifacts="$work/$target/artifacts/"
     mkdir -p "$corpus" "$artifacts"
-    cp -r "fuzz/corpus/$target/." "$corpus/"
+    # A target without seeds yet starts from an empty corpus.
+    if [ -d "fuzz/corpus/$target" ]; then
+        cp -r "fuzz/corpus/$target/." "$corpus/"
+    fi
     local status=0
     # Each target gets its own scratch folder for any files it writes.
     TMPDIR="$work/$target" "$build_dir/fuzz/$target" -max_total_time="$seconds" -timeout=30 \

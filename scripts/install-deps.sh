@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing need, and
-# any further packages named as arguments (for the fuzz and package scripts).
+# any further packages named as arguments (for the fuzz, package, memory-check,
+# benchmark and lint scripts). Every script installs through this one.
 # Idempotent: does nothing when everything is present.
 #   scripts/install-deps.sh [PACKAGE...]
+#   scripts/install-deps.sh --only PACKAGE...   just those (a script that builds nothing)
 set -euo pipefail
 
-packages=(
-    build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    libssl-dev nettle-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
-    fonts-wqy-microhei
-    xvfb xauth x11-utils imagemagick
-    desktop-file-utils rhash appstream python3
-    "$@"
-)
+if [ "${1:-}" = "--only" ]; then
+    shift
+    [ $# -gt 0 ] || { echo "install-deps: --only needs package names" >&2; exit 1; }
+    packages=("$@")
+else
+    packages=(
+        build-essential cmake ninja-build pkg-config
+        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+        libssl-dev nettle-dev
+        libgtest-dev libgmock-dev googletest libbenchmark-dev
+        fonts-wqy-microhei
+        xvfb xauth x11-utils imagemagick
+        desktop-file-utils rhash appstream python3
+        "$@"
+    )
+fi
 
 missing=()
 for p in "${packages[@]}"; do

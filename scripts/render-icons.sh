@@ -4,10 +4,8 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 icons="$here/packaging/icons"
-command -v rsvg-convert >/dev/null || {
-    echo "render-icons: rsvg-convert is missing (apt-get install librsvg2-bin)" >&2
-    exit 1
-}
+# Only the renderer: nothing is built here.
+"$here/scripts/install-deps.sh" --only librsvg2-bin
 for size in 16 22 24 32 48 64 128 256; do
     rsvg-convert --width "$size" --height "$size" "$icons/quorbix.svg" -o "$icons/quorbix-$size.png"
 done

@@ -24,8 +24,9 @@ default_out=$here/docs/screenshot.png
 out=$(realpath -m "${1:-$default_out}")
 screen=$(awk -v s="$scale" 'BEGIN { printf "%dx%dx24", 800 * s, 600 * s }')
 
+# Xvfb, xwininfo and import come with the build's set.
+"$here/scripts/install-deps.sh"
 if [ ! -x "$build/quorbix" ]; then
-    "$here/scripts/install-deps.sh"
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" --target quorbix
 fi

@@ -3,6 +3,7 @@
 // requests instead of showing or opening anything, and a check of a form's
 // controls against their designed places and captions.
 #include "gui/toolkit/UiSeams.h"
+#include "support/DesignPixels.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -68,12 +69,12 @@ inline void ExpectControls(const QWidget* form, const std::vector<DesignedContro
         const auto* control = form->findChild<const QWidget*>(QLatin1String(expected.name));
         ASSERT_NE(control, nullptr);
         const QRect geometry = control->geometry();
-        const QSize designed(expected.width / 15, expected.height / 15);
+        const QSize designed(DesignPx(expected.width), DesignPx(expected.height));
         if (expected.autoSize) {
             // A label that grew in a wider fallback font may shift a few
             // pixels sideways to stay clear of its neighbour, never more.
-            EXPECT_EQ(geometry.top(), expected.top / 15);
-            EXPECT_NEAR(geometry.left(), expected.left / 15, 8);
+            EXPECT_EQ(geometry.top(), DesignPx(expected.top));
+            EXPECT_NEAR(geometry.left(), DesignPx(expected.left), 8);
             EXPECT_GE(geometry.width(), designed.width());
             EXPECT_GE(geometry.height(), designed.height());
             // The caption is never clipped, nor covered by a sibling.
@@ -87,7 +88,7 @@ inline void ExpectControls(const QWidget* form, const std::vector<DesignedContro
                 }
             }
         } else {
-            EXPECT_EQ(geometry.topLeft(), QPoint(expected.left / 15, expected.top / 15));
+            EXPECT_EQ(geometry.topLeft(), QPoint(DesignPx(expected.left), DesignPx(expected.top)));
             EXPECT_EQ(geometry.size(), designed);
         }
         EXPECT_EQ(CaptionOf(control), expected.caption);

@@ -1,7 +1,7 @@
 #include "gui/dialogs/frm_About.h"
 
 #include "Version.h"
-#include "gui/toolkit/FormLayout.h"
+#include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/mod_WindowServices.h"
 
@@ -13,17 +13,11 @@
 #include <QUrl>
 
 namespace {
-QFont DesignedFont(const QString& family, double pointSize) {
-    QFont font(family);
-    font.setPointSizeF(pointSize);
-    return font;
-}
-
 // A label of the frame in its designed font, at its designed place.
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, const QRect& place) {
     auto* label = new QLabel(caption, parent);
     NameControl(label, QLatin1String(name), caption);
-    label->setFont(DesignedFont(QStringLiteral("MS Sans Serif"), 8.25));
+    label->setFont(MsSansSerif825());
     FitLabel(label, place);
     return label;
 }
@@ -32,7 +26,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& caption, con
 frm_About::frm_About(QWidget* owner, bool bAlwaysOnTop)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frm_About"));
+    NameForm(this, QStringLiteral("frm_About"));
     setWindowTitle(QStringLiteral("关于"));
     setFixedSize(TwipsToPixels(3375), TwipsToPixels(2280));
     CreateControls();
@@ -71,7 +65,7 @@ void frm_About::CreateControls() {
 
     lblURL = new QLabel(QStringLiteral(QUORBIX_HOMEPAGE), Frame1);
     NameControl(lblURL, QStringLiteral("lblURL"), lblURL->text());
-    QFont urlFont = DesignedFont(QStringLiteral("MS Sans Serif"), 8.25);
+    QFont urlFont = MsSansSerif825();
     urlFont.setUnderline(true);
     lblURL->setFont(urlFont);
     QPalette urlPalette = lblURL->palette();
@@ -84,7 +78,7 @@ void frm_About::CreateControls() {
 
     cmdOk = new QPushButton(QStringLiteral("确定"), this);
     NameControl(cmdOk, QStringLiteral("cmdOk"), cmdOk->text());
-    cmdOk->setFont(DesignedFont(QStringLiteral("宋体"), 9));
+    cmdOk->setFont(SimSun9());
     cmdOk->setGeometry(TwipsRect(1260, 1920, 975, 315));
     cmdOk->setDefault(true);
     cmdOk->setFocus();

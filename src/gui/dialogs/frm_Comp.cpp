@@ -1,6 +1,6 @@
 #include "gui/dialogs/frm_Comp.h"
 
-#include "gui/toolkit/FormLayout.h"
+#include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
@@ -22,33 +22,17 @@ const std::array<QRect, 3> kOptionRects = {TwipsRect(960, 1470, 1095, 255),
 const QRect kCompLabelRect = TwipsRect(240, 1080, 600, 195);
 const QRect kTypeLabelRect = TwipsRect(240, 1500, 420, 195);
 
-QLineEdit* MakeValueBox(QWidget* parent, const QRect& place) {
-    auto* box = new QLineEdit(parent);
-    box->setGeometry(place);
+QLineEdit* MakeValueBox(QWidget* parent, FieldUse use) {
+    QLineEdit* box = MakeValueField(parent, use);
     box->setMaxLength(kMaxValueLength);
-    box->setBackgroundRole(QPalette::Button);
-    // The button-face background must hold also where the style paints the
-    // base colour.
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    box->setPalette(palette);
     return box;
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& caption, const QRect& place) {
-    auto* button = new QPushButton(caption, parent);
-    button->setGeometry(place);
-    // No default button: Enter must not start anything.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
 }
 } // namespace
 
 frm_Comp::frm_Comp(QWidget* owner, const CompareValues& values, bool bAlwaysOnTop)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
-    setObjectName(QStringLiteral("frm_Comp"));
+    NameForm(this, QStringLiteral("frm_Comp"));
     setWindowTitle(QStringLiteral("比较哈希值"));
     setFixedSize(TwipsToPixels(5475), TwipsToPixels(2265));
     CreateControls();
@@ -95,32 +79,30 @@ void frm_Comp::CreateControls() {
     for (int k = 0; k < 3; ++k) {
         lblHash[k] = new QLabel(designedNames[k] + QLatin1Char(':'), this);
         NameControl(lblHash[k], ArrayName("lblHash", k), lblHash[k]->text());
-        txtHash[k] = MakeValueBox(this, TwipsRect(900, 180 + 300 * k, 4335, 270));
-        txtHash[k]->setReadOnly(true);
-        NameControl(txtHash[k], ArrayName("txtHash", k), designedNames[k]);
-        optHash[k] = new QRadioButton(designedNames[k], this);
-        optHash[k]->setGeometry(kOptionRects[k]);
-        NameControl(optHash[k], ArrayName("optHash", k), designedNames[k]);
+        txtHash[k] = Place(MakeValueBox(this, FieldUse::ReadOnly), ArrayName("txtHash", k),
+                           designedNames[k], TwipsRect(900, 180 + 300 * k, 4335, 270));
+        optHash[k] = Place(new QRadioButton(designedNames[k], this), ArrayName("optHash", k),
+                           designedNames[k], kOptionRects[k]);
     }
     optHash[0]->setChecked(true);
 
     lblComp = new QLabel(QStringLiteral("对比值:"), this);
     NameControl(lblComp, QStringLiteral("lblComp"), lblComp->text());
-    txtComp = MakeValueBox(this, TwipsRect(900, 1080, 4335, 270));
-    NameControl(txtComp, QStringLiteral("txtComp"), QStringLiteral("对比值"));
+    txtComp = Place(MakeValueBox(this, FieldUse::Editable), QStringLiteral("txtComp"),
+                    QStringLiteral("对比值"), TwipsRect(900, 1080, 4335, 270));
     lblComp->setBuddy(txtComp);
 
     lblType = new QLabel(QStringLiteral("类型:"), this);
     NameControl(lblType, QStringLiteral("lblType"), lblType->text());
 
-    cmdComp = MakeButton(this, QStringLiteral("比较"), TwipsRect(900, 1860, 975, 315));
-    NameControl(cmdComp, QStringLiteral("cmdComp"), cmdComp->text());
-    cmdPaste = MakeButton(this, QStringLiteral("粘贴"), TwipsRect(1980, 1860, 975, 315));
-    NameControl(cmdPaste, QStringLiteral("cmdPaste"), cmdPaste->text());
-    cmdClear = MakeButton(this, QStringLiteral("清除"), TwipsRect(3060, 1860, 975, 315));
-    NameControl(cmdClear, QStringLiteral("cmdClear"), cmdClear->text());
-    cmdClose = MakeButton(this, QStringLiteral("关闭"), TwipsRect(4140, 1860, 975, 315));
-    NameControl(cmdClose, QStringLiteral("cmdClose"), cmdClose->text());
+    cmdComp = Place(MakeButton(this, QStringLiteral("比较")), QStringLiteral("cmdComp"),
+                    QStringLiteral("比较"), TwipsRect(900, 1860, 975, 315));
+    cmdPaste = Place(MakeButton(this, QStringLiteral("粘贴")), QStringLiteral("cmdPaste"),
+                     QStringLiteral("粘贴"), TwipsRect(1980, 1860, 975, 315));
+    cmdClear = Place(MakeButton(this, QStringLiteral("清除")), QStringLiteral("cmdClear"),
+                     QStringLiteral("清除"), TwipsRect(3060, 1860, 975, 315));
+    cmdClose = Place(MakeButton(this, QStringLiteral("关闭")), QStringLiteral("cmdClose"),
+                     QStringLiteral("关闭"), TwipsRect(4140, 1860, 975, 315));
 
     // Tab order by the designed tab index: txtComp 0, cmdComp 5, cmdClose 6,
     // txtHash 7-9, cmdPaste 10, optHash 12-14, cmdClear 15.

@@ -1,6 +1,6 @@
 #include "gui/dialogs/frm_Set.h"
 
-#include "gui/toolkit/FormLayout.h"
+#include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "settings/AppState.h"
@@ -13,10 +13,7 @@
 namespace {
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& caption,
                         const QRect& place) {
-    auto* box = new QCheckBox(caption, parent);
-    NameControl(box, QLatin1String(name), caption);
-    box->setGeometry(place);
-    return box;
+    return Place(new QCheckBox(caption, parent), QLatin1String(name), caption, place);
 }
 } // namespace
 
@@ -24,7 +21,7 @@ frm_Set::frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultF
     : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_mainWindow(mainWindow), m_state(state), m_resultFields(std::move(resultFields)) {
-    setObjectName(QStringLiteral("frm_Set"));
+    NameForm(this, QStringLiteral("frm_Set"));
     setWindowTitle(QStringLiteral("选项"));
     setFixedSize(TwipsToPixels(2235), TwipsToPixels(2205));
     CreateControls();
@@ -48,11 +45,9 @@ void frm_Set::CreateControls() {
     chkLowerHash = MakeCheckBox(this, "chkLowerHash", QStringLiteral("小写哈希值格式"),
                                 TwipsRect(240, 1320, 1875, 255));
 
-    cmdSave = new QPushButton(QStringLiteral("保存"), this);
-    NameControl(cmdSave, QStringLiteral("cmdSave"), cmdSave->text());
-    cmdSave->setGeometry(TwipsRect(720, 1860, 975, 285));
     // No default button: Enter does not save.
-    cmdSave->setAutoDefault(false);
+    cmdSave = Place(MakeButton(this, QStringLiteral("保存")), QStringLiteral("cmdSave"),
+                    QStringLiteral("保存"), TwipsRect(720, 1860, 975, 285));
     connect(cmdSave, &QPushButton::clicked, this, &frm_Set::Save);
 
     // The designed tab order differs from the top-to-bottom order on purpose.

@@ -6,6 +6,7 @@
 #include "gui/dialogs/frm_About.h"
 #include "gui/dialogs/frm_Comp.h"
 #include "gui/dialogs/frm_Set.h"
+#include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/TextInputBox.h"
 #include "gui/toolkit/UiSeams.h"
@@ -41,74 +42,6 @@
 #include <algorithm>
 
 namespace {
-
-// 15 twips make one logical pixel; Qt scales logical pixels on HiDPI screens.
-constexpr double kTwipsPerPixel = 15.0;
-
-int Px(double twips) {
-    return qRound(twips / kTwipsPerPixel);
-}
-
-QRect TwipsRect(double left, double top, double width, double height) {
-    return QRect(Px(left), Px(top), Px(width), Px(height));
-}
-
-QString ArrayName(const char* name, int index) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
-}
-
-// The designed name goes into objectName and the accessible description, so
-// scripts and assistive tools find the control by it; `spoken` is what a
-// screen reader says.
-template <typename Control>
-Control* Place(Control* control, const QString& name, const QString& spoken, const QRect& rect) {
-    control->setObjectName(name);
-    control->setAccessibleDescription(name);
-    control->setAccessibleName(spoken);
-    control->setGeometry(rect);
-    return control;
-}
-
-QFont DesignedFont(const QString& family, double points) {
-    QFont font(family);
-    font.setPointSizeF(points);
-    font.setBold(false);
-    font.setItalic(false);
-    return font;
-}
-
-QFont Tahoma825() {
-    return DesignedFont(QStringLiteral("Tahoma"), 8.25);
-}
-
-QFont SimSun9() {
-    return DesignedFont(QStringLiteral("宋体"), 9);
-}
-
-QPushButton* MakeButton(QWidget* parent, const QString& caption) {
-    auto* button = new QPushButton(caption, parent);
-    // No button is the window's default one.
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
-// A one-line box the user can select and copy from but not change, on the
-// button-face colour.
-QLineEdit* MakeValueField(QWidget* parent) {
-    auto* field = new QLineEdit(parent);
-    field->setReadOnly(true);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    field->setPalette(palette);
-    return field;
-}
-
-// A label that takes the size of its caption whenever the caption changes.
-void SetAutoSizeCaption(QLabel* label, const QString& caption) {
-    label->setText(caption);
-    label->adjustSize();
-}
 
 // A value in the case the setting asks for; the error marker stays as it is.
 QString InCase(const std::string& value, bool bLowerHash) {
@@ -157,8 +90,7 @@ frm_Main::~frm_Main() {
 // ---------------------------------------------------------------- layout --
 
 void frm_Main::CreateControls() {
-    setObjectName(QStringLiteral("frm_Main"));
-    setAccessibleDescription(QStringLiteral("frm_Main"));
+    NameForm(this, QStringLiteral("frm_Main"));
     setWindowTitle(QStringLiteral(QUORBIX_TITLE));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -264,9 +196,7 @@ void frm_Main::CreateTextPage() {
     txtString->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtString->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtString->setTabChangesFocus(true);
-    QPalette palette = txtString->palette();
-    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-    txtString->setPalette(palette);
+    UseButtonFace(txtString);
 
     cmdClear = Place(MakeButton(fraCalcText, QStringLiteral("清除")), QStringLiteral("cmdClear"),
                      QStringLiteral("清除"), TwipsRect(120, 1200, 795, 255));
@@ -381,7 +311,7 @@ void frm_Main::InitSet() {
                        .arg(QUORBIX_VERSION_MINOR)
                        .arg(QUORBIX_VERSION_PATCH));
     // The designed client area; the window frame is the window system's.
-    setFixedSize(Px(6855), Px(3990));
+    setFixedSize(TwipsToPixels(6855), TwipsToPixels(3990));
 
     // The two menus are pop-ups only: there is no menu bar to hide them from.
     for (QWidget* control : std::initializer_list<QWidget*>{
@@ -395,8 +325,8 @@ void frm_Main::InitSet() {
     // picProgress keeps its drawing across repaints by its nature.
 
     for (int i = 3; i <= 5; ++i) {
-        const double left = (fraMain[i]->width() - lblMain[i]->width()) * kTwipsPerPixel / 2.0;
-        lblMain[i]->move(Px(left), lblMain[i]->y());
+        const double left = PixelsToTwips(fraMain[i]->width() - lblMain[i]->width()) / 2.0;
+        lblMain[i]->move(TwipsToPixels(left), lblMain[i]->y());
     }
 
     ShowAlgorithm(true);

@@ -1,12 +1,10 @@
 #include "gui/toolkit/ProgressBar.h"
 
+#include "gui/toolkit/FormToolkit.h"
+
 #include <QPainter>
 
 #include <algorithm>
-
-namespace {
-constexpr double kTwipsPerPixel = 15.0;
-}
 
 ProgressBar::ProgressBar(QWidget* parent) : QFrame(parent) {
     setFocusPolicy(Qt::NoFocus);
@@ -27,7 +25,7 @@ void ProgressBar::FillBar() {
 }
 
 double ProgressBar::BarWidthTwips() const {
-    return width() * kTwipsPerPixel;
+    return PixelsToTwips(width());
 }
 
 void ProgressBar::paintEvent(QPaintEvent* event) {

@@ -18,7 +18,7 @@ TEST(AboutDialog, ControlsSitWhereDesigned) {
     frm_About dialog(nullptr, false);
     dialog.show();
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("关于"));
-    EXPECT_EQ(dialog.size(), QSize(3375 / 15, 2280 / 15));
+    EXPECT_EQ(dialog.size(), QSize(DesignPx(3375), DesignPx(2280)));
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     const Qt::WindowFlags flags = dialog.windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);

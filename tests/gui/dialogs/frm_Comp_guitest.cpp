@@ -62,7 +62,7 @@ protected:
 TEST_F(CompareDialogTest, ControlsSitWhereDesigned) {
     Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("比较哈希值"));
-    EXPECT_EQ(dialog->size(), QSize(5475 / 15, 2265 / 15));
+    EXPECT_EQ(dialog->size(), QSize(DesignPx(5475), DesignPx(2265)));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     const Qt::WindowFlags flags = dialog->windowFlags();
     EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));

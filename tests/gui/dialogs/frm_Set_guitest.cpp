@@ -80,7 +80,7 @@ protected:
 TEST_F(OptionsDialogTest, ControlsSitWhereDesigned) {
     Open();
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("选项"));
-    EXPECT_EQ(dialog->size(), QSize(2235 / 15, 2205 / 15));
+    EXPECT_EQ(dialog->size(), QSize(DesignPx(2235), DesignPx(2205)));
     EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
     const Qt::WindowFlags flags = dialog->windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);

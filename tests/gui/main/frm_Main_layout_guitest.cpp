@@ -2,6 +2,7 @@
 // tab order, the menus after Set.ini, Set.ini at close, and the key filter.
 #include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
+#include "support/DesignPixels.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -13,10 +14,6 @@
 #include <cmath>
 
 namespace {
-
-int Px(double twips) {
-    return qRound(twips / 15.0);
-}
 
 struct ControlDesign {
     const char* name;
@@ -81,9 +78,9 @@ TEST_F(MainLayoutTest, EveryControlHasItsPlaceCaptionNameAndFont) {
         EXPECT_EQ(control->parentWidget()->objectName(), QString::fromLatin1(design.parent));
         EXPECT_EQ(control->accessibleDescription(), name);
         EXPECT_FALSE(control->accessibleName().isEmpty());
-        EXPECT_EQ(control->pos(), QPoint(Px(design.left), Px(design.top)));
+        EXPECT_EQ(control->pos(), QPoint(DesignPx(design.left), DesignPx(design.top)));
         if (design.width > 0) {
-            EXPECT_EQ(control->size(), QSize(Px(design.width), Px(design.height)));
+            EXPECT_EQ(control->size(), QSize(DesignPx(design.width), DesignPx(design.height)));
         } else { // auto-size: as large as its caption, nothing cut
             EXPECT_GE(control->width(), control->sizeHint().width());
         }

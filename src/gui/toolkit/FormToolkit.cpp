@@ -1,0 +1,96 @@
+#include "gui/toolkit/FormToolkit.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QWidget>
+
+#include <algorithm>
+
+QString ArrayName(const char* name, int index) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+void NameControl(QWidget* control, const QString& name, const QString& spoken) {
+    control->setObjectName(name);
+    control->setAccessibleDescription(name);
+    control->setAccessibleName(spoken);
+}
+
+void NameForm(QWidget* form, const QString& name) {
+    form->setObjectName(name);
+    form->setAccessibleDescription(name);
+}
+
+QFont DesignedFont(const QString& family, double points) {
+    QFont font(family);
+    font.setPointSizeF(points);
+    font.setBold(false);
+    font.setItalic(false);
+    return font;
+}
+
+QFont Tahoma825() {
+    return DesignedFont(QStringLiteral("Tahoma"), 8.25);
+}
+
+QFont SimSun9() {
+    return DesignedFont(QStringLiteral("宋体"), 9);
+}
+
+QFont MsSansSerif825() {
+    return DesignedFont(QStringLiteral("MS Sans Serif"), 8.25);
+}
+
+void UseButtonFace(QWidget* control) {
+    control->setBackgroundRole(QPalette::Button);
+    QPalette palette = control->palette();
+    palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+    control->setPalette(palette);
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& caption) {
+    auto* button = new QPushButton(caption, parent);
+    // In a dialog a focused button becomes the default one unless told not to.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+QLineEdit* MakeValueField(QWidget* parent, FieldUse use) {
+    auto* field = new QLineEdit(parent);
+    field->setReadOnly(use == FieldUse::ReadOnly);
+    UseButtonFace(field);
+    return field;
+}
+
+void ClearWindowIcon(QWidget* form) {
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    form->setWindowIcon(QIcon(blank));
+}
+
+void SetAutoSizeCaption(QLabel* label, const QString& caption) {
+    label->setText(caption);
+    label->adjustSize();
+}
+
+void FitLabel(QLabel* label, const QRect& designed) {
+    label->setGeometry(QRect(designed.topLeft(), designed.size().expandedTo(label->sizeHint())));
+}
+
+void KeepLeftOf(QLabel* label, const QWidget* right, int margin) {
+    // QRect::right() is the last pixel inside; one more pixel keeps a gap.
+    const int overlap = label->geometry().right() + 2 - right->geometry().left();
+    if (overlap > 0)
+        label->move(std::max(margin, label->x() - overlap), label->y());
+}
+
+void KeepRightOf(QWidget* control, const QLabel* left, int gap) {
+    const int clear = left->geometry().right() + gap;
+    if (control->x() < clear)
+        control->move(clear, control->y());
+}

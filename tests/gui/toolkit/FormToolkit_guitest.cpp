@@ -1,0 +1,118 @@
+// The form toolkit: the one twips rounding, buttons that Enter never presses,
+// value fields, names, and auto-size labels that stay readable.
+#include "gui/toolkit/FormToolkit.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FormToolkitTest, TwipsRoundToTheNearestPixel) {
+    struct Case {
+        double twips;
+        int pixels;
+    };
+    const Case cases[] = {
+        {0, 0},       {7, 0},     {7.5, 1},
+        {8, 1},       {127.5, 9}, // a row name centred in its box: (975 - 720) / 2
+        {3233, 216},              // the progress bar's top
+        {6855, 457},              // the main window's client width
+        {-127.5, -9},             // halves go away from zero on both sides
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.twips);
+        EXPECT_EQ(TwipsToPixels(c.twips), c.pixels);
+    }
+    EXPECT_EQ(TwipsRect(60, 3233, 5775, 195), QRect(4, 216, 385, 13));
+    EXPECT_EQ(PixelsToTwips(385), 5775.0);
+}
+
+TEST(FormToolkitTest, EnterInADialogPressesNoMadeButton) {
+    QDialog dialog;
+    QPushButton* first = MakeButton(&dialog, QStringLiteral("比较"));
+    QPushButton* second = MakeButton(&dialog, QStringLiteral("关闭"));
+    second->move(0, 40);
+    QSignalSpy firstClicks(first, &QPushButton::clicked);
+    QSignalSpy secondClicks(second, &QPushButton::clicked);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    for (QPushButton* focused : {first, second}) {
+        focused->setFocus();
+        // To the focused button, as a key press goes; unused keys go on to the dialog.
+        QTest::keyClick(focused, Qt::Key_Return);
+        QTest::keyClick(focused, Qt::Key_Enter);
+        EXPECT_FALSE(focused->isDefault());
+    }
+    EXPECT_EQ(firstClicks.count(), 0);
+    EXPECT_EQ(secondClicks.count(), 0);
+    EXPECT_EQ(accepted.count(), 0);
+}
+
+TEST(FormToolkitTest, ValueFieldsSitOnTheButtonFace) {
+    QWidget form;
+    QLineEdit* shown = MakeValueField(&form);
+    QLineEdit* typed = MakeValueField(&form, FieldUse::Editable);
+    for (QLineEdit* field : {shown, typed})
+        EXPECT_EQ(field->palette().color(QPalette::Base), field->palette().color(QPalette::Button));
+
+    shown->setText(QStringLiteral("D41D8CD9"));
+    QTest::keyClicks(shown, QStringLiteral("x"));
+    EXPECT_EQ(shown->text(), QStringLiteral("D41D8CD9"));
+    QTest::keyClicks(typed, QStringLiteral("x"));
+    EXPECT_EQ(typed->text(), QStringLiteral("x"));
+}
+
+TEST(FormToolkitTest, PlaceNamesAControlForScriptsAndScreenReaders) {
+    QWidget form;
+    auto* label = Place(new QLabel(QStringLiteral("文    件"), &form), ArrayName("lblMain", 3),
+                        QStringLiteral("文件"), TwipsRect(60, 120, 720, 180));
+    EXPECT_EQ(label->objectName(), QStringLiteral("lblMain(3)"));
+    EXPECT_EQ(label->accessibleDescription(), QStringLiteral("lblMain(3)"));
+    EXPECT_EQ(label->accessibleName(), QStringLiteral("文件"));
+    EXPECT_EQ(label->geometry(), QRect(4, 8, 48, 12));
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblMain(3)")), label);
+}
+
+// A label whose caption is wider than designed (a wider fallback font, a
+// longer caption) against the control to its right.
+TEST(FormToolkitTest, AWideLabelStaysReadableBesideItsNeighbour) {
+    QWidget form;
+    form.resize(400, 100);
+    auto* field = new QLineEdit(&form);
+    field->setGeometry(TwipsRect(900, 180, 4335, 270));
+    auto* label = new QLabel(QStringLiteral("SHA512: a caption far wider than designed"), &form);
+
+    FitLabel(label, TwipsRect(240, 180, 375, 195));
+    EXPECT_GE(label->width(), label->sizeHint().width());
+    EXPECT_GE(label->height(), TwipsToPixels(195));
+    EXPECT_EQ(label->pos(), QPoint(16, 12));
+
+    KeepLeftOf(label, field);
+    // It moves left, but never past the margin to its container's edge.
+    EXPECT_EQ(label->x(), 4);
+    EXPECT_EQ(label->y(), 12);
+
+    // A narrow caption stays where it was designed.
+    auto* narrow = new QLabel(QStringLiteral("MD5:"), &form);
+    FitLabel(narrow, TwipsRect(240, 480, 375, 195));
+    KeepLeftOf(narrow, field);
+    EXPECT_EQ(narrow->pos(), QPoint(16, 32));
+    EXPECT_EQ(narrow->size(), QSize(25, 13).expandedTo(narrow->sizeHint()));
+
+    // A control right of a wide label moves clear of it instead.
+    auto* link = new QLabel(QStringLiteral("example.org"), &form);
+    link->setGeometry(TwipsRect(1200, 840, 1485, 195));
+    auto* wide = new QLabel(QStringLiteral("HomePage: and much more text"), &form);
+    FitLabel(wide, TwipsRect(300, 840, 840, 195));
+    KeepRightOf(link, wide);
+    EXPECT_GT(link->x(), wide->geometry().right());
+    EXPECT_EQ(link->y(), TwipsToPixels(840));
+}
+
+} // namespace
