@@ -19,14 +19,14 @@ cmake --build "$build_dir" --target core_tests
 
 # The tests to run, by label, as one gtest filter: CTest names each test of
 # core_tests by its gtest name. One Valgrind process runs them all.
-tests=$(ctest --test-dir "$build_dir" -N -L core -LE 'gui|slow' | sed -n 's/^ *Test *#[0-9]*: //p')
-if [ -z "$tests" ]; then
+mapfile -t tests < <(ctest --test-dir "$build_dir" -N -L core -LE 'gui|slow' |
+    sed -n 's/^ *Test *#[0-9]*: //p')
+if [ ${#tests[@]} -eq 0 ]; then
     echo "valgrind-engines: CTest lists no test labelled core" >&2
     exit 1
 fi
-filter=$(printf '%s:' $tests)
-filter=${filter%:}
-echo "valgrind-engines: $(wc -w <<<"$tests") tests labelled core"
+filter=$(IFS=:; echo "${tests[*]}")
+echo "valgrind-engines: ${#tests[@]} tests labelled core"
 
 # The dynamic loader's own strncmp reads whole words past the end of short
 # strings it has just copied; that is glibc's, known and harmless, and shows

@@ -18,9 +18,10 @@ class QWidget;
 // 15 twips make one logical pixel (96 dpi); Qt scales logical pixels on HiDPI.
 inline constexpr double kTwipsPerPixel = 15.0;
 
-// The one rounding rule of every form: to the nearest pixel, halves up. The
-// designs are mostly whole pixels; the few that are not (a bar at 3233
-// twips, a label centred at 127.5) land on the nearer pixel.
+// The one rounding rule of every form: to the nearest pixel, halves away from
+// zero (qRound). The designs are mostly whole pixels; the few that are not
+// (a bar at 3233 twips, a label centred at 127.5) land on the nearer pixel,
+// so no control moves a pixel away from where its twips put it.
 constexpr int TwipsToPixels(double twips) {
     return qRound(twips / kTwipsPerPixel);
 }

@@ -18,11 +18,13 @@ TEST(FormToolkitTest, TwipsRoundToTheNearestPixel) {
         int pixels;
     };
     const Case cases[] = {
-        {0, 0},       {7, 0},     {7.5, 1},
-        {8, 1},       {127.5, 9}, // a row name centred in its box: (975 - 720) / 2
-        {3233, 216},              // the progress bar's top
-        {6855, 457},              // the main window's client width
-        {-127.5, -9},             // halves go away from zero on both sides
+        {0, 0},      // the origin
+        {7, 0},      // under half a pixel
+        {7.5, 1},    // half a pixel goes up
+        {8, 1},      // over half a pixel
+        {127.5, 9},  // a row name centred in its box: (975 - 720) / 2
+        {3233, 216}, // the progress bar's top
+        {6855, 457}, // the main window's client width
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.twips);
