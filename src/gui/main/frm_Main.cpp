@@ -591,6 +591,9 @@ void frm_Main::ShowAlgorithm(bool bMD) {
         mnuSHAType[m_state.lngSHAHashType]->setChecked(true);
         SetAutoSizeCaption(lblMain[1], mnuSHAType[m_state.lngSHAHashType]->text());
     }
+    // A screen reader names the row after the algorithm it shows now.
+    QLabel* const row = lblMain[bMD ? 0 : 1];
+    row->setAccessibleName(row->text());
 }
 
 void frm_Main::ChooseAlgorithm(bool bMD, int index) {

@@ -143,6 +143,7 @@ TEST_F(VerifyTest, AListBesideTheFileSwitchesTheRowAndMarksTheValue) {
         progress.calls.clear();
         frm_Main& w = Open(file);
         EXPECT_EQ(Field("lblMain(1)"), "SHA256");
+        EXPECT_EQ(Find<QLabel>(w, QStringLiteral("lblMain(1)"))->accessibleName(), "SHA256");
         EXPECT_TRUE(Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[1]->isChecked());
         EXPECT_FALSE(Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions()[0]->isChecked());
         EXPECT_EQ(Field("txtSha1"), sha256);
