@@ -24,7 +24,7 @@ default_out=$here/docs/screenshot.png
 out=$(realpath -m "${1:-$default_out}")
 screen=$(awk -v s="$scale" 'BEGIN { printf "%dx%dx24", 800 * s, 600 * s }')
 
-if [ ! -x "$build/src/quorbix" ]; then
+if [ ! -x "$build/quorbix" ]; then
     "$here/scripts/install-deps.sh"
     cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
     cmake --build "$build" --target quorbix
@@ -39,7 +39,7 @@ mkdir -p "$(dirname "$out")"
 # Settings go to a throw-away folder; the locale must carry the Chinese path.
 mkdir -m 700 "$work/runtime"
 export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8
-export QUORBIX_BIN="$build/src/quorbix" QUORBIX_SAMPLE="$sample" QUORBIX_SHOT="$out"
+export QUORBIX_BIN="$build/quorbix" QUORBIX_SAMPLE="$sample" QUORBIX_SHOT="$out"
 if [ "$scale" != 1 ]; then
     export QT_SCALE_FACTOR="$scale"
 fi

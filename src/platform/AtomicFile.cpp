@@ -125,6 +125,8 @@ ReadOutcome ReadSmallFile(const std::string& path, std::size_t maxBytes, SmallFi
     out.mode = st.st_mode & 07777;
     out.uid = st.st_uid;
     out.gid = st.st_gid;
+    out.device = st.st_dev;
+    out.inode = st.st_ino;
     return ReadOutcome::Read;
 }
 
@@ -208,4 +210,41 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mo
     guard.Release();
     SyncFolder(folder);
     return true;
+}
+
+bool CanCreateFilesIn(const std::string& folder) {
+    return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes,
+                        const SmallFile& previous) {
+    IgnoreFileSizeSignal();
+    UniqueFd fd(::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+    if (fd.Get() < 0)
+        return false;
+    // Never write over another file than the one read, nor over bytes added
+    // since: they were not read.
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != previous.device ||
+        st.st_ino != previous.inode ||
+        static_cast<unsigned long long>(st.st_size) != previous.bytes.size())
+        return false;
+    // Room for a longer file is made first: a write that failed half-way
+    // (disk full, size limit) would leave a mix of old and new. Where the
+    // file system reserves no blocks, growing the file still meets the limit.
+    const off_t newSize = static_cast<off_t>(bytes.size());
+    if (newSize > st.st_size && ::fallocate(fd.Get(), 0, 0, newSize) != 0 &&
+        (errno != EOPNOTSUPP || ::ftruncate(fd.Get(), newSize) != 0))
+        return false;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n =
+            ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return ::ftruncate(fd.Get(), newSize) == 0 && ::fsync(fd.Get()) == 0 && fd.Close();
 }

@@ -17,6 +17,8 @@ struct SmallFile {
     mode_t mode = 0; // permission bits of the file read
     uid_t uid = 0;
     gid_t gid = 0;
+    dev_t device = 0; // which file was read
+    ino_t inode = 0;
 };
 
 // Reads a regular file of at most maxBytes. With followLinks false a symbolic
@@ -39,3 +41,15 @@ std::string FinalLinkTarget(const std::string& path);
 // path. On any failure the temporary file is removed and path is untouched.
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
                            const SmallFile* previous = nullptr);
+
+// True when the folder takes new files from us (a temporary file beside one
+// of its files, for instance).
+bool CanCreateFilesIn(const std::string& folder);
+
+// For a file we may write in a folder that takes no new file, where no atomic
+// replace is possible: writes bytes over the file in place, cuts it to their
+// length and syncs it. Only the file that was read in full as `previous` is
+// written (the same file, still of the size read); space for a longer file is
+// reserved first, so a full disk or a size limit leaves the old file as it was.
+bool RewriteFileInPlace(const std::string& path, const std::string& bytes,
+                        const SmallFile& previous);

@@ -316,6 +316,12 @@ bool ProfileFile::WriteStringsInOrder(
     std::string bytes = JoinLines(lines);
     if (existed && bytes == old.bytes)
         return true;
-    return ReplaceFileAtomically(target, bytes, existed ? old.mode : kNewFileMode,
-                                 existed ? &old : nullptr);
+    if (ReplaceFileAtomically(target, bytes, existed ? old.mode : kNewFileMode,
+                              existed ? &old : nullptr))
+        return true;
+    // A file we may write in a folder that takes no new file (a portable
+    // Set.ini in a shared program folder): no temporary file can be made
+    // beside it, so it is rewritten in place rather than never saved.
+    return existed && !CanCreateFilesIn(ParentFolder(target)) &&
+           RewriteFileInPlace(target, bytes, old);
 }

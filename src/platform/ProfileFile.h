@@ -8,7 +8,8 @@
 // Windows-style profile (INI) files. Section and key names match without
 // regard to ASCII case. Reading never fails: a missing, unreadable or
 // malformed file reads as empty. Writing changes only the keys given, keeps
-// every other line, section and comment, and replaces the file atomically.
+// every other line, section and comment, and replaces the file atomically;
+// a file in a folder that takes no new file is rewritten in place instead.
 class ProfileFile {
 public:
     // The integer reading of the Windows profile functions: empty value gives

@@ -52,8 +52,8 @@ std::string GetModifyTime(const std::string& path) {
 }
 
 std::string FormatFileTime(const struct timespec& utc) {
-    if (utc.tv_sec == 0 && utc.tv_nsec == 0)
-        return "None";
+    // Every instant is a real time here, the epoch included: a time the file
+    // system does not keep never reaches this function.
     tzset(); // follow a changed TZ, as the desktop's clock does
     struct tm local {};
     if (!localtime_r(&utc.tv_sec, &local))

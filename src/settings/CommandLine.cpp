@@ -1,5 +1,6 @@
 #include "settings/CommandLine.h"
 
+#include "platform/mod_Main.h"
 #include "settings/mod_Reg.h"
 
 #include <algorithm>
@@ -27,9 +28,23 @@ void NormalizeCmdPath(std::string& strCmdFile, const std::string& programFolder)
         strCmdFile = programFolder + "/" + strCmdFile;
 }
 
+std::string CommandLineFile(const std::string& commandLine, const std::string& programFolder) {
+    // The clean-up would turn such a name into another one; a name that
+    // stands as given is never cleaned.
+    std::string asGiven = commandLine;
+    if (!asGiven.empty() && asGiven.find('/') == std::string::npos)
+        asGiven = programFolder + "/" + asGiven;
+    if (FileExists(asGiven))
+        return asGiven;
+    std::string cleaned = TrimBlanks(commandLine);
+    NormalizeCmdPath(cleaned, programFolder);
+    return cleaned;
+}
+
 std::string ProgramFolder() {
-    // The program file's own path keeps every byte.
-    const std::string exe = GetExeFileName();
+    // The program file's own path keeps every byte. Its folder is the same
+    // after the file was removed or replaced while the program runs.
+    const std::string exe = ReadLinkTarget("/proc/self/exe");
     const std::size_t slash = exe.rfind('/');
     if (slash == std::string::npos)
         return std::string(".");

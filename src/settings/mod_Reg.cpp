@@ -52,6 +52,14 @@ MenuPaths PathsUnder(std::string home) {
     return p;
 }
 
+// True when both paths (links followed) name the one file.
+bool IsSameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 // ---- the file contents -------------------------------------------------
 
 std::string LauncherScript(const std::string& program) {
@@ -59,13 +67,43 @@ std::string LauncherScript(const std::string& program) {
     return "#!/bin/sh\n" + kScriptMarkerLine +
            "# Starts Quorbix on one file. The program takes a single file, so only\n"
            "# the first of several is passed. A relative name is made absolute: the\n"
-           "# program looks for a bare name in its own folder.\n"
+           "# program looks for a bare name in its own folder. A file:// URI (how\n"
+           "# Nemo hands a file over whole) is turned back into its path, byte for\n"
+           "# byte: every %XX becomes a printf octal escape.\n"
            "if [ \"$#\" -eq 0 ] || [ -z \"$1\" ]; then\n"
            "    exec " +
            quoted +
            "\n"
            "fi\n"
            "case $1 in\n"
+           "file:///*)\n"
+           "    rest=${1#file://}\n"
+           "    format=\n"
+           "    while [ -n \"$rest\" ]; do\n"
+           "        plain=${rest%%%*}\n"
+           "        case $plain in *\\\\*) exit 2 ;; esac\n"
+           "        format=$format$plain\n"
+           "        rest=${rest#\"$plain\"}\n"
+           "        case $rest in\n"
+           "        '') break ;;\n"
+           "        %[0-9A-Fa-f][0-9A-Fa-f]*) ;;\n"
+           "        *) exit 2 ;;\n"
+           "        esac\n"
+           "        hex=${rest#%}\n"
+           "        hex=${hex%\"${hex#??}\"}\n"
+           "        byte=$((0x$hex))\n"
+           "        [ \"$byte\" -ne 0 ] || exit 2\n"
+           "        format=$format\\\\$((byte / 64))$((byte / 8 % 8))$((byte % 8))\n"
+           "        rest=${rest#???}\n"
+           "    done\n"
+           "    # The x keeps a final newline of the name from being cut.\n"
+           "    set -- \"$(printf \"${format}x\")\"\n"
+           "    set -- \"${1%x}\"\n"
+           "    ;;\n"
+           "file://*)\n"
+           "    echo \"quorbix-open: not a local file: $1\" >&2\n"
+           "    exit 2\n"
+           "    ;;\n"
            "/*) ;;\n"
            "*) set -- \"$PWD/$1\" ;;\n"
            "esac\n"
@@ -96,16 +134,21 @@ std::string KdeServiceMenu(const std::string& launcher) {
 }
 
 std::string NemoAction(const std::string& launcher) {
-    // Nemo splits Exec like a shell command line after reading it as a key
-    // file string.
+    // Nemo puts each file in place of %U or %F with the quote that Quote=
+    // names around it and nothing escaped inside, then splits the line like
+    // a shell (g_shell_parse_argv). No quote holds every path, since a path
+    // may hold that quote itself; a file URI holds only characters that are
+    // plain inside double quotes there (blanks, quotes, backslashes, "%" and
+    // bytes beyond ASCII are %XX). The launcher turns it back into the path.
     return "[Nemo Action]\n" + kScriptMarkerLine +
            "Active=true\n"
            "Name=Quorbix\n"
            "Exec=" +
-           DesktopStringValue(ShellSingleQuote(launcher) + " %F") +
+           DesktopStringValue(ShellSingleQuote(launcher) + " %U") +
            "\n"
+           "Quote=double\n"
            "Selection=notnone\n"
-           "Extensions=any;\n";
+           "Extensions=nodirs;\n";
 }
 
 std::string ThunarAction(const std::string& launcher) {
@@ -342,7 +385,7 @@ bool SetShellMenu(bool bAdd) {
     return SetShellMenu(bAdd, GetExeFileName(), HomeFolder());
 }
 
-std::string GetExeFileName(const std::string& linkPath) {
+std::string ReadLinkTarget(const std::string& linkPath) {
     std::vector<char> buffer(4096);
     for (;;) {
         ssize_t n = ::readlink(linkPath.c_str(), buffer.data(), buffer.size());
@@ -352,6 +395,18 @@ std::string GetExeFileName(const std::string& linkPath) {
             return TrimNull(std::string(buffer.data(), static_cast<std::size_t>(n)));
         buffer.resize(buffer.size() * 2);
     }
+}
+
+std::string GetExeFileName(const std::string& linkPath) {
+    std::string path = ReadLinkTarget(linkPath);
+    // The kernel names a program file that was removed or replaced while it
+    // runs "<path> (deleted)". That name starts nothing; the file now at
+    // <path> (the upgraded program) does.
+    const std::string deleted = " (deleted)";
+    if (!path.ends_with(deleted) || IsSameFile(linkPath, path))
+        return path; // a name that really ends so, and still stands
+    path.resize(path.size() - deleted.size());
+    return FileExists(path) ? path : std::string();
 }
 
 std::string GetExeFileName() {

@@ -8,8 +8,13 @@
 bool SetShellMenu(bool bAdd);
 bool SetShellMenu(bool bAdd, const std::string& exePath, const std::string& homeDir);
 
-// The full path of the running program file.
+// The full path of the running program file. When that file was replaced
+// while the program runs (a package upgrade), the path of the file that now
+// stands there; empty when none does, so no entry names a dead program.
 std::string GetExeFileName();
-// The target of a symbolic link such as /proc/self/exe, uncut; empty when it
-// cannot be read.
+// The same, read from a program link such as /proc/self/exe or /proc/PID/exe;
+// uncut; empty when it cannot be read.
 std::string GetExeFileName(const std::string& linkPath);
+// The target of a symbolic link as it reads, uncut (for /proc/self/exe of a
+// removed program, with the kernel's " (deleted)"); empty when it cannot be read.
+std::string ReadLinkTarget(const std::string& linkPath);

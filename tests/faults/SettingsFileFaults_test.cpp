@@ -13,6 +13,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,4 +143,76 @@ TEST(SettingsFileFaults, FileWithoutReadPermissionIsNeitherReadNorReplaced) {
         return std::string();
     });
     EXPECT_EQ(report, "");
+}
+
+// A portable Set.ini the user may write, in a program folder that takes no new
+// file: no temporary file can be made beside it, so it is rewritten in place.
+// What could not be read in full, or may not be written, is still never
+// written over, and neither is a file that a size limit would cut short.
+TEST(SettingsFileFaults, PortableFileInALockedFolderIsRewrittenInPlace) {
+    const std::string defaults = "; portable copy\n[Set]\nAlwaysOnTop=1\nAddMenu=0\n"
+                                 "CalcString=0\nLowerHash=0\nMDHashType=0\nSHAHashType=0\n";
+    const std::string saved = "; portable copy\n[Set]\nAlwaysOnTop=0\nAddMenu=1\n"
+                              "CalcString=1\nLowerHash=1\nMDHashType=2\nSHAHashType=3\n";
+    struct Row {
+        const char* name;
+        mode_t mode;
+        std::string before;
+        rlim_t sizeLimit; // 0: none
+        bool written;
+        std::string after;
+    };
+    const Row rows[] = {
+        {"same length", 0644, defaults, 0, true, saved},
+        {"shorter than before", 0600,
+         "[Set]\nAlwaysOnTop=000000001\nAddMenu=000000000\nCalcString=000000000\n"
+         "LowerHash=000000000\nMDHashType=000000000\nSHAHashType=000000000\n",
+         0, true, kCustomisedIni},
+        {"longer than before", 0644, "[Set]\n", 0, true, kCustomisedIni},
+        {"size limit below the new length", 0644, "[Set]\n", 16, false, "[Set]\n"},
+        {"may be written, not read", 0200, defaults, 0, false, defaults},
+        {"read-only", 0444, defaults, 0, false, defaults},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        ASSERT_EQ(::chown(dir.Path().c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
+        // The program folder is root's; the user may only read it.
+        const std::string program = dir.File("program");
+        ASSERT_EQ(::mkdir(program.c_str(), 0755), 0);
+        const std::string ini = program + "/Set.ini";
+        std::ofstream(ini, std::ios::binary) << row.before;
+        ASSERT_EQ(::chown(ini.c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
+        ASSERT_EQ(::chmod(ini.c_str(), row.mode), 0);
+        struct stat before {};
+        ASSERT_EQ(::stat(ini.c_str(), &before), 0);
+
+        const std::string report = RunUnprivileged([&] {
+            ScopedEnv config("XDG_CONFIG_HOME", dir.File("config"));
+            if (IniFilePath(program) != ini)
+                return "not the portable file: " + IniFilePath(program);
+            if (::access(program.c_str(), W_OK) == 0)
+                return std::string("the program folder is writable");
+            if (row.sizeLimit) {
+                struct rlimit limit {
+                    row.sizeLimit, row.sizeLimit
+                };
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+            }
+            if (SaveSettings(Customised(), ini) != row.written)
+                return std::string(row.written ? "not saved" : "saved");
+            if (row.written && NotDefaults(Loaded(ini)) != kAllChanged)
+                return "loaded back:" + NotDefaults(Loaded(ini));
+            return std::string();
+        });
+        EXPECT_EQ(report, "");
+        EXPECT_EQ(ReadAll(ini), row.after);
+        struct stat after {};
+        ASSERT_EQ(::stat(ini.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, rewritten";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, UnprivilegedUid());
+        EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 1)
+            << "nothing else in the folder";
+    }
 }

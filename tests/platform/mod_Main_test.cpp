@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <functional>
 #include <limits>
 #include <string>
 #include <sys/socket.h>
@@ -117,21 +118,45 @@ TEST(FileFacts, SizesBeyondFourGibibytes) {
 }
 
 TEST(FileFacts, ModifyTimeIsTheLastWriteInLocalTime) {
-    ScopedTimeZone zone("CST-8");
     TempDir dir;
     std::string path = dir.Write("dated", "x");
     struct Case {
-        timespec when;
+        const char* zone;
+        std::function<timespec()> when; // read in the row's zone
         std::string text;
     };
     const Case cases[] = {
-        {LocalInstant(2013, 4, 23, 8, 5, 9), "2013-04-23 08:05:09"},
-        {LocalInstant(2001, 2, 3, 0, 0, 0), "2001-02-03 00:00:00"},
-        {LocalInstant(1999, 12, 31, 23, 59, 58), "1999-12-31 23:59:58"},
+        {"CST-8", [] { return LocalInstant(2013, 4, 23, 8, 5, 9); }, "2013-04-23 08:05:09"},
+        {"CST-8", [] { return LocalInstant(2001, 2, 3, 0, 0, 0); }, "2001-02-03 00:00:00"},
+        {"CST-8", [] { return LocalInstant(1999, 12, 31, 23, 59, 58); }, "1999-12-31 23:59:58"},
+        // The epoch is a time like any other (touch -d @0), east, on and west
+        // of Greenwich.
+        {"CST-8",
+         [] {
+             return timespec{0, 0};
+         },
+         "1970-01-01 08:00:00"},
+        {"UTC0",
+         [] {
+             return timespec{0, 0};
+         },
+         "1970-01-01 00:00:00"},
+        {"EST5",
+         [] {
+             return timespec{0, 0};
+         },
+         "1969-12-31 19:00:00"},
+        {"EST5",
+         [] {
+             return timespec{-1, 0};
+         },
+         "1969-12-31 18:59:59"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        timespec times[2] = {c.when, c.when};
+        SCOPED_TRACE(std::string(c.zone) + " " + c.text);
+        ScopedTimeZone zone(c.zone);
+        const timespec when = c.when();
+        timespec times[2] = {when, when};
         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
         EXPECT_EQ(GetModifyTime(path), c.text);
     }
@@ -158,7 +183,7 @@ TEST(FileFacts, CreateTimeIsTheBirthTimeWhereKept) {
 
 TEST(FormatFileTime, LocalTimeTextOrNone) {
     ScopedTimeZone zone("CST-8");
-    EXPECT_EQ(FormatFileTime(timespec{0, 0}), "None");
+    EXPECT_EQ(FormatFileTime(timespec{0, 0}), "1970-01-01 08:00:00");
     EXPECT_EQ(FormatFileTime(timespec{0, 1}), "1970-01-01 08:00:00");
     EXPECT_EQ(FormatFileTime(timespec{1, 999999999}), "1970-01-01 08:00:01");
     EXPECT_EQ(FormatFileTime(timespec{16 * 3600, 0}), "1970-01-02 00:00:00");

@@ -4,13 +4,16 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <optional>
 #include <set>
+#include <spawn.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -222,6 +225,172 @@ std::optional<std::vector<std::string>> SplitExec(const std::string& exec,
     return args;
 }
 
+// ---- Nemo's handling of an action's Exec line -----------------------------
+
+// A local path as a file:// URI, as GLib makes it (g_filename_to_uri): ASCII
+// letters, digits and -._~!$&'()*+,=:@/ stay, every other byte becomes %XX.
+std::string GLibFileUri(const std::string& path) {
+    const std::string kept = "-._~!$&'()*+,=:@/";
+    const char* hex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') || kept.find(c) != std::string::npos) {
+            uri += c;
+        } else {
+            uri += '%';
+            uri += hex[byte >> 4];
+            uri += hex[byte & 15];
+        }
+    }
+    return uri;
+}
+
+// g_shell_unquote: backslash escapes outside quotes, '...' literal, and in
+// "..." a backslash escapes only " \ ` $ and newline.
+std::optional<std::string> ShellUnquote(const std::string& text) {
+    std::string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i++];
+        if (c == '\\') {
+            if (i < text.size() && text[i++] != '\n')
+                out += text[i - 1];
+        } else if (c == '\'') {
+            std::size_t close = text.find('\'', i);
+            if (close == std::string::npos)
+                return std::nullopt;
+            out += text.substr(i, close - i);
+            i = close + 1;
+        } else if (c == '"') {
+            for (;;) {
+                if (i == text.size())
+                    return std::nullopt;
+                const char d = text[i++];
+                if (d == '"')
+                    break;
+                if (d != '\\') {
+                    out += d;
+                } else if (i < text.size() &&
+                           std::string("\"\\`$\n").find(text[i]) != std::string::npos) {
+                    out += text[i++];
+                } else {
+                    out += '\\';
+                }
+            }
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// g_shell_parse_argv: its tokenizer (blanks and newlines split outside
+// quotes, a '#' after a blank starts a comment), then ShellUnquote on each
+// token; nullopt where GLib reports an error.
+std::optional<std::vector<std::string>> ShellParseArgv(const std::string& line) {
+    std::vector<std::string> tokens;
+    std::optional<std::string> token;
+    auto append = [&](char c) {
+        if (!token)
+            token.emplace();
+        *token += c;
+    };
+    auto delimit = [&] {
+        if (token)
+            tokens.push_back(*token);
+        token.reset();
+    };
+    char quote = 0;       // ' or " open, \ before one character, # in a comment
+    bool escaped = false; // an odd run of backslashes just before
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (quote == '\\') {
+            if (c != '\n') {
+                append('\\');
+                append(c);
+            }
+            quote = 0;
+        } else if (quote == '#') {
+            while (i < line.size() && line[i] != '\n')
+                ++i;
+            quote = 0;
+            escaped = false;
+            continue;
+        } else if (quote) {
+            if (c == quote && !(quote == '"' && escaped))
+                quote = 0;
+            append(c);
+        } else if (c == '\n') {
+            delimit();
+        } else if (c == ' ' || c == '\t') {
+            if (token && !token->empty())
+                delimit();
+        } else if (c == '\'' || c == '"') {
+            append(c);
+            quote = c;
+        } else if (c == '\\') {
+            quote = c;
+        } else if (c == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\n')) {
+            quote = c;
+        } else {
+            append(c);
+        }
+        escaped = c == '\\' ? !escaped : false;
+    }
+    delimit();
+    if (quote || tokens.empty())
+        return std::nullopt;
+    std::vector<std::string> argv;
+    for (const std::string& raw : tokens) {
+        std::optional<std::string> arg = ShellUnquote(raw);
+        if (!arg)
+            return std::nullopt;
+        argv.push_back(*arg);
+    }
+    return argv;
+}
+
+// What Nemo runs for an action on one file: the Exec string with %F as the
+// path (blanks backslashed with EscapeSpaces=true) and %U as the URI, each
+// wrapped in the quote that Quote= names and nothing escaped inside, the
+// line then split by g_shell_parse_argv.
+std::optional<std::vector<std::string>>
+NemoCommand(const std::map<std::string, std::string>& action, const std::string& file) {
+    auto value = [&](const char* key) {
+        auto it = action.find(key);
+        return it == action.end() ? std::string() : it->second;
+    };
+    std::optional<std::string> exec = UnescapeString(value("Exec"));
+    if (!exec)
+        return std::nullopt;
+    const std::map<std::string, std::string> quotes = {
+        {"double", "\""}, {"single", "'"}, {"backtick", "`"}};
+    const std::string quote = quotes.count(value("Quote")) ? quotes.at(value("Quote")) : "";
+    std::string line;
+    for (std::size_t i = 0; i < exec->size(); ++i) {
+        if ((*exec)[i] != '%' || i + 1 == exec->size()) {
+            line += (*exec)[i];
+            continue;
+        }
+        const char code = (*exec)[++i];
+        if (code == 'F') {
+            std::string path = file;
+            if (value("EscapeSpaces") == "true")
+                ReplaceAll(path, " ", "\\ ");
+            line += quote + path + quote;
+        } else if (code == 'U') {
+            line += quote + GLibFileUri(file) + quote;
+        } else if (code == '%') {
+            line += '%';
+        } else {
+            return std::nullopt; // not one this test knows
+        }
+    }
+    return ShellParseArgv(line);
+}
+
 // Every test works in a home, a program path and a file name that each hold
 // a blank, both quotes, a dollar, a backquote, a backslash and Chinese.
 class ShellMenuTest : public ::testing::Test {
@@ -337,6 +506,16 @@ TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnOneFile) {
     EXPECT_EQ(Received(), one) << "a relative name is made absolute";
     EXPECT_EQ(RunProgram({m_launcher}), 0);
     EXPECT_EQ(Received(), std::vector<std::string>{}) << "no file, no argument";
+    const std::string colonName = FileFolder() + "/file:notes";
+    WriteFile(colonName, "x");
+    EXPECT_EQ(RunProgram({m_launcher, "file:notes"}, FileFolder()), 0);
+    EXPECT_EQ(Received(), std::vector<std::string>{colonName}) << "a name, not a URI";
+    // URIs that name no local file start nothing.
+    for (const char* uri : {"file://host/x", "file:///a%2", "file:///a%00b", "file:///a\\b"}) {
+        SCOPED_TRACE(uri);
+        EXPECT_NE(RunProgram({m_launcher, uri}), 0);
+        EXPECT_EQ(Received(), std::vector<std::string>{"(the program did not run)"});
+    }
 
     // Nautilus and Caja run scripts in the shown folder with the names selected.
     EXPECT_EQ(RunProgram({m_nautilus, FileName(), "second"}, FileFolder()), 0);
@@ -380,21 +559,46 @@ TEST_F(ShellMenuTest, KdeServiceMenuValidatesAndItsExecStartsTheProgram) {
     EXPECT_EQ(output, "");
 }
 
-TEST_F(ShellMenuTest, NemoActionExecStartsTheProgram) {
+// Nemo's own substitution and split must hand the launcher exactly the path
+// of a file, whatever bytes its name holds.
+TEST_F(ShellMenuTest, NemoActionHandsTheLauncherExactlyTheFilesPath) {
     ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
     const std::string text = ReadAll(m_nemo);
     EXPECT_NE(text.find("# " + kMarker + "\n"), std::string::npos);
     KeyFile keys = ParseKeyFile(text);
     ASSERT_EQ(keys.size(), 1u);
-    EXPECT_EQ(keys["Nemo Action"]["Name"], "Quorbix");
-    EXPECT_EQ(keys["Nemo Action"]["Extensions"], "any;");
-    std::optional<std::string> exec = UnescapeString(keys["Nemo Action"]["Exec"]);
-    ASSERT_TRUE(exec);
-    // Nemo splits the line like a shell after putting the quoted path for %F.
-    std::string command = *exec;
-    ReplaceAll(command, "%F", QuoteForShell(m_file));
-    EXPECT_EQ(RunProgram({"/bin/sh", "-c", command}), 0) << command;
-    EXPECT_EQ(Received(), std::vector<std::string>{m_file});
+    const std::map<std::string, std::string>& action = keys["Nemo Action"];
+    EXPECT_EQ(action.at("Name"), "Quorbix");
+    EXPECT_EQ(action.at("Extensions"), "nodirs;") << "files only";
+
+    const std::string names[] = {
+        "My File.iso",
+        "both 'single' and \"double\" quotes",
+        "it's",
+        "a'b'c",
+        "a\"b\"c",
+        "$HOME, `id` and $(id)",
+        "back\\slash and a last one\\",
+        "\\\"\\$",
+        "中文 文件.txt",
+        "-leading dash",
+        "#hash",
+        "100% %41 %%",
+        "tab\tand\nnewline",
+        "ends in a newline\n",
+        " blanks at both ends ",
+        "bad UTF-8 \xff\xfe",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE("[" + name + "]");
+        const std::string file = m_dir.File("nemo/" + name);
+        WriteFile(file, "x");
+        std::optional<std::vector<std::string>> argv = NemoCommand(action, file);
+        ASSERT_TRUE(argv) << "Nemo could not split the line";
+        ASSERT_EQ(argv->front(), m_launcher);
+        EXPECT_EQ(RunProgram(*argv), 0);
+        EXPECT_EQ(Received(), std::vector<std::string>{file});
+    }
 }
 
 TEST_F(ShellMenuTest, ThunarActionIsValidXmlAndItsCommandStartsTheProgram) {
@@ -549,6 +753,85 @@ TEST_F(ShellMenuTest, WithoutArgumentsUsesHomeAndTheRunningProgram) {
               std::string::npos);
     EXPECT_TRUE(SetShellMenu(false));
     EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{});
+}
+
+// Kills the process it holds (by its id) and reaps it when it goes out of scope.
+class ChildProcess {
+public:
+    explicit ChildProcess(pid_t pid) : m_pid(pid) {}
+    ~ChildProcess() {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    std::string ExeLink() const { return "/proc/" + std::to_string(m_pid) + "/exe"; }
+
+private:
+    pid_t m_pid;
+};
+
+// A program file replaced or removed while it runs, as a package upgrade does
+// it, seen through the kernel's own /proc/PID/exe of a running program.
+TEST_F(ShellMenuTest, AProgramReplacedWhileItRunsIsNamedByItsNewFileOrNotAtAll) {
+    const std::string sleeper = fs::exists("/bin/sleep") ? "/bin/sleep" : "/usr/bin/sleep";
+    auto install = [&](const std::string& path) {
+        fs::create_directories(fs::path(path).parent_path());
+        fs::copy_file(sleeper, path, fs::copy_options::overwrite_existing);
+        ::chmod(path.c_str(), 0755);
+    };
+    const auto remove = [](const std::string& path) { fs::remove(path); };
+    // As dpkg does: the new file beside the old one, renamed over it.
+    const auto replace = [&](const std::string& path) {
+        install(path + ".new");
+        fs::rename(path + ".new", path);
+    };
+    struct Row {
+        const char* name;
+        std::string program;
+        std::function<void(const std::string&)> change; // none: left alone
+        bool stands;                                    // a program file is at the path afterwards
+    };
+    const Row rows[] = {
+        {"left alone", m_dir.File("bin 1/quorbix"), nullptr, true},
+        {"replaced (upgrade)", m_dir.File("bin 2/quorbix"), replace, true},
+        {"removed", m_dir.File("bin 3/quorbix"), remove, false},
+        {"name ending in ' (deleted)', left alone", m_dir.File("bin 4/q (deleted)"), nullptr, true},
+        {"name ending in ' (deleted)', replaced", m_dir.File("bin 5/q (deleted)"), replace, true},
+        {"name ending in ' (deleted)', removed", m_dir.File("bin 6/q (deleted)"), remove, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        install(row.program);
+        char* const argv[] = {const_cast<char*>(row.program.c_str()), const_cast<char*>("60"),
+                              nullptr};
+        pid_t pid = -1;
+        // posix_spawn returns once the program runs, so its exe link is set.
+        ASSERT_EQ(::posix_spawn(&pid, row.program.c_str(), nullptr, nullptr, argv, environ), 0);
+        ChildProcess child(pid);
+        ASSERT_EQ(ReadLinkTarget(child.ExeLink()), row.program);
+
+        if (row.change) {
+            row.change(row.program);
+            EXPECT_EQ(ReadLinkTarget(child.ExeLink()), row.program + " (deleted)")
+                << "the kernel's own name for the old file";
+        }
+        const std::string exe = GetExeFileName(child.ExeLink());
+        EXPECT_EQ(exe, row.stands ? row.program : "");
+
+        // What "保存" does with it: a launcher that starts the file at the
+        // path, or nothing at all and false.
+        EXPECT_EQ(SetShellMenu(true, exe, m_home), row.stands);
+        if (row.stands) {
+            EXPECT_NE(ReadAll(m_launcher).find("exec " + QuoteForShell(row.program) + " \"$1\""),
+                      std::string::npos);
+        } else {
+            EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{});
+        }
+        EXPECT_TRUE(SetShellMenu(false, exe, m_home));
+    }
 }
 
 TEST(GetExeFileName, GivesTheWholeProgramPath) {

@@ -138,8 +138,7 @@ frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, Q
     // Start-up sequence. Each step stands on its own: none of them depends on
     // an earlier one having worked.
     // Hiding from the task list has no counterpart here.
-    strCmdFile = TrimBlanks(commandLine);
-    NormalizeCmdPath(strCmdFile, ProgramFolder());
+    strCmdFile = CommandLineFile(commandLine, ProgramFolder());
     LoadSettings(m_state, m_iniPath);
     InitSet();
     ApplyFormFont();

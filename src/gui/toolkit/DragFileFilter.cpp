@@ -42,11 +42,11 @@ std::optional<std::string> DragFileFilter::SingleLocalFile(const QMimeData* data
     return bytes.toStdString();
 }
 
-bool DragFileFilter::WatchesForDrops(QWidget* control) const {
-    for (QWidget* w = control; w && w != m_window; w = w->parentWidget())
+bool DragFileFilter::InTextBox(const QObject* watched) const {
+    for (auto* w = qobject_cast<const QWidget*>(watched); w && w != m_window; w = w->parentWidget())
         if (TakesText(w))
-            return false;
-    return true;
+            return true;
+    return false;
 }
 
 void DragFileFilter::Attach() {
@@ -54,7 +54,7 @@ void DragFileFilter::Attach() {
     m_window->installEventFilter(this);
     const auto children = m_window->findChildren<QWidget*>();
     for (QWidget* control : children)
-        if (!control->isWindow() && WatchesForDrops(control))
+        if (!control->isWindow())
             control->installEventFilter(this);
 }
 
@@ -71,7 +71,7 @@ bool DragFileFilter::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
-        return HandleDrag(event);
+        return HandleDrag(watched, event);
     case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
     case QEvent::MouseButtonRelease:
@@ -85,19 +85,21 @@ bool DragFileFilter::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool DragFileFilter::HandleDrag(QEvent* event) {
+bool DragFileFilter::HandleDrag(QObject* watched, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
     const std::optional<std::string> path = SingleLocalFile(drop->mimeData());
     if (!path) {
+        // A text box takes dropped text itself; elsewhere nothing is dropped.
+        if (InTextBox(watched))
+            return false;
         drop->ignore();
         return true;
     }
+    // One local file is hashed wherever it lands, a text box included,
+    // rather than going in as the text of its URL.
     drop->acceptProposedAction();
-    if (event->type() == QEvent::Drop && m_onFileDropped) {
-        m_handlingDrop = true;
+    if (event->type() == QEvent::Drop && m_onFileDropped)
         m_onFileDropped(*path);
-        m_handlingDrop = false;
-    }
     return true;
 }
 

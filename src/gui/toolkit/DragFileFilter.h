@@ -11,10 +11,11 @@ class QMimeData;
 class QMouseEvent;
 class QWidget;
 
-// Watches a window and its child controls: one local file dropped anywhere
-// (except on a text box that takes the text itself) is handed on as the path
-// bytes the file system uses; a press of the left button alone on the
-// window's bare client area moves the window.
+// Watches a window and its child controls: one local file dropped anywhere,
+// an editable text box included, is handed on as the path bytes the file
+// system uses (the handler must return at once); any other drop on a text box
+// is the text box's own. A press of the left button alone on the window's
+// bare client area moves the window.
 class DragFileFilter : public QObject {
     Q_OBJECT
 public:
@@ -28,21 +29,19 @@ public:
 
     void Attach();
     void Detach();
-    // True while a dropped file is being handed on (the handler may run long).
-    bool IsHandlingDrop() const { return m_handlingDrop; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool WatchesForDrops(QWidget* control) const;
-    bool HandleDrag(QEvent* event);
+    // The control is an editable text box or part of one (its viewport).
+    bool InTextBox(const QObject* watched) const;
+    bool HandleDrag(QObject* watched, QEvent* event);
     bool HandleMouse(QMouseEvent* event);
     bool IsBareClientArea(const QPoint& pos) const;
 
     QWidget* m_window;
     DropHandler m_onFileDropped;
-    bool m_handlingDrop = false;
     // Manual move where the window system cannot move the window itself.
     bool m_moving = false;
     QPoint m_pressGlobal;

@@ -22,13 +22,6 @@ void HookWindow(QWidget* window, std::function<void(const std::string& path)> on
 void UnhookWindow(QWidget* window) {
     if (DragFileFilter* filter = FilterOf(window)) {
         filter->Detach();
-        if (filter->IsHandlingDrop()) {
-            // A file hashed from a drop may end in a close: the filter goes
-            // once its handler has returned.
-            filter->setParent(nullptr);
-            filter->deleteLater();
-        } else {
-            delete filter;
-        }
+        delete filter;
     }
 }

@@ -119,8 +119,9 @@ std::vector<std::string> AwkwardNames(const TempDir& dir) {
     }
     const std::string longPath = deep + "/" + std::string(40, 'z');
     std::ofstream(longPath) << "5";
-    return {dir.Write("a b.bin", "1"), dir.Write("中文 名.bin", "2"),
-            dir.Write("bad\xff\xfe.bin", "3"), dir.Write("quo\"te.bin", "4"), longPath};
+    return {dir.Write("a b.bin", "1"),         dir.Write("中文 名.bin", "2"),
+            dir.Write("bad\xff\xfe.bin", "3"), dir.Write("quo\"te.bin", "4"),
+            dir.Write("trailing blank ", "6"), longPath};
 }
 
 TEST_F(FileFlowTest, PathsOfAnyBytesWorkFromEveryDoor) {
@@ -135,7 +136,13 @@ TEST_F(FileFlowTest, PathsOfAnyBytesWorkFromEveryDoor) {
         Settle(dropped);
         EXPECT_EQ(Text(dropped, QStringLiteral("txtMd5")).toStdString(), expectedMd5);
 
-        // Command line, in quotes; a name holding a quote cannot come this way.
+        // Command line as a launcher hands it over: the path as it is.
+        frm_Main& given = Open(path);
+        EXPECT_EQ(Text(given, QStringLiteral("txtMd5")).toStdString(), expectedMd5);
+        EXPECT_EQ(Text(given, QStringLiteral("txtFileName")),
+                  QFile::decodeName(QByteArray::fromStdString(path)));
+
+        // In quotes, blanks around; a name holding a quote cannot come this way.
         if (path.find('"') == std::string::npos) {
             frm_Main& started = Open("  \"" + path + "\"  ");
             EXPECT_EQ(Text(started, QStringLiteral("txtMd5")).toStdString(), expectedMd5);
@@ -212,6 +219,20 @@ TEST_F(FileFlowTest, ADropOverAChildControlCounts) {
     Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("D16FB36F0911F878998C136191AF705E"));
+}
+
+TEST_F(FileFlowTest, AFileDroppedOnTheTextBoxIsHashedOnTheFilePage) {
+    frm_Main& w = Open();
+    Click(w, QStringLiteral("cmdType"));
+    auto* box = Find<QPlainTextEdit>(w, QStringLiteral("txtString"));
+    const std::string file = dir.Write("a.txt", "abc");
+    DropUrls(box->viewport(), {FileUrl(file)});
+    Settle(w);
+    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_EQ(Text(w, QStringLiteral("txtFileName")), QString::fromStdString(file));
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+              QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+    EXPECT_EQ(box->toPlainText(), QString());
 }
 
 TEST(NormalizeCmdPathTest, QuotesGoAndABareNameComesFromTheProgramFolder) {

@@ -1,6 +1,7 @@
 // The drop hook on a plain window: exactly one local file counts, over the
-// window and its controls but not over a text box that takes the text; the
-// window moves when dragged by its bare client area with the left button alone.
+// window and every control, text boxes included; any other drop on a text box
+// is its own text; the window moves when dragged by its bare client area with
+// the left button alone.
 #include "gui/toolkit/mod_DragFile.h"
 
 #include <QCoreApplication>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QUrl>
 #include <QWidget>
@@ -97,13 +99,28 @@ TEST_F(HookedWindow, AnythingButOneLocalFileIsIgnored) {
     EXPECT_EQ(enterAccepted, std::vector<bool>(3, false));
 }
 
-TEST_F(HookedWindow, ATextBoxThatTakesTextKeepsItsOwnDrop) {
-    Drop(editable, {Local("/tmp/a")}, QStringLiteral("/tmp/a"));
-    EXPECT_TRUE(dropped.empty());
-    EXPECT_EQ(editable->text(), QStringLiteral("/tmp/a"));
-    // The same drop over a box that shows only takes the file.
-    Drop(readOnly, {Local("/tmp/a")}, QStringLiteral("/tmp/a"));
-    EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/a"});
+TEST_F(HookedWindow, AFileOnATextBoxIsHashedAndTextStillGoesIn) {
+    auto* box = new QPlainTextEdit(&window);
+    box->setGeometry(10, 130, 200, 50);
+    box->show();
+    HookWindow(&window, [this](const std::string& path) { dropped.push_back(path); });
+    // Drops reach a multi-line box on its viewport, as the window system sends them.
+    for (QWidget* target : {static_cast<QWidget*>(editable), box->viewport()}) {
+        SCOPED_TRACE(target->metaObject()->className());
+        dropped.clear();
+        Drop(target, {Local("/tmp/a")}, QStringLiteral("file:///tmp/a"));
+        EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/a"});
+        // Text, and what is not one local file, go in as the box's own text.
+        Drop(target, {}, QStringLiteral("plain"));
+        Drop(target, {QUrl(QStringLiteral("https://example.org/a.iso"))},
+             QStringLiteral("https://example.org/a.iso"));
+        EXPECT_EQ(dropped, std::vector<std::string>{"/tmp/a"});
+    }
+    EXPECT_FALSE(editable->text().contains(QLatin1String("/tmp/a")));
+    EXPECT_TRUE(editable->text().contains(QLatin1String("plain")));
+    EXPECT_TRUE(editable->text().contains(QLatin1String("example.org")));
+    EXPECT_FALSE(box->toPlainText().contains(QLatin1String("/tmp/a")));
+    EXPECT_TRUE(box->toPlainText().contains(QLatin1String("plain")));
 }
 
 TEST_F(HookedWindow, UnhookedTheWindowTakesNoFile) {
