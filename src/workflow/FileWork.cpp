@@ -3,6 +3,24 @@
 #include "engines/IProgressDisplay.h"
 #include "platform/mod_Main.h"
 #include "workflow/IFileView.h"
+#include "workflow/PastedDigest.h"
+
+namespace {
+
+// A value that is no digest of the kind ("None", the empty text) is not
+// checked: there is nothing to agree or disagree with.
+bool IsDigestOf(const std::string& value, DigestKind kind) {
+    return value.size() == DigestKindHexLength(kind);
+}
+
+std::optional<DigestVerdict> PasteVerdict(const std::string& value, DigestKind kind,
+                                          const std::string& hex) {
+    if (!IsDigestOf(value, kind))
+        return std::nullopt;
+    return DigestVerdict{SameDigest(value, hex), std::string(), false};
+}
+
+} // namespace
 
 FileWork::FileWork(AppState& state, IFileView& view, IProgressDisplay& progress,
                    std::function<void()> wake)
@@ -42,10 +60,38 @@ void FileWork::AlgorithmChosen(bool bMD) {
     StartRecompute(bMD);
 }
 
+bool FileWork::VerifyPasted(std::string_view text) {
+    if (m_shutDown || m_state.bBusy || m_state.bStrMode || m_shown.path.empty())
+        return false;
+    const std::optional<PastedDigest> pasted = ParsePastedDigest(text);
+    if (!pasted)
+        return false;
+    const DigestKind kind = PastedDigestKind(*pasted, m_shown.md, m_shown.sha);
+    const std::int32_t shownIndex = kind.row == HashRow::MD    ? m_shown.md
+                                    : kind.row == HashRow::SHA ? m_shown.sha
+                                                               : 0;
+    if (kind.index == shownIndex) {
+        const std::string& value = kind.row == HashRow::MD    ? m_shown.mdValue
+                                   : kind.row == HashRow::SHA ? m_shown.shaValue
+                                                              : m_shown.crcValue;
+        m_view.ShowVerdict(kind.row, PasteVerdict(value, kind, pasted->hex));
+        return true;
+    }
+    // The row takes the digest's algorithm as a menu choice would, and the
+    // verdict waits for the value computed with it.
+    const bool bMD = kind.row == HashRow::MD;
+    m_view.ShowAlgorithm(bMD, kind.index);
+    m_paste = PendingPaste{bMD, kind.index, pasted->hex};
+    m_state.bBusy = true;
+    StartRecompute(bMD);
+    return true;
+}
+
 bool FileWork::Cancel() {
     if (m_shutDown || !m_state.bBusy)
         return false;
     m_waiting.reset();
+    m_paste.reset();
     DropJob();
     // A row chosen during the run keeps no value of another algorithm: it
     // goes back to the one its shown digest was computed with.
@@ -70,6 +116,7 @@ void FileWork::Shutdown() {
 
 void FileWork::FileViewCleared() {
     m_shown = Shown{};
+    m_paste.reset();
     ++m_generation;
 }
 
@@ -113,8 +160,14 @@ void FileWork::JobFinished() {
 }
 
 void FileWork::StartFlow(const std::string& path) {
+    m_paste.reset();
     if (m_state.bStrMode)
         m_view.ShowFilePage();
+    // Read before the window is painted, so that a row that follows a list
+    // is painted with its new name before the long work starts. A few
+    // milliseconds even in a folder of ten thousand files.
+    m_runListed = FindListedDigests(path);
+    FollowListedAlgorithms();
     m_view.RepaintWindow();
     m_progress.Clear();
     if (m_shutDown || !m_state.bBusy)
@@ -148,9 +201,47 @@ void FileWork::FlowFinished() {
     m_run.sha = job->Result(FilePass::SHA);
     m_run.crc = job->Result(FilePass::CRC);
     m_view.ShowFileResults(m_run);
-    m_shown = Shown{m_run.path, job->IndexUsed(FilePass::MD), job->IndexUsed(FilePass::SHA)};
+    m_shown = Shown{m_run.path,
+                    job->IndexUsed(FilePass::MD),
+                    job->IndexUsed(FilePass::SHA),
+                    m_run.md,
+                    m_run.sha,
+                    m_run.crc,
+                    std::move(m_runListed)};
+    m_runListed.clear();
     ++m_generation;
+    // Every row is answered, so no mark of the file shown before stays.
+    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
+        m_view.ShowVerdict(row, ListVerdict(row));
     Continue();
+}
+
+void FileWork::FollowListedAlgorithms() {
+    for (const bool bMD : {true, false}) {
+        const HashRow row = bMD ? HashRow::MD : HashRow::SHA;
+        const std::int32_t current = bMD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+        // The row's own algorithm when a list gives it, else the first one
+        // of the family that a list gives.
+        const ListedDigest* listed = PickListedDigest(m_runListed, row, current);
+        if (listed && listed->kind.index != current)
+            m_view.ShowAlgorithm(bMD, listed->kind.index);
+    }
+}
+
+std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) const {
+    const DigestKind kind{row, row == HashRow::MD    ? m_shown.md
+                               : row == HashRow::SHA ? m_shown.sha
+                                                     : 0};
+    const std::string& value = row == HashRow::MD    ? m_shown.mdValue
+                               : row == HashRow::SHA ? m_shown.shaValue
+                                                     : m_shown.crcValue;
+    if (!IsDigestOf(value, kind))
+        return std::nullopt;
+    // A list of another algorithm of the row says nothing about this value.
+    for (const ListedDigest& listed : m_shown.listed)
+        if (listed.kind == kind)
+            return DigestVerdict{SameDigest(value, listed.hex), listed.listName, listed.disputed};
+    return std::nullopt;
 }
 
 void FileWork::StartRecompute(bool bMD) {
@@ -168,9 +259,20 @@ void FileWork::RecomputeFinished() {
     const FilePass pass = m_recomputeMD ? FilePass::MD : FilePass::SHA;
     // Written only where it still belongs: the same file on the file page.
     if (!m_state.bStrMode && m_recomputeGeneration == m_generation) {
-        m_view.ShowDigest(m_recomputeMD, job->Result(pass));
-        (m_recomputeMD ? m_shown.md : m_shown.sha) = job->IndexUsed(pass);
+        const std::string value = job->Result(pass);
+        const std::int32_t used = job->IndexUsed(pass);
+        m_view.ShowDigest(m_recomputeMD, value);
+        (m_recomputeMD ? m_shown.md : m_shown.sha) = used;
+        (m_recomputeMD ? m_shown.mdValue : m_shown.shaValue) = value;
+        // The new value is checked against the lists beside the file, or
+        // against the pasted digest that asked for it.
+        const HashRow row = m_recomputeMD ? HashRow::MD : HashRow::SHA;
+        std::optional<DigestVerdict> verdict = ListVerdict(row);
+        if (m_paste && m_paste->bMD == m_recomputeMD && m_paste->index == used)
+            verdict = PasteVerdict(value, {row, used}, m_paste->hex);
+        m_view.ShowVerdict(row, verdict);
     }
+    m_paste.reset();
     Continue();
 }
 

@@ -1,13 +1,16 @@
 #pragma once
 #include "engines/FilePassReplay.h"
 #include "settings/AppState.h"
+#include "workflow/DigestVerdict.h"
 #include "workflow/FileResults.h"
+#include "workflow/ListedDigests.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class IFileView;
@@ -34,11 +37,25 @@ public:
     // Hashes one file and shows its results on the file page. False when the
     // path names no regular file (nothing changes). While a computation runs
     // the file waits, replacing any file that waited before it.
+    //
+    // Before its passes start, the checksum lists of its folder that name it
+    // are read (FindListedDigests). A row whose family a list gives, but not
+    // the algorithm the row shows, switches to the listed one first, so the
+    // one read computes it. When the values are shown, each row whose
+    // algorithm a list gives gets its verdict; the others lose their mark.
     bool Submit(const std::string& path);
     // A row's algorithm was chosen (also the current one again): with a file
     // on the file page, that one digest is computed again. While a
     // computation runs, the row is brought up to date when it ends.
     void AlgorithmChosen(bool bMD);
+    // A digest pasted while the file page shows a file's values (UTF-8
+    // text, see ParsePastedDigest) is checked against the row of its
+    // algorithm (PastedDigestKind): at once when the row shows that
+    // algorithm, else the row switches to it, as a menu choice does, and the
+    // verdict follows its recomputation. False when nothing was done: the
+    // text holds no digest, no file's values are shown, or a computation
+    // runs (the values it would be checked against are about to change).
+    bool VerifyPasted(std::string_view text);
     // Stops every computation at once and drops the waiting file. The bar is
     // cleared and the status reads "已取消"; the fields keep what they showed.
     // False when nothing was running.
@@ -66,6 +83,10 @@ private:
     void JobFinished();
     void Continue();
     void End();
+    // The lists' algorithms that the rows do not show yet become current.
+    void FollowListedAlgorithms();
+    // The verdict on the row's value as it is now shown.
+    std::optional<DigestVerdict> ListVerdict(HashRow row) const;
     void DropJob();
     // Runs a call into the job; a cancel or shutdown made meanwhile (by a
     // progress call that acted) takes effect once the call has returned.
@@ -88,6 +109,7 @@ private:
     // The run under way: the facts read before its passes, and for a
     // recomputation which row and which file page it was started for.
     FileResults m_run;
+    std::vector<ListedDigest> m_runListed;
     bool m_recomputeMD = true;
     unsigned m_recomputeGeneration = 0;
 
@@ -98,6 +120,19 @@ private:
         std::string path;
         std::int32_t md = -1;
         std::int32_t sha = -1;
+        // The three values as the passes gave them, and what the lists
+        // beside the file expect of it.
+        std::string mdValue;
+        std::string shaValue;
+        std::string crcValue;
+        std::vector<ListedDigest> listed;
     } m_shown;
+    // A pasted digest that waits for its row's recomputation.
+    struct PendingPaste {
+        bool bMD = true;
+        std::int32_t index = 0;
+        std::string hex;
+    };
+    std::optional<PendingPaste> m_paste;
     unsigned m_generation = 0;
 };

@@ -1,7 +1,10 @@
 #pragma once
+#include "workflow/DigestKind.h"
+#include "workflow/DigestVerdict.h"
 #include "workflow/FileResults.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 // What the file work asks of the window. Every call comes on the window's
@@ -21,7 +24,12 @@ public:
     virtual void ShowFileResults(const FileResults& results) = 0;
     // One row's digest, recomputed for the file shown.
     virtual void ShowDigest(bool bMD, const std::string& value) = 0;
-    // A row whose recomputation was cancelled goes back to the algorithm its
-    // shown value was computed with (label, check mark, setting).
+    // A row shows this algorithm from now on (label, check mark, setting), as
+    // a choice from its menu makes it, without a computation of its own: a
+    // cancelled recomputation goes back to the algorithm of the value shown,
+    // and a checksum list or a pasted digest asks for the one it names.
     virtual void ShowAlgorithm(bool bMD, std::int32_t index) = 0;
+    // The verdict on one row's value, against a checksum list beside the
+    // file or a pasted digest; no value takes the row's mark away.
+    virtual void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) = 0;
 };

@@ -1,7 +1,8 @@
 // The file work without a window: every call returns at once, the owner's
 // thread shows what the workers did when woken, a file that arrives while
 // one runs waits (the latest wins), and a cancel stops everything with the
-// view left as it was.
+// view left as it was. Checksum lists beside the file and pasted digests:
+// which algorithm a row takes, and which verdict each row gets.
 #include "engines/mod_Hash.h"
 #include "support/RecordingProgress.h"
 #include "support/TempDir.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -33,8 +36,21 @@ public:
     void ShowAlgorithm(bool bMD, std::int32_t index) override {
         calls.push_back(std::string(bMD ? "md row " : "sha row ") + std::to_string(index));
     }
+    // Verdicts are kept apart from the other calls: the mark each row shows
+    // now ("" for none), and how many times the rows were answered.
+    void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override {
+        std::string mark;
+        if (verdict)
+            mark = std::string(verdict->match ? "same as " : "differs from ") +
+                   (verdict->listName.empty() ? "clipboard" : verdict->listName) +
+                   (verdict->disputed ? " disputed" : "");
+        marks[static_cast<std::size_t>(row)] = mark;
+        ++verdictCalls;
+    }
     std::vector<std::string> calls;
     FileResults shown;
+    std::array<std::string, 3> marks;
+    int verdictCalls = 0;
 };
 
 // The owner's side of the wake: workers signal, the test thread advances.
@@ -98,6 +114,280 @@ TEST_F(FileWorkTest, CancelStopsTheRunAndDropsTheWaitingFile) {
     EXPECT_EQ(progress.calls.back(), "caption 已取消");
     EXPECT_EQ(progress.filledTo, 0.0);
     EXPECT_TRUE(work.ShownFile().empty());
+}
+
+// The digests of "abc", the content of the files below.
+const std::string kAbc = "abc";
+const std::string kMd5Abc = HashBytes(true, 0, "abc", 3);
+const std::string kSha1Abc = HashBytes(false, 0, "abc", 3);
+const std::string kSha256Abc = HashBytes(false, 1, "abc", 3);
+const std::string kSha512Abc = HashBytes(false, 3, "abc", 3);
+constexpr char kCrcAbc[] = "352441C2";
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// One digit changed: the same length, another value.
+std::string Altered(std::string hex) {
+    hex[10] = hex[10] == '0' ? '1' : '0';
+    return hex;
+}
+
+std::size_t Count(const std::vector<std::string>& calls, const std::string& call) {
+    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
+}
+
+// The file work as the window drives it: the view's ShowAlgorithm changes the
+// setting, as the menu choice does.
+class VerifyTest : public FileWorkTest {
+protected:
+    class SettingView : public RecordingView {
+    public:
+        explicit SettingView(AppState& state) : m_state(state) {}
+        void ShowAlgorithm(bool bMD, std::int32_t index) override {
+            RecordingView::ShowAlgorithm(bMD, index);
+            (bMD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
+        }
+        void ShowDigest(bool bMD, const std::string& value) override {
+            RecordingView::ShowDigest(bMD, value);
+            (bMD ? shown.md : shown.sha) = value;
+        }
+
+    private:
+        AppState& m_state;
+    };
+
+    // A shown file of "abc", with whatever lists beside it.
+    void ShowFile(std::vector<std::pair<std::string, std::string>> lists = {}) {
+        for (const auto& [name, bytes] : lists)
+            dir.Write(name, bytes);
+        ASSERT_TRUE(verify.Submit(dir.Write("file.iso", kAbc)));
+        RunVerifyToEnd();
+        settingView.calls.clear();
+        progress.calls.clear();
+    }
+    void RunVerifyToEnd() {
+        for (int i = 0; verify.Busy() && i < 100'000; ++i) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_woken; });
+            m_woken = false;
+            lock.unlock();
+            verify.Advance();
+        }
+        ASSERT_FALSE(verify.Busy());
+    }
+
+    SettingView settingView{state};
+    FileWork verify{state, settingView, progress, [this] { Wake(); }};
+};
+
+// Lists beside the file decide the rows' algorithms before the passes, and
+// each row is answered when the values are shown.
+TEST_F(VerifyTest, ListsBesideTheFileChooseTheRowsAndGiveVerdicts) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> lists;
+        std::int32_t md, sha; // the rows before the file arrives
+        std::vector<std::string> switches;
+        std::int32_t mdAfter, shaAfter;
+        std::array<std::string, 3> marks;
+    };
+    const std::string sums256 =
+        Lower(kSha256Abc) + "  file.iso\n" + Lower(Altered(kSha256Abc)) + "  other.iso\n";
+    const Case cases[] = {
+        {"SHA256SUMS while the row shows SHA1",
+         {{"SHA256SUMS", sums256}},
+         0,
+         0,
+         {"sha row 1"},
+         0,
+         1,
+         {"", "same as SHA256SUMS", ""}},
+        {"one digit changed",
+         {{"SHA256SUMS", Altered(kSha256Abc) + "  file.iso\n"}},
+         0,
+         0,
+         {"sha row 1"},
+         0,
+         1,
+         {"", "differs from SHA256SUMS", ""}},
+        {"the row's own algorithm is kept when a list gives it",
+         {{"CHECKSUMS", "SHA512 (file.iso) = " + kSha512Abc +
+                            "\nSHA1 (file.iso) = " + Altered(kSha1Abc) + "\n"}},
+         0,
+         0,
+         {},
+         0,
+         0,
+         {"", "differs from CHECKSUMS", ""}},
+        {"MD5 list while the row shows MD4; CRC from an sfv",
+         {{"file.iso.md5", kMd5Abc + " *file.iso\n"}, {"disc.sfv", "file.iso 352441c2\n"}},
+         1,
+         2,
+         {"md row 0"},
+         0,
+         2,
+         {"same as file.iso.md5", "", "same as disc.sfv"}},
+        {"lists that disagree: the first by name counts",
+         {{"SHA256SUMS", kSha256Abc + "  file.iso\n"},
+          {"SHA256SUMS.txt", Altered(kSha256Abc) + "  file.iso\n"}},
+         0,
+         3,
+         {"sha row 1"},
+         0,
+         1,
+         {"", "same as SHA256SUMS disputed", ""}},
+        {"a list of other files",
+         {{"SHA256SUMS", sums256.substr(sums256.find('\n') + 1)}},
+         0,
+         0,
+         {},
+         0,
+         0,
+         {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string file = folder.Write("file.iso", kAbc);
+        for (const auto& [name, bytes] : c.lists)
+            folder.Write(name, bytes);
+        state.lngMDHashType = c.md;
+        state.lngSHAHashType = c.sha;
+        settingView.calls.clear();
+        progress.calls.clear();
+
+        ASSERT_TRUE(verify.Submit(file));
+        // The row follows the list before the window is painted for the run.
+        std::vector<std::string> expected = c.switches;
+        expected.push_back("repaint window");
+        EXPECT_EQ(settingView.calls, expected);
+        RunVerifyToEnd();
+        EXPECT_EQ(state.lngMDHashType, c.mdAfter);
+        EXPECT_EQ(state.lngSHAHashType, c.shaAfter);
+        EXPECT_EQ(settingView.shown.md, HashBytes(true, c.mdAfter, "abc", 3));
+        EXPECT_EQ(settingView.shown.sha, HashBytes(false, c.shaAfter, "abc", 3));
+        // One read: no recomputation after the run.
+        EXPECT_EQ(Count(progress.calls, "caption 计算SHA"), 1u);
+        EXPECT_EQ(settingView.marks, c.marks);
+    }
+}
+
+// A paste whose algorithm the row shows is answered at once; one of another
+// algorithm of the row switches the row and is answered after its
+// recomputation; text that holds no digest does nothing.
+TEST_F(VerifyTest, PastedDigestsAreCheckedAgainstTheirRow) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool recompute;
+        std::vector<std::string> calls;
+        std::array<std::string, 3> marks;
+    };
+    const Case cases[] = {
+        {"md5sum line", kMd5Abc + "  file.iso\n", false, {}, {"same as clipboard", "", ""}},
+        {"SHA-1 in lower case",
+         "  " + Lower(kSha1Abc) + "\r\n",
+         false,
+         {},
+         {"", "same as clipboard", ""}},
+        {"SHA-1 of something else",
+         Altered(kSha1Abc),
+         false,
+         {},
+         {"", "differs from clipboard", ""}},
+        {"CRC-32", kCrcAbc, false, {}, {"", "", "same as clipboard"}},
+        {"64 digits while the row shows SHA1",
+         Lower(kSha256Abc),
+         true,
+         {"sha row 1", "sha " + kSha256Abc},
+         {"", "same as clipboard", ""}},
+        {"a BSD line naming MD4",
+         "MD4 (file.iso) = " + Altered(HashBytes(true, 1, "abc", 3)),
+         true,
+         {"md row 1", "md " + HashBytes(true, 1, "abc", 3)},
+         {"differs from clipboard", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state.lngMDHashType = 0;
+        state.lngSHAHashType = 0;
+        ShowFile();
+        ASSERT_TRUE(verify.VerifyPasted(c.text));
+        EXPECT_EQ(verify.Busy(), c.recompute);
+        RunVerifyToEnd();
+        EXPECT_EQ(settingView.calls, c.calls);
+        EXPECT_EQ(settingView.marks, c.marks);
+        EXPECT_EQ(Count(progress.calls, "fill"), c.recompute ? 1u : 0u);
+    }
+
+    // Nothing happens for text that is no digest, nor on the text page.
+    ShowFile();
+    const int answered = settingView.verdictCalls;
+    for (const std::string& text : {std::string("hello"), std::string(""), kSha1Abc + "x",
+                                    kSha1Abc + "\n" + kSha1Abc, std::string(63, 'a')}) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(verify.VerifyPasted(text));
+    }
+    state.bStrMode = true;
+    EXPECT_FALSE(verify.VerifyPasted(kSha1Abc));
+    state.bStrMode = false;
+    EXPECT_EQ(settingView.verdictCalls, answered);
+    EXPECT_TRUE(settingView.calls.empty());
+    EXPECT_FALSE(verify.Busy());
+}
+
+// While a computation runs a paste is ignored; no file shown, nothing to check.
+TEST_F(VerifyTest, NoPasteWithoutValuesToCheck) {
+    EXPECT_FALSE(verify.VerifyPasted(kSha1Abc));
+    ASSERT_TRUE(verify.Submit(dir.WritePattern("big", 40 * 1024 * 1024)));
+    EXPECT_FALSE(verify.VerifyPasted(kSha1Abc));
+    RunVerifyToEnd();
+    EXPECT_EQ(settingView.verdictCalls, 3);
+    EXPECT_EQ(settingView.marks, (std::array<std::string, 3>{"", "", ""}));
+    EXPECT_TRUE(verify.VerifyPasted(kSha1Abc));
+    verify.FileViewCleared();
+    EXPECT_FALSE(verify.VerifyPasted(kSha1Abc));
+}
+
+// A menu recomputation answers the row again for the new algorithm; a new
+// file answers every row; a cancelled paste leaves the row as it was.
+TEST_F(VerifyTest, MarksFollowTheValues) {
+    ShowFile({{"SHA256SUMS", kSha256Abc + "  file.iso\n"},
+              {"SHA512SUMS", Altered(kSha512Abc) + "  file.iso\n"}});
+    EXPECT_EQ(settingView.marks, (std::array<std::string, 3>{"", "same as SHA256SUMS", ""}));
+
+    state.lngSHAHashType = 3;
+    verify.AlgorithmChosen(false);
+    RunVerifyToEnd();
+    EXPECT_EQ(settingView.marks[1], "differs from SHA512SUMS");
+    state.lngSHAHashType = 2;
+    verify.AlgorithmChosen(false);
+    RunVerifyToEnd();
+    EXPECT_EQ(settingView.marks[1], "");
+
+    // A paste that needs a recomputation, cancelled: the row goes back to
+    // the algorithm of its value and no verdict comes.
+    state.lngSHAHashType = 0;
+    verify.AlgorithmChosen(false);
+    RunVerifyToEnd();
+    ASSERT_TRUE(verify.VerifyPasted(kSha1Abc));
+    EXPECT_EQ(settingView.marks[1], "same as clipboard");
+    settingView.calls.clear();
+    ASSERT_TRUE(verify.VerifyPasted(kSha256Abc));
+    ASSERT_TRUE(verify.Cancel());
+    RunVerifyToEnd();
+    EXPECT_EQ(settingView.calls, (std::vector<std::string>{"sha row 1", "sha row 0"}));
+    EXPECT_EQ(state.lngSHAHashType, 0);
+    EXPECT_EQ(settingView.marks[1], "same as clipboard");
+
+    // Another file without lists: every row is answered, no mark stays.
+    ASSERT_TRUE(verify.Submit(dir.Write("plain.bin", kAbc)));
+    RunVerifyToEnd();
+    EXPECT_EQ(settingView.marks, (std::array<std::string, 3>{"", "", ""}));
 }
 
 } // namespace

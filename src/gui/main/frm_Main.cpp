@@ -10,6 +10,7 @@
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/TextInputBox.h"
 #include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/VerdictMark.h"
 #include "gui/toolkit/WorkerWakeUp.h"
 #include "gui/toolkit/mod_Dialog.h"
 #include "gui/toolkit/mod_DragFile.h"
@@ -38,6 +39,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QTextDocument>
+#include <QTextEdit>
 
 #include <algorithm>
 
@@ -404,6 +406,15 @@ bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
         }
+        // Ctrl+V where no box takes text checks the clipboard's digest
+        // against the file's values.
+        if (event->type() == QEvent::KeyPress && key->matches(QKeySequence::Paste)) {
+            auto* control = qobject_cast<QWidget*>(watched);
+            if (control && control->window() == this && PasteToVerify()) {
+                key->accept();
+                return true;
+            }
+        }
         const Qt::KeyboardModifiers held =
             Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         if (key->key() == Qt::Key_F4 && (key->modifiers() & held)) {
@@ -509,6 +520,9 @@ void frm_Main::ShowAlgorithm(bool bMD) {
         mnuSHAType[m_state.lngSHAHashType]->setChecked(true);
         SetAutoSizeCaption(lblMain[1], mnuSHAType[m_state.lngSHAHashType]->text());
     }
+    // A screen reader names the row after the algorithm it shows now.
+    QLabel* const row = lblMain[bMD ? 0 : 1];
+    row->setAccessibleName(row->text());
 }
 
 void frm_Main::ChooseAlgorithm(bool bMD, int index) {
@@ -575,6 +589,60 @@ void frm_Main::ShowDigest(bool bMD, const std::string& value) {
 void frm_Main::ShowAlgorithm(bool bMD, std::int32_t index) {
     (bMD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
     ShowAlgorithm(bMD);
+}
+
+// ------------------------------------------------ verifying without typing --
+
+namespace {
+
+// A control where Ctrl+V puts text; read-only fields are not.
+bool TakesText(const QWidget* control) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(control))
+        return !line->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(control))
+        return !plain->isReadOnly();
+    if (const auto* rich = qobject_cast<const QTextEdit*>(control))
+        return !rich->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+VerdictMark& frm_Main::Mark(HashRow row) {
+    const auto i = static_cast<std::size_t>(row);
+    if (!m_verdictMarks[i]) {
+        QLineEdit* const field[] = {txtMd5, txtSha1, txtCrc32};
+        m_verdictMarks[i] = new VerdictMark(field[i]);
+    }
+    return *m_verdictMarks[i];
+}
+
+void frm_Main::ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) {
+    if (!verdict) {
+        if (m_verdictMarks[static_cast<std::size_t>(row)])
+            Mark(row).Clear();
+        return;
+    }
+    // "与 SHA256SUMS 一致": the list's name as it stands in the folder.
+    const QString source =
+        verdict->listName.empty()
+            ? QStringLiteral("剪贴板")
+            : QLatin1Char(' ') + QFile::decodeName(QByteArray::fromStdString(verdict->listName)) +
+                  QLatin1Char(' ');
+    const QString words = QStringLiteral("与") + source +
+                          (verdict->match ? QStringLiteral("一致") : QStringLiteral("不一致"));
+    Mark(row).Show(verdict->match, words,
+                   verdict->disputed ? QStringLiteral("清单中另有不同的值") : QString());
+}
+
+bool frm_Main::PasteToVerify() {
+    // Only the file page's values are checked; the text page's box takes
+    // the paste as text.
+    if (m_bClosed || m_state.bStrMode)
+        return false;
+    if (const QWidget* focus = QApplication::focusWidget(); focus && TakesText(focus))
+        return false;
+    return m_fileWork->VerifyPasted(UiSeams::Current().ClipboardText().toStdString());
 }
 
 // ------------------------------------------------------------ result actions --

@@ -25,6 +25,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class TextInputBox;
+class VerdictMark;
 class WorkerWakeUp;
 
 // The program's one long-lived window: three result rows, a file page and a
@@ -106,8 +107,14 @@ private:
     void ShowFileResults(const FileResults& results) override;
     void ShowDigest(bool bMD, const std::string& value) override;
     void ShowAlgorithm(bool bMD, std::int32_t index) override;
+    void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override;
     cls_CRC32& CRCEngine();
     void ClearFileFields();
+
+    // Verifying without typing: the verdict marks of the three value fields,
+    // and Ctrl+V on the file page.
+    VerdictMark& Mark(HashRow row);
+    bool PasteToVerify();
 
     // Button row and result actions.
     void cmdOpen_Click();
@@ -164,6 +171,8 @@ private:
     QMenu* mnuSHAHash = nullptr;
     std::array<QAction*, 3> mnuMDType{};
     std::array<QAction*, 4> mnuSHAType{};
+    // Made when a row first gets a verdict; children of their fields.
+    std::array<VerdictMark*, 3> m_verdictMarks{};
 
     // Wakes the GUI thread when a worker has got further; the file work
     // then shows it. Declared before the file work, which goes first.

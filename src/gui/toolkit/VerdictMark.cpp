@@ -1,0 +1,84 @@
+#include "gui/toolkit/VerdictMark.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+
+namespace {
+
+// A white glyph on a coloured disc reads on light and dark field colours.
+QPixmap DrawMark(bool match, int size) {
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / 16.0, size / 16.0);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(match ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28));
+    painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
+    QPen pen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    if (match) {
+        QPainterPath check;
+        check.moveTo(4.5, 8.3);
+        check.lineTo(7.0, 10.8);
+        check.lineTo(11.6, 5.4);
+        painter.drawPath(check);
+    } else {
+        painter.drawLine(QPointF(5.3, 5.3), QPointF(10.7, 10.7));
+        painter.drawLine(QPointF(10.7, 5.3), QPointF(5.3, 10.7));
+    }
+    return pixmap;
+}
+
+} // namespace
+
+VerdictMark::VerdictMark(QLineEdit* field) : QObject(field), m_field(field) {
+    connect(field, &QLineEdit::textChanged, this, &VerdictMark::FieldChanged);
+}
+
+QIcon VerdictMark::Icon(bool match) {
+    QIcon icon;
+    // Sizes for the usual scale factors; Qt picks the nearest.
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(DrawMark(match, size));
+    return icon;
+}
+
+void VerdictMark::Show(bool match, const QString& words, const QString& note) {
+    if (!m_action) {
+        m_plainName = m_field->accessibleName();
+        m_plainToolTip = m_field->toolTip();
+        m_action = new QAction(this);
+        m_field->addAction(m_action, QLineEdit::TrailingPosition);
+    }
+    m_value = m_field->text();
+    m_action->setIcon(Icon(match));
+    const QString toolTip = note.isEmpty() ? words : words + QLatin1Char('\n') + note;
+    m_action->setToolTip(toolTip);
+    m_action->setText(words);
+    m_field->setToolTip(toolTip);
+    QString spoken = m_plainName.isEmpty() ? words : m_plainName + QStringLiteral("，") + words;
+    if (!note.isEmpty())
+        spoken += QStringLiteral("，") + note;
+    m_field->setAccessibleName(spoken);
+}
+
+void VerdictMark::Clear() {
+    if (!m_action)
+        return;
+    m_field->removeAction(m_action);
+    delete m_action;
+    m_action = nullptr;
+    m_field->setToolTip(m_plainToolTip);
+    m_field->setAccessibleName(m_plainName);
+    m_value.clear();
+}
+
+void VerdictMark::FieldChanged(const QString& text) {
+    if (m_action && text.compare(m_value, Qt::CaseInsensitive) != 0)
+        Clear();
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <string>
+
+// What one row's value was checked against, and the answer; the window shows
+// it inside the value field.
+struct DigestVerdict {
+    bool match = false;
+    // The checksum list's file name as it stands in the folder
+    // ("SHA256SUMS"); empty for a digest pasted from the clipboard.
+    std::string listName;
+    // The lists also name the file with another digest of this algorithm.
+    bool disputed = false;
+};
