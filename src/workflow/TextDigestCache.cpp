@@ -44,7 +44,7 @@ std::string CrcText(std::uint32_t reg) {
 } // namespace
 
 struct TextDigestCache::Segment {
-    std::size_t units = 0;
+    std::u16string units;
     bool counted = false;    // the ANSI count is that of the units
     bool bytesReady = false; // the bytes hashed are those of the units
     std::string bytes;       // the bytes hashed, where the units themselves are not
@@ -65,54 +65,66 @@ std::size_t TextDigestCache::SegmentLimit() const {
     return m_piecewise ? m_segmentUnits : std::numeric_limits<std::size_t>::max();
 }
 
-// Pieces of about the segment size over units [from, to). No piece ends on a
-// high surrogate, so a later change that puts a low surrogate right after it
-// never changes how an earlier piece converts.
-void TextDigestCache::Chop(std::size_t from, std::size_t to, std::vector<Segment>& pieces) const {
-    const std::size_t length = to - from;
+// Pieces of about the segment size. No piece ends on a high surrogate, so a
+// later change that puts a low surrogate right after it never changes how an
+// earlier piece converts.
+void TextDigestCache::Chop(std::u16string_view units, std::vector<Segment>& pieces) const {
+    const std::size_t length = units.size();
     if (length == 0)
         return;
     const std::size_t count = std::max<std::size_t>(1, length / SegmentLimit());
-    std::size_t start = from;
+    std::size_t start = 0;
     for (std::size_t i = 1; i < count; ++i) {
-        std::size_t end = from + length * i / count;
-        if (IsHighSurrogate(m_text[end - 1]))
+        std::size_t end = length * i / count;
+        if (IsHighSurrogate(units[end - 1]))
             ++end;
-        if (end <= start || end >= to)
+        if (end <= start || end >= length)
             continue;
-        pieces.emplace_back().units = end - start;
+        pieces.emplace_back().units = units.substr(start, end - start);
         start = end;
     }
-    pieces.emplace_back().units = to - start;
+    pieces.emplace_back().units = units.substr(start);
 }
 
 void TextDigestCache::Resegment() {
+    std::vector<Segment> old = std::move(m_segments);
     m_segments.clear();
-    Chop(0, m_text.size(), m_segments);
+    std::u16string whole;
+    whole.reserve(m_size);
+    for (Segment& segment : old) {
+        whole += segment.units;
+        std::u16string().swap(segment.units);
+    }
+    old.clear();
+    Chop(whole, m_segments);
     m_validStates = 0;
     m_dirty = true;
 }
 
+std::u16string TextDigestCache::Text() const {
+    std::u16string text;
+    text.reserve(m_size);
+    for (const Segment& segment : m_segments)
+        text += segment.units;
+    return text;
+}
+
 void TextDigestCache::Assign(std::u16string_view text) {
-    Replace(0, m_text.size(), text);
+    Replace(0, m_size, text);
 }
 
 void TextDigestCache::Replace(std::size_t position, std::size_t removed,
                               std::u16string_view added) {
-    const std::size_t oldSize = m_text.size();
+    const std::size_t oldSize = m_size;
     position = std::min(position, oldSize);
     removed = std::min(removed, oldSize - position);
     if (removed == 0 && added.empty())
         return;
     m_dirty = true;
 
-    std::u16string held(added);
-    std::transform(held.begin(), held.end(), held.begin(), AsHeld);
-    m_text.replace(position, removed, held);
-
     // The last segment starting at or before the change (its start state
     // stays right), and the first one starting past the removed units (it
-    // and all after it keep their bytes).
+    // and all after it stay as they are).
     std::size_t first = 0;
     std::size_t firstStart = 0;
     std::size_t start = 0;
@@ -124,24 +136,54 @@ void TextDigestCache::Replace(std::size_t position, std::size_t removed,
         }
         if (start > position + removed)
             break;
-        start += m_segments[next].units;
-    }
-    std::size_t regionEnd = (next < m_segments.size() ? start : oldSize) - removed + held.size();
-    // A small piece would be left behind: take the next segment in too.
-    if (regionEnd - firstStart < SegmentLimit() / 2 && next < m_segments.size()) {
-        regionEnd += m_segments[next].units;
-        ++next;
+        start += m_segments[next].units.size();
     }
 
+    // The units of the segments from `first` to `next`, changed.
+    std::u16string region;
+    region.reserve(start - firstStart - removed + added.size());
+    auto insertAdded = [&region, added] {
+        const std::size_t from = region.size();
+        region.append(added);
+        std::transform(region.begin() + static_cast<std::ptrdiff_t>(from), region.end(),
+                       region.begin() + static_cast<std::ptrdiff_t>(from), AsHeld);
+    };
+    bool inserted = false;
+    std::size_t at = firstStart;
+    for (std::size_t i = first; i < next; ++i) {
+        const std::u16string& units = m_segments[i].units;
+        region.append(units, 0, position > at ? std::min(units.size(), position - at) : 0);
+        if (!inserted && position <= at + units.size()) {
+            insertAdded();
+            inserted = true;
+        }
+        const std::size_t keepFrom = position + removed > at ? position + removed - at : 0;
+        if (keepFrom < units.size())
+            region.append(units, keepFrom);
+        at += units.size();
+    }
+    if (!inserted) // the text was empty
+        insertAdded();
+    // A small piece would be left behind: take the next segment in too.
+    if (region.size() < SegmentLimit() / 2 && next < m_segments.size()) {
+        region += m_segments[next].units;
+        ++next;
+    }
+    m_size = oldSize - removed + added.size();
+
     std::vector<Segment> pieces;
-    Chop(firstStart, regionEnd, pieces);
+    Chop(region, pieces);
+    std::u16string().swap(region);
 
     // The segment that will start where `first` started has the same bytes
     // before it, so it takes over that start state.
     Segment kept;
     const bool keepState = first < m_validStates && first < m_segments.size();
-    if (keepState)
-        kept = std::move(m_segments[first]);
+    if (keepState) {
+        kept.md = std::move(m_segments[first].md);
+        kept.sha = std::move(m_segments[first].sha);
+        kept.crc = m_segments[first].crc;
+    }
     m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(first),
                      m_segments.begin() + static_cast<std::ptrdiff_t>(next));
     m_segments.insert(m_segments.begin() + static_cast<std::ptrdiff_t>(first),
@@ -187,8 +229,8 @@ void TextDigestCache::ApplySettings(const Settings& settings) {
 
 // Brings one segment's ANSI count and bytes up to date. False when a piece
 // conversion showed the code page to carry state between characters.
-bool TextDigestCache::PrepareSegment(Segment& segment, std::size_t start) {
-    const std::u16string_view units(m_text.data() + start, segment.units);
+bool TextDigestCache::PrepareSegment(Segment& segment) {
+    const std::u16string_view units(segment.units);
     const bool bAnsiBytes = !m_settings.bUnicode;
     if (bAnsiBytes ? !segment.bytesReady : !segment.counted) {
         std::string& ansi = bAnsiBytes ? segment.bytes : m_scratch;
@@ -226,20 +268,17 @@ bool TextDigestCache::PrepareSegment(Segment& segment, std::size_t start) {
 }
 
 bool TextDigestCache::Prepare() {
-    std::size_t start = 0;
-    for (Segment& segment : m_segments) {
-        if (!PrepareSegment(segment, start))
+    for (Segment& segment : m_segments)
+        if (!PrepareSegment(segment))
             return false;
-        start += segment.units;
-    }
     return true;
 }
 
-const std::uint8_t* TextDigestCache::SegmentBytes(const Segment& segment, std::size_t start,
+const std::uint8_t* TextDigestCache::SegmentBytes(const Segment& segment,
                                                   std::size_t& count) const {
     if (m_settings.bUnicode && kLittleEndian) {
-        count = segment.units * 2;
-        return reinterpret_cast<const std::uint8_t*>(m_text.data() + start);
+        count = segment.units.size() * 2;
+        return reinterpret_cast<const std::uint8_t*>(segment.units.data());
     }
     count = segment.bytes.size();
     return reinterpret_cast<const std::uint8_t*>(segment.bytes.data());
@@ -256,9 +295,6 @@ void TextDigestCache::Hash() {
         m_validStates = 1;
     }
     const std::size_t from = m_validStates - 1;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < from; ++i)
-        start += m_segments[i].units;
 
     std::unique_ptr<DigestContext> md =
         m_segments[from].md ? m_segments[from].md->Clone() : nullptr;
@@ -273,13 +309,12 @@ void TextDigestCache::Hash() {
             segment.crc = crc;
         }
         std::size_t count = 0;
-        const std::uint8_t* data = SegmentBytes(segment, start, count);
+        const std::uint8_t* data = SegmentBytes(segment, count);
         if (md)
             md->Update(data, count);
         if (sha)
             sha->Update(data, count);
         crc = Crc32Update(crc, data, count);
-        start += segment.units;
     }
     m_validStates = m_segments.size();
 
@@ -293,8 +328,8 @@ const TextDigestCache::Values& TextDigestCache::Compute(const Settings& settings
     if (!m_dirty)
         return m_values;
     m_dirty = false;
-    m_values.units = m_text.size();
-    if (m_text.empty()) {
+    m_values.units = m_size;
+    if (m_size == 0) {
         m_values.md = std::string(SelectDigest(true, m_settings.mdIndex).emptyDigest);
         m_values.sha = std::string(SelectDigest(false, m_settings.shaIndex).emptyDigest);
         m_values.crc = CrcText(kCrcStart);

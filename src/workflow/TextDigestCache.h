@@ -11,11 +11,12 @@ class DigestContext;
 
 // The text page's values, kept up to date as the text changes so that a
 // change costs what it changes. The text is held in segments of a few
-// thousand code units; each segment keeps its bytes in the current byte mode,
-// its ANSI byte count and the states of the three digests before its bytes.
-// A change converts again only the segments it touches and hashes again from
-// the first of them to the end: typing at the end costs the last segment,
-// typing at the start costs one pass over the bytes.
+// thousand code units; each segment keeps its units, its bytes in the current
+// byte mode, its ANSI byte count and the states of the three digests before
+// its bytes. A change rebuilds only the segments it touches and hashes again
+// from the first of them to the end: typing at the end costs the last
+// segment, typing at the start one pass of the digests over the bytes. No
+// storage is as large as the text, so no change ever moves the whole text.
 //
 // Every line break (LF, CR, U+2028 line separator, U+2029 paragraph
 // separator) is held and hashed as one LF; the text box turns CR LF into one
@@ -59,9 +60,9 @@ public:
     // page, byte mode or algorithm starts over.
     const Values& Compute(const Settings& settings);
 
-    // The text as held, line breaks as LF.
-    const std::u16string& Text() const { return m_text; }
-    std::size_t Size() const { return m_text.size(); }
+    // The text as held, line breaks as LF (a copy, put together).
+    std::u16string Text() const;
+    std::size_t Size() const { return m_size; }
     std::size_t SegmentCount() const;
     // Whether the current code page is converted segment by segment (false:
     // every change converts the whole text).
@@ -72,16 +73,15 @@ private:
 
     void ApplySettings(const Settings& settings);
     void Resegment();
-    void Chop(std::size_t from, std::size_t to, std::vector<Segment>& pieces) const;
+    void Chop(std::u16string_view units, std::vector<Segment>& pieces) const;
     bool Prepare();
-    bool PrepareSegment(Segment& segment, std::size_t start);
+    bool PrepareSegment(Segment& segment);
     void Hash();
-    const std::uint8_t* SegmentBytes(const Segment& segment, std::size_t start,
-                                     std::size_t& count) const;
+    const std::uint8_t* SegmentBytes(const Segment& segment, std::size_t& count) const;
     std::size_t SegmentLimit() const;
 
     std::size_t m_segmentUnits;
-    std::u16string m_text;
+    std::size_t m_size = 0; // code units
     std::vector<Segment> m_segments;
     // Segments [0, m_validStates) have the right digest states at their start.
     std::size_t m_validStates = 0;

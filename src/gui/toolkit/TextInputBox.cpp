@@ -161,7 +161,11 @@ void TextInputBox::ReplaceText(const QString& text) {
     // laid out once, in that mode.
     setWordWrapMode(HasLongRunWithoutBlanks(text) ? QTextOption::WrapAnywhere
                                                   : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    // The document's own setPlainText skips the char-format pass over the
+    // whole text that the box's setPlainText adds; the caret goes back to the
+    // start, where the box's would leave it.
     document()->setPlainText(text);
+    moveCursor(QTextCursor::Start);
 }
 
 void TextInputBox::insertFromMimeData(const QMimeData* source) {

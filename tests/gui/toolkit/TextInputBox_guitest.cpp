@@ -115,6 +115,20 @@ TEST(TextInputBoxTest, EveryKindOfChangeIsReportedExactly) {
     EXPECT_GT(mirror.reports, static_cast<int>(kActions.size()));
 }
 
+TEST(TextInputBoxTest, ReplaceTextLeavesTheBoxAsSetPlainTextWould) {
+    TextInputBox replaced;
+    QPlainTextEdit reference;
+    for (QPlainTextEdit* box : {static_cast<QPlainTextEdit*>(&replaced), &reference}) {
+        box->show();
+        QTest::keyClicks(box, QStringLiteral("typed"));
+    }
+    replaced.ReplaceText(kProse);
+    reference.setPlainText(kProse);
+    EXPECT_EQ(replaced.toPlainText(), reference.toPlainText());
+    EXPECT_EQ(replaced.textCursor().position(), reference.textCursor().position());
+    EXPECT_EQ(replaced.document()->isUndoAvailable(), reference.document()->isUndoAvailable());
+}
+
 TEST(TextInputBoxTest, ALongRunWrapsAnywhereAndProseAtWords) {
     TextInputBox box;
     EXPECT_EQ(box.wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
