@@ -30,8 +30,19 @@ public:
             m_good = EVP_DigestFinal_ex(m_ctx.get(), out, &written) == 1;
     }
     bool Good() const override { return m_good; }
+    std::unique_ptr<DigestContext> Clone() const override {
+        std::unique_ptr<EvpContext> copy(new EvpContext());
+        copy->m_good =
+            m_good && copy->m_ctx && EVP_MD_CTX_copy_ex(copy->m_ctx.get(), m_ctx.get()) == 1;
+        if (!copy->m_good)
+            return nullptr;
+        return copy;
+    }
 
 private:
+    // An empty context for Clone to copy into.
+    EvpContext() : m_ctx(EVP_MD_CTX_new()) {}
+
     std::unique_ptr<EVP_MD_CTX, EvpMdCtxFree> m_ctx;
     bool m_good = false;
 };
@@ -64,6 +75,10 @@ public:
         Step(&m_ctx, length, data);
     }
     void Final(unsigned char* out) override { Finish(&m_ctx, Size, out); }
+    // Nettle's state is a plain struct: a copy is a clone.
+    std::unique_ptr<DigestContext> Clone() const override {
+        return std::make_unique<NettleContext>(*this);
+    }
 
 private:
     Ctx m_ctx{};

@@ -18,6 +18,10 @@ public:
     virtual void Final(unsigned char* out) = 0;
     // False once the provider has refused a step; the digest is then void.
     virtual bool Good() const { return true; }
+    // An independent context in the same state, so that a digest of a long
+    // message can go on from a remembered point; null when the provider
+    // refuses the copy.
+    virtual std::unique_ptr<DigestContext> Clone() const = 0;
 };
 
 struct DigestAlgorithm {

@@ -1,7 +1,7 @@
 #include "platform/CodePage.h"
 
-#include <cerrno>
-#include <iconv.h>
+#include "platform/CodePageConverter.h"
+
 #include <langinfo.h>
 #include <mutex>
 #include <optional>
@@ -18,50 +18,6 @@ std::string LocaleCodePage() {
     if (codeset.empty() || codeset == "ANSI_X3.4-1968" || codeset == "ASCII")
         return "UTF-8";
     return codeset;
-}
-
-class IconvHandle {
-public:
-    IconvHandle(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~IconvHandle() {
-        if (Valid())
-            iconv_close(m_cd);
-    }
-    IconvHandle(const IconvHandle&) = delete;
-    IconvHandle& operator=(const IconvHandle&) = delete;
-
-    bool Valid() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
-    iconv_t Get() const { return m_cd; }
-
-private:
-    iconv_t m_cd;
-};
-
-bool IsHighSurrogate(char16_t unit) {
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool IsLowSurrogate(char16_t unit) {
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
-// Appends the converter's output to `out`, growing it as needed. `in`/`inLeft`
-// may be null to flush a stateful encoding back to its initial shift state.
-// Returns false with errno set when iconv stops for a reason other than room.
-bool Convert(iconv_t cd, char** in, std::size_t* inLeft, std::string& out) {
-    for (;;) {
-        char buffer[4096];
-        char* outPtr = buffer;
-        std::size_t outLeft = sizeof buffer;
-        std::size_t rc = iconv(cd, in, inLeft, &outPtr, &outLeft);
-        int savedErrno = errno;
-        out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
-        if (rc != static_cast<std::size_t>(-1))
-            return true;
-        if (savedErrno != E2BIG) {
-            errno = savedErrno;
-            return false;
-        }
-    }
 }
 
 } // namespace
@@ -82,33 +38,11 @@ void SetActiveCodePage(const std::string& codepage) {
 }
 
 std::string ToCodePage(const std::u16string& text, const std::string& codepage) {
-    if (text.empty())
-        return {};
-    IconvHandle converter(codepage.c_str(), "UTF-16LE");
-    if (!converter.Valid())
-        return codepage == "UTF-8" ? std::string() : ToCodePage(text, "UTF-8");
-
-    std::string input = ToUtf16Le(text);
-    char* in = input.data();
-    std::size_t inLeft = input.size();
     std::string out;
+    if (text.empty())
+        return out;
     out.reserve(text.size() * 2);
-    while (inLeft > 0) {
-        if (Convert(converter.Get(), &in, &inLeft, out))
-            break;
-        // EILSEQ (not representable, or a lone surrogate) or EINVAL (a high
-        // surrogate at the very end): one "?" stands for that one code point.
-        std::size_t unitIndex = static_cast<std::size_t>(in - input.data()) / 2;
-        std::size_t skipUnits = 1;
-        if (IsHighSurrogate(text[unitIndex]) && unitIndex + 1 < text.size() &&
-            IsLowSurrogate(text[unitIndex + 1]))
-            skipUnits = 2;
-        Convert(converter.Get(), nullptr, nullptr, out); // back to the initial shift state
-        out.push_back('?');
-        in += skipUnits * 2;
-        inLeft -= skipUnits * 2;
-    }
-    Convert(converter.Get(), nullptr, nullptr, out);
+    CodePageConverter(codepage).Append(text, out);
     return out;
 }
 

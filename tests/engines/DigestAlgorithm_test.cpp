@@ -1,4 +1,5 @@
 #include "engines/DigestAlgorithm.h"
+#include "engines/HexText.h"
 #include "engines/mod_Hash.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,33 @@ TEST(DigestAlgorithm, ContextsStreamLikeOneCall) {
             hex += digits[b & 15];
         }
         EXPECT_EQ(hex, Hash(row->family == DigestFamily::MD, row->index, message));
+    }
+}
+
+TEST(DigestAlgorithm, AClonedContextGoesOnOnItsOwn) {
+    // A remembered state must give the digest of what came before it plus
+    // whatever follows, whatever the original does afterwards.
+    const std::string head(300, 'h');
+    for (const DigestAlgorithm* row = DigestTableBegin(); row != DigestTableEnd(); ++row) {
+        SCOPED_TRACE(std::string(row->name));
+        const bool bMD = row->family == DigestFamily::MD;
+        auto original = row->create();
+        ASSERT_NE(original, nullptr);
+        original->Update(reinterpret_cast<const unsigned char*>(head.data()), head.size());
+        auto clone = original->Clone();
+        ASSERT_NE(clone, nullptr);
+        auto finish = [row](DigestContext& context, const std::string& tail) {
+            context.Update(reinterpret_cast<const unsigned char*>(tail.data()), tail.size());
+            std::vector<unsigned char> digest(row->digestSize);
+            context.Final(digest.data());
+            EXPECT_TRUE(context.Good());
+            return HexUpper(digest.data(), digest.size());
+        };
+        auto cloneOfClone = clone->Clone();
+        ASSERT_NE(cloneOfClone, nullptr);
+        EXPECT_EQ(finish(*original, "one tail"), Hash(bMD, row->index, head + "one tail"));
+        EXPECT_EQ(finish(*clone, "another"), Hash(bMD, row->index, head + "another"));
+        EXPECT_EQ(finish(*cloneOfClone, ""), Hash(bMD, row->index, head));
     }
 }
 

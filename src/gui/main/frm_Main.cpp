@@ -22,6 +22,7 @@
 #include "settings/mod_Reg.h"
 #include "workflow/FileWork.h"
 #include "workflow/ResultReport.h"
+#include "workflow/TextDigestCache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -216,6 +217,17 @@ void frm_Main::CreateTextPage() {
     for (QRadioButton* option : optChar)
         option->setFont(Tahoma825());
     optChar[0]->setChecked(true);
+
+    // Each change reaches the cache as it happens; the change event that
+    // follows it (textChanged) shows the values.
+    m_textCache = std::make_unique<TextDigestCache>();
+    connect(txtString, &TextInputBox::Edited, this,
+            [this](int position, int removed, const QString& added) {
+                m_textCache->Replace(
+                    static_cast<std::size_t>(position), static_cast<std::size_t>(removed),
+                    std::u16string_view(reinterpret_cast<const char16_t*>(added.utf16()),
+                                        static_cast<std::size_t>(added.size())));
+            });
 }
 
 void frm_Main::CreateBottomBand() {
@@ -466,28 +478,26 @@ void frm_Main::SwitchPage() {
 }
 
 std::u16string frm_Main::CurrentText() const {
-    // The raw text keeps no-break spaces as typed; only the document's own
-    // paragraph marks become line feeds.
-    QString text = txtString->document()->toRawText();
-    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
-    return text.toStdU16String();
+    // The raw text keeps no-break spaces as typed; the cache holds every
+    // line break as a line feed.
+    return txtString->document()->toRawText().toStdU16String();
 }
 
 void frm_Main::CalcString() {
     ++m_textHashRuns;
-    const std::u16string text = CurrentText();
-    // Back to word wrap once a long run is gone.
-    txtString->FitWrapMode(QStringView(text.data(), static_cast<qsizetype>(text.size())));
+    // The cache has seen every change of the box; should it ever have lost
+    // step, it takes the whole text again.
+    const auto length = static_cast<std::size_t>(txtString->document()->characterCount() - 1);
+    if (m_textCache->Size() != length)
+        m_textCache->Assign(CurrentText());
+    const TextDigestCache::Values& values = m_textCache->Compute(
+        {ActiveCodePage(), m_state.bUnicodeText, m_state.lngMDHashType, m_state.lngSHAHashType});
     fraCalcText->setTitle(QStringLiteral("计算字符串哈希 [%1字节,%2字]")
-                              .arg(static_cast<qulonglong>(AnsiByteCount(text)))
-                              .arg(static_cast<qulonglong>(text.size())));
-    const std::string md = GetHash_String(text, true, m_state.lngMDHashType, m_state.bUnicodeText);
-    const std::string sha =
-        GetHash_String(text, false, m_state.lngSHAHashType, m_state.bUnicodeText);
-    const std::string crc = CRCEngine().GetCRC32Hash_String(text, m_state.bUnicodeText);
-    txtMd5->setText(InCase(md, m_state.bLowerHash));
-    txtSha1->setText(InCase(sha, m_state.bLowerHash));
-    txtCrc32->setText(InCase(crc, m_state.bLowerHash));
+                              .arg(static_cast<qulonglong>(values.ansiBytes))
+                              .arg(static_cast<qulonglong>(values.units)));
+    txtMd5->setText(InCase(values.md, m_state.bLowerHash));
+    txtSha1->setText(InCase(values.sha, m_state.bLowerHash));
+    txtCrc32->setText(InCase(values.crc, m_state.bLowerHash));
 }
 
 void frm_Main::optChar_Click(int index) {

@@ -24,6 +24,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class TextDigestCache;
 class TextInputBox;
 class VerdictMark;
 class WorkerWakeUp;
@@ -139,6 +140,8 @@ private:
     std::string strCmdFile;
     // The text page's CRC engine; the file passes have engines of their own.
     std::unique_ptr<cls_CRC32> objCRC;
+    // The text page's text and values, following each change of txtString.
+    std::unique_ptr<TextDigestCache> m_textCache;
 
     // Controls.
     QGroupBox* fraHash = nullptr;

@@ -1,5 +1,6 @@
 // The text page: page switch both ways, the caption with its two counts, the
 // two byte modes, lower case, paste, clear and the algorithm menus there.
+#include "engines/cls_CRC32.h"
 #include "gui/main/MainWindowKit.h"
 #include "platform/CodePage.h"
 
@@ -7,6 +8,11 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -210,6 +216,147 @@ TEST_F(TextPageTest, AnAlgorithmChoiceRecomputesAllThreeValues) {
             QStringLiteral("DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
                            "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F"),
             QStringLiteral("352441C2")}));
+}
+
+struct LineBreakCase {
+    const char* how;
+    std::function<void(QPlainTextEdit*, FakeSeams&, frm_Main&)> enter;
+};
+
+// Every line break a person sees is hashed as one LF, whatever key or paste
+// made it.
+TEST_F(TextPageTest, EveryKindOfLineBreakIsHashedAsOneLineFeed) {
+    const LineBreakCase cases[] = {
+        {"Shift+Enter",
+         [](QPlainTextEdit* box, FakeSeams&, frm_Main&) {
+             QTest::keyClick(box, Qt::Key_A);
+             QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+             QTest::keyClick(box, Qt::Key_B);
+         }},
+        {"Enter",
+         [](QPlainTextEdit* box, FakeSeams&, frm_Main&) {
+             QTest::keyClick(box, Qt::Key_A);
+             QTest::keyClick(box, Qt::Key_Return);
+             QTest::keyClick(box, Qt::Key_B);
+         }},
+        {"pasted CR LF",
+         [](QPlainTextEdit*, FakeSeams& seams, frm_Main& w) {
+             seams.clipboard = QStringLiteral("a\r\nb");
+             Click(w, QStringLiteral("cmdPaste"));
+         }},
+        {"pasted CR",
+         [](QPlainTextEdit*, FakeSeams& seams, frm_Main& w) {
+             seams.clipboard = QStringLiteral("a\rb");
+             Click(w, QStringLiteral("cmdPaste"));
+         }},
+        {"pasted line separator",
+         [](QPlainTextEdit*, FakeSeams& seams, frm_Main& w) {
+             seams.clipboard = QStringLiteral("a\u2028b");
+             Click(w, QStringLiteral("cmdPaste"));
+         }},
+        {"pasted paragraph separator",
+         [](QPlainTextEdit*, FakeSeams& seams, frm_Main& w) {
+             seams.clipboard = QStringLiteral("a\u2029b");
+             Click(w, QStringLiteral("cmdPaste"));
+         }},
+    };
+    frm_Main& w = OpenTextPage();
+    for (const LineBreakCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        for (int mode = 0; mode < 2; ++mode) {
+            Click(w, QStringLiteral("optChar(%1)").arg(mode));
+            Click(w, QStringLiteral("cmdClear"));
+            c.enter(Box(w), seams, w);
+            EXPECT_EQ(Text(w, QStringLiteral("fraCalcText")),
+                      QStringLiteral("计算字符串哈希 [3字节,3字]"));
+            EXPECT_EQ(Values(w),
+                      mode == 0 ? (std::vector<QString>{
+                                      QStringLiteral("8CDEB44417F3C26826595D5820CF5700"),
+                                      QStringLiteral("FCD127FFA1016069006AD91F3F361248F9BDF272"),
+                                      QStringLiteral("EF0790FB")})
+                                : (std::vector<QString>{
+                                      QStringLiteral("E5D941D110E6F55E7027E4F3242BFF35"),
+                                      QStringLiteral("DDC9EBB830FE8D91369666B42777BB4FB2F2CA29"),
+                                      QStringLiteral("4A1C941D")}));
+        }
+    }
+}
+
+// The values after each edit are those of the whole text as it stands,
+// computed afresh: typing anywhere, deleting, undoing, pasting into the
+// middle, switching modes and code sets, over more than one segment.
+TEST_F(TextPageTest, TheValuesFollowEveryEditOfTheText) {
+    frm_Main& w = OpenTextPage();
+    QPlainTextEdit* box = Box(w);
+    const QString line = QStringLiteral("一行 mixed 文字 and words\n");
+    auto expectWholeText = [&w, box] {
+        QString text = box->document()->toRawText();
+        text.replace(QChar(0x2028), QLatin1Char('\n')).replace(QChar(0x2029), QLatin1Char('\n'));
+        const std::u16string whole = text.toStdU16String();
+        const bool bUnicode = w.State().bUnicodeText;
+        cls_CRC32 crc;
+        EXPECT_EQ(Values(w),
+                  (std::vector<QString>{
+                      QString::fromStdString(GetHash_String(whole, true, 0, bUnicode)),
+                      QString::fromStdString(GetHash_String(whole, false, 0, bUnicode)),
+                      QString::fromStdString(crc.GetCRC32Hash_String(whole, bUnicode))}));
+        EXPECT_EQ(Text(w, QStringLiteral("fraCalcText")),
+                  QStringLiteral("计算字符串哈希 [%1字节,%2字]")
+                      .arg(AnsiByteCount(whole))
+                      .arg(whole.size()));
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> edits = {
+        {"paste many lines",
+         [&] {
+             seams.clipboard = line.repeated(800);
+             Click(w, QStringLiteral("cmdPaste"));
+         }},
+        {"type at the end",
+         [&] {
+             box->moveCursor(QTextCursor::End);
+             QTest::keyClicks(box, QStringLiteral("end"));
+         }},
+        {"type at the start",
+         [&] {
+             box->moveCursor(QTextCursor::Start);
+             QTest::keyClicks(box, QStringLiteral("s"));
+         }},
+        {"Shift+Enter in the middle",
+         [&] {
+             QTextCursor cursor = box->textCursor();
+             cursor.setPosition(9000);
+             box->setTextCursor(cursor);
+             QTest::keyClick(box, Qt::Key_Return, Qt::ShiftModifier);
+         }},
+        {"delete a selection across lines",
+         [&] {
+             QTextCursor cursor = box->textCursor();
+             cursor.setPosition(100);
+             cursor.setPosition(7000, QTextCursor::KeepAnchor);
+             box->setTextCursor(cursor);
+             QTest::keyClick(box, Qt::Key_Delete);
+         }},
+        {"undo", [&] { box->undo(); }},
+        {"Unicode", [&] { Click(w, QStringLiteral("optChar(1)")); }},
+        {"Backspace", [&] { QTest::keyClick(box, Qt::Key_Backspace); }},
+        {"another code set",
+         [&] {
+             SetActiveCodePage("UTF-8");
+             Click(w, QStringLiteral("optChar(0)"));
+         }},
+        {"a surrogate pair typed in two halves",
+         [&] {
+             box->insertPlainText(QString(QChar(0xD83D)));
+             box->insertPlainText(QString(QChar(0xDE00)));
+         }},
+        {"clear", [&] { Click(w, QStringLiteral("cmdClear")); }},
+    };
+    SetActiveCodePage("GBK");
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        edit();
+        expectWholeText();
+    }
 }
 
 } // namespace
