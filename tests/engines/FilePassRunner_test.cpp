@@ -11,6 +11,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
@@ -226,6 +227,38 @@ TEST(FilePassRunner, ALaggingPassCancelledMidPieceKeepsItsPieceUntilItLeaves) {
     EXPECT_EQ(runner.Result(FilePass::CRC), "None");
     EXPECT_EQ(runner.Result(FilePass::SHA), HashBytes(false, 0, bytes.data(), bytes.size()));
     EXPECT_EQ(runner.Done(FilePass::SHA), bytes.size());
+}
+
+// Bytes this process has read through read() so far (/proc/self/io).
+std::uint64_t BytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A cancel ends the read, not just the passes: the reader issues no read
+// after it, however much of the file is left. MD2 keeps the reader waiting
+// for the ring, as a slow pass does.
+TEST(FilePassRunner, ACancelledRunIssuesNoFurtherReads) {
+    TempDir dir;
+    const std::string path = dir.WritePattern("f", 64 * kMiB);
+    const FilePassPlan plan = Plan(path, true, 2, false, 0, false);
+    const std::uint64_t start = BytesReadByThisProcess();
+    auto runner = std::make_unique<FilePassRunner>([] {});
+    ASSERT_TRUE(runner->Start(plan));
+    while (runner->Done(FilePass::MD) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::uint64_t atCancel = BytesReadByThisProcess();
+    runner->Cancel();
+    runner.reset(); // joins the reader
+    const std::uint64_t end = BytesReadByThisProcess();
+    // Only a read already under way may finish.
+    EXPECT_LE(end - atCancel, FilePassRunner::kPieceBytes);
+    EXPECT_LT(end - start, 32 * kMiB);
 }
 
 } // namespace
