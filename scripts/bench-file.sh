@@ -16,7 +16,13 @@
 #   - SHA-512 + MD5 + CRC-32 <= 1.1 x the slower of `openssl dgst -md5` and -sha512;
 #   - peak RSS under 80 MiB on a 4 GiB file (sparse, made once in /tmp);
 #   - the GUI thread's longest stall under 50 ms, with MD2 on 256 MiB and MD5 on 1 GiB.
-# SKIP_FLOW=1 leaves the flow out; SKIP_ENGINES=1 the engine passes.
+# Cold reads (root only: the page cache is dropped before each cold run; the
+# section says so and is skipped where that cannot be done), on a 2 GiB file of
+# random bytes made once in /tmp, medians of 3 rounds, launch to result:
+#   - the flow cold <= 1.15 x the flow warm;
+#   - the flow cold <= 0.75 x `md5sum` cold.
+# SKIP_FLOW=1 leaves the flow out (and the cold section); SKIP_COLD=1 the cold
+# section; SKIP_ENGINES=1 the engine passes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -154,6 +160,56 @@ if [ "${SKIP_FLOW:-0}" != 1 ]; then
     printf 'flow peak RSS on a 4 GiB file: %s KiB (under 80 MiB: %s)\n' "$flow_rss" \
         "$(verdict "$flow_rss" "<" 81920)"
 fi
+# Drops the page cache; false where that is not allowed.
+drop_caches() {
+    sync
+    { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null
+}
+median_of() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
+
+if [ "${SKIP_FLOW:-0}" != 1 ] && [ "${SKIP_COLD:-0}" != 1 ]; then
+    echo
+    echo "== cold reads: the flow with the page cache dropped against warm and md5sum cold, medians of 3"
+    if ! drop_caches; then
+        echo "skipped: cannot drop the page cache (needs root and a writable /proc/sys/vm/drop_caches)"
+    else
+        cold_file=/tmp/quorbix-bench-2g.bin
+        if [ ! -f "$cold_file" ] || [ "$(stat -c %s "$cold_file")" -ne 2147483648 ]; then
+            echo "making $cold_file (2 GiB of random bytes)"
+            head -c 2147483648 /dev/urandom >"$cold_file"
+        fi
+        c_flow=() c_flow_in=() w_flow=() w_flow_in=() c_sum=() c_cat=()
+        for _ in 1 2 3; do
+            drop_caches
+            c_cat+=("$(wall_time cat "$cold_file")")
+            drop_caches
+            c_sum+=("$(wall_time md5sum "$cold_file")")
+            drop_caches
+            start=$(date +%s.%N)
+            line=$(flow_line "$cold_file")
+            c_flow+=("$(echo "$(date +%s.%N) - $start" | bc -l)")
+            c_flow_in+=("$(flow_field "$line" wall)")
+            cat "$cold_file" >/dev/null
+            start=$(date +%s.%N)
+            line=$(flow_line "$cold_file")
+            w_flow+=("$(echo "$(date +%s.%N) - $start" | bc -l)")
+            w_flow_in+=("$(flow_field "$line" wall)")
+        done
+        m_cat=$(median_of "${c_cat[@]}") m_sum=$(median_of "${c_sum[@]}")
+        m_cf=$(median_of "${c_flow[@]}") m_wf=$(median_of "${w_flow[@]}")
+        printf '%-52s %8.3f s\n' "cat, cold" "$m_cat" "md5sum, cold" "$m_sum" \
+            "flow MD5 + SHA-1 + CRC-32, cold (launch to result)" "$m_cf" \
+            "flow MD5 + SHA-1 + CRC-32, warm (launch to result)" "$m_wf" \
+            "  the same inside the flow, cold" "$(median_of "${c_flow_in[@]}")" \
+            "  the same inside the flow, warm" "$(median_of "${w_flow_in[@]}")"
+        printf 'flow cold / flow warm       %s  (<= 1.15: %s)\n' \
+            "$(ratio "$m_cf" "$m_wf")" "$(verdict "$m_cf" "<=" "1.15 * $m_wf")"
+        printf 'flow cold / md5sum cold     %s  (<= 0.75: %s)\n' \
+            "$(ratio "$m_cf" "$m_sum")" "$(verdict "$m_cf" "<=" "0.75 * $m_sum")"
+        cat "$file" >/dev/null # the sections below start warm again
+    fi
+fi
+
 [ "${SKIP_ENGINES:-0}" = 1 ] && { echo "CPUs busy after the run: $(busy_percent)% (ours excluded)"; exit 0; }
 
 echo

@@ -98,6 +98,8 @@ void FilePassReplay::AdvanceOnce() {
                 BoxX(shown.pass, shown.boxes * step, source.Length(), m_progress.BarWidth()));
             if (!m_stopped)
                 m_progress.Pump();
+            // A paced pass waits here until the events have run.
+            shown.source->Shown(shown.pass, shown.boxes);
         }
         if (m_stopped || !ended)
             return;

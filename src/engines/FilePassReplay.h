@@ -41,7 +41,9 @@ public:
     FilePassReplay& operator=(const FilePassReplay&) = delete;
 
     // Shows the first pass's caption, clear and repaint, then starts the
-    // workers: the file is opened only after that, as a pass would do.
+    // workers: the file is opened only after that, as a pass would do. A
+    // paced plan's pass goes past each progress point only once Advance has
+    // drawn its box and let events run.
     void Start(const FilePassPlan& plan);
     // Nothing more is drawn or reported; the workers are told to stop.
     void Stop();

@@ -40,6 +40,7 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
     m_path = plan.path;
     const bool planned[] = {plan.md, plan.sha, plan.crc};
     const std::int32_t index[] = {plan.mdIndex, plan.shaIndex, 0};
+    m_paced = plan.paced && plan.md + plan.sha + plan.crc == 1;
     {
         std::lock_guard lock(m_mutex);
         for (std::size_t i = 0; i < m_passes.size(); ++i) {
@@ -47,6 +48,7 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
             m_passes[i].index = index[i];
             m_passes[i].reading = planned[i];
         }
+        At(FilePass::CRC).crcAlgorithm = plan.crcAlgorithm;
     }
     try {
         m_reader = std::thread(&FilePassRunner::ReadFile, this);
@@ -80,6 +82,15 @@ void FilePassRunner::Cancel(FilePass pass) {
     m_pieceFreed.notify_all();
 }
 
+void FilePassRunner::Shown(FilePass pass, std::uint64_t steps) {
+    {
+        std::lock_guard lock(m_mutex);
+        Pass& p = At(pass);
+        p.shown = std::max(p.shown, steps);
+    }
+    m_pieceRead.notify_all();
+}
+
 void FilePassRunner::Cancel() {
     {
         std::lock_guard lock(m_mutex);
@@ -108,9 +119,10 @@ bool FilePassRunner::OpenFile() {
 
 bool FilePassRunner::MayFill(std::uint64_t index) const {
     // Slot index % kSlots is free once every pass still reading is done
-    // with the piece that used it before.
+    // with the piece that used it before. A cancelled pass counts until it
+    // has left: it may be hashing that piece until its next look at the flag.
     for (const Pass& pass : m_passes)
-        if (pass.reading && !pass.cancelled && pass.consumed + kSlots <= index)
+        if (pass.reading && pass.consumed + kSlots <= index)
             return false;
     return true;
 }
@@ -133,9 +145,8 @@ void FilePassRunner::ReadFile() {
         {
             std::unique_lock lock(m_mutex);
             auto nobodyReads = [this] {
-                return std::none_of(m_passes.begin(), m_passes.end(), [](const Pass& pass) {
-                    return pass.reading && !pass.cancelled;
-                });
+                return std::none_of(m_passes.begin(), m_passes.end(),
+                                    [](const Pass& pass) { return pass.reading; });
             };
             m_pieceFreed.wait(lock, [&] { return m_stop || nobodyReads() || MayFill(index); });
             if (m_stop || nobodyReads())
@@ -180,6 +191,12 @@ FilePassRunner::Wait FilePassRunner::WaitForPiece(Pass& pass, std::uint64_t inde
     return m_readFailed ? Wait::Failed : Wait::EndOfFile;
 }
 
+bool FilePassRunner::WaitUntilShown(Pass& pass, std::uint64_t step) {
+    std::unique_lock lock(m_mutex);
+    m_pieceRead.wait(lock, [&] { return m_stop || pass.cancelled || pass.shown >= step; });
+    return !m_stop && !pass.cancelled;
+}
+
 void FilePassRunner::Release(Pass& pass) {
     {
         std::lock_guard lock(m_mutex);
@@ -220,8 +237,12 @@ FilePassRunner::Consume(Pass& pass, std::uint64_t stepBytes,
         }
         Release(pass);
         const std::uint64_t before = pass.done.fetch_add(piece.size());
-        if ((before + piece.size()) / stepBytes != before / stepBytes)
+        const std::uint64_t step = (before + piece.size()) / stepBytes;
+        if (step != before / stepBytes) {
             m_notify();
+            if (m_paced && !WaitUntilShown(pass, step))
+                return Outcome::Failed;
+        }
     }
 }
 
@@ -249,6 +270,7 @@ std::string FilePassRunner::HashCRC(Pass& pass) {
     // An engine of the pass's own: the window's engine stays free for the
     // text page.
     cls_CRC32 crc;
+    crc.SetAlgorithm(pass.crcAlgorithm);
     const Outcome outcome = Consume(pass, kCrcStepBytes, [&](std::span<const std::uint8_t> s) {
         crc.AddBytes(s);
         return true;

@@ -24,6 +24,16 @@ struct FilePassPlan {
     bool sha = false;
     std::int32_t shaIndex = 0;
     bool crc = false;
+    // The CRC pass's algorithm, as cls_CRC32's Algorithm: 0 selects CRC-16,
+    // any other value CRC-32.
+    std::int32_t crcAlgorithm = 1;
+    // Each pass stops at each of its progress points until the owner has
+    // shown that point (Shown), as a pass that pumps events on the owner's
+    // thread would: what runs there meets the file read no further than the
+    // ring past that point. Only for a plan of one pass: with several, one
+    // held for the display would hold up the read of the others, which the
+    // display waits for. Ignored when more than one pass is planned.
+    bool paced = false;
 };
 
 // Runs the planned passes of one file concurrently, off the caller's thread.
@@ -39,8 +49,9 @@ struct FilePassPlan {
 // progress points (FileProgressSteps.h) and when a pass ends; it must be
 // cheap and safe to call from any thread.
 //
-// A cancelled pass stops within one slice of a piece. The destructor cancels
-// what still runs and joins every thread.
+// A cancelled pass stops within one slice of a piece; until it has let go
+// of its piece, that piece is not read into. The destructor cancels what
+// still runs and joins every thread.
 class FilePassRunner {
 public:
     explicit FilePassRunner(std::function<void()> notify);
@@ -65,6 +76,9 @@ public:
 
     void Cancel(FilePass pass);
     void Cancel();
+    // The owner has shown the pass's first `steps` progress points; a paced
+    // pass waiting at one of them goes on.
+    void Shown(FilePass pass, std::uint64_t steps);
 
     // The ring: kSlots pieces of kPieceBytes. A piece divides both progress
     // steps, so a step always ends at a piece's end.
@@ -77,12 +91,15 @@ private:
         std::int32_t index = 0;
         std::atomic<std::uint64_t> done{0};
         std::atomic<bool> cancelled{false};
+        std::int32_t crcAlgorithm = 1;
         std::atomic<bool> ended{false};
         std::string result; // written before `ended` is set
-        // Guarded by m_mutex: pieces this pass is done with, and whether it
-        // still takes part in the read.
+        // Guarded by m_mutex: pieces this pass is done with; whether it still
+        // takes part in the read, which it does until it has left its last
+        // piece, cancelled or not; progress points the owner has shown.
         std::uint64_t consumed = 0;
         bool reading = false;
+        std::uint64_t shown = 0;
         std::thread thread;
     };
     enum class Wait { Piece, EndOfFile, Failed };
@@ -104,6 +121,8 @@ private:
                     const std::function<bool(std::span<const std::uint8_t>)>& feed);
     // Hands out piece `index` once it is read; Release gives it back.
     Wait WaitForPiece(Pass& pass, std::uint64_t index, std::span<const std::uint8_t>& piece);
+    // A paced pass at its progress point `step`: false when it was stopped.
+    bool WaitUntilShown(Pass& pass, std::uint64_t step);
     void Release(Pass& pass);
     void Leave(Pass& pass);
     void End(Pass& pass, std::string result);
@@ -114,6 +133,7 @@ private:
     FileReader m_file; // the reader thread's alone
     std::atomic<std::uint64_t> m_length{0};
     bool m_started = false;
+    bool m_paced = false;
 
     std::mutex m_mutex;
     std::condition_variable m_pieceRead;  // the passes wait on it

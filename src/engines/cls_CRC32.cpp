@@ -1,20 +1,15 @@
 #include "engines/cls_CRC32.h"
 
 #include "engines/Crc32Kernels.h"
-#include "engines/FileProgressSteps.h"
 #include "engines/HexText.h"
-#include "engines/IProgressDisplay.h"
-#include "engines/ReadAhead.h"
+#include "engines/RunFilePassAndWait.h"
 #include "platform/CodePage.h"
-#include "platform/FileReader.h"
-#include "platform/mod_Main.h"
 
+#include <charconv>
 #include <cstdio>
+#include <string>
 
 namespace {
-
-constexpr std::size_t kReadBytes = 1 << 20; // one read-ahead piece
-static_assert(kCrcStepBytes % kReadBytes == 0, "chunks must end at a read's end");
 
 // The table is the standard one, so the fastest CRC-32 path can stand in for
 // the byte-by-byte loop with the same result.
@@ -124,67 +119,27 @@ std::string cls_CRC32::GetCRC32Hash_String(const std::u16string& strSrcString, b
 
 std::string cls_CRC32::GetCRC32Hash_File(const std::string& FileName, IProgressDisplay& progress,
                                          bool bLowerHash) {
-    progress.SetCaption("计算CRC32");
-    progress.Clear();
-    progress.Repaint();
-
-    auto fail = [&progress] {
-        progress.Clear();
-        return std::string("None");
-    };
-
-    const std::int64_t size = GetFileLength(FileName);
-    if (size < 0)
-        return fail();
-    if (size == 0) {
-        progress.FillProgress();
-        return "00000000";
-    }
-    FileReader file;
-    if (!file.Open(FileName))
-        return fail();
-    const std::uint64_t length = file.Length();
-    if (length == 0) {
-        progress.FillProgress();
-        return "00000000";
-    }
-
-    // Window events run between chunks and may use this instance (the text
-    // page recomputes on every keystroke), so the pass keeps its own register
-    // and algorithm and stores the result only at the end.
+    // Window events run at the progress points and may use this instance
+    // (the text page recomputes on every keystroke), so the pass runs on an
+    // engine of its own, with the algorithm selected now, and the result is
+    // stored here only at the end.
     const bool crc32 = m_Algorithm;
-    const BlockUpdate update = crc32 ? m_CRC32Code : m_CRC16Code;
-    const std::uint32_t* table = crc32 ? m_CRC32Table.data() : m_CRC16Table.data();
-    std::int32_t reg = crc32 ? -1 : 0;
-
-    ReadAhead stream(file, length, kReadBytes);
-    if (!stream.Start())
-        return fail();
-    std::uint64_t done = 0;
-    for (;;) {
-        std::span<const std::uint8_t> piece;
-        if (!stream.Next(piece))
-            return fail();
-        if (piece.empty())
-            break;
-        update(reg, piece.data(), table, piece.size());
-        done += piece.size();
-        // After each whole chunk; the tail, shorter than a chunk, draws nothing.
-        if (done % kCrcStepBytes == 0) {
-            progress.DrawBox(CrcBoxX(done, length, progress.BarWidth()));
-            progress.Pump();
-        }
-    }
-
+    FilePassPlan plan;
+    plan.path = FileName;
+    plan.crc = true;
+    plan.crcAlgorithm = crc32 ? 1 : 0;
+    std::string text = RunFilePassAndWait(progress, plan, {});
+    // The text is the pass's Value: keep the register it ended with, as
+    // CalculateBytes over the whole file would leave it.
+    std::uint32_t value = 0;
+    const char* end = text.data() + text.size();
+    if (text.size() != 8 || std::from_chars(text.data(), end, value, 16).ptr != end)
+        return text; // "None"
     if (crc32)
-        m_CRC32Value = reg;
+        m_CRC32Value = static_cast<std::int32_t>(~value);
     else
-        m_CRC16Value = reg;
-    std::string text = FormatCRC32(crc32 ? ~reg : reg & 0xFFFF);
-    if (bLowerHash)
-        text = LowerHex(text);
-    progress.FillProgress();
-    return text;
+        m_CRC16Value = static_cast<std::int32_t>(value);
+    return bLowerHash ? LowerHex(text) : text;
 }
 
 std::string cls_CRC32::FormatCRC32(std::int32_t value) {

@@ -1,5 +1,6 @@
 #include "platform/FileReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,13 +35,26 @@ bool FileReader::Open(const std::string& path) {
     m_length = static_cast<std::uint64_t>(info.st_size);
     m_offset = 0;
     m_modified = info.st_mtim;
+    m_advised = 0;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
+}
+
+void FileReader::AdviseAhead(std::uint64_t end) {
+    end = std::min(end, m_length);
+    while (m_advised < end) {
+        const std::uint64_t step = std::min(kAdviseStepBytes, m_length - m_advised);
+        // Only a hint: where it is not taken, the reads still work.
+        posix_fadvise(m_fd, static_cast<off_t>(m_advised), static_cast<off_t>(step),
+                      POSIX_FADV_WILLNEED);
+        m_advised += step;
+    }
 }
 
 bool FileReader::ReadExactly(void* buffer, std::size_t count) {
     if (m_fd < 0)
         return false;
+    AdviseAhead(m_offset + count + kAheadBytes);
     auto* out = static_cast<unsigned char*>(buffer);
     while (count > 0) {
         ssize_t got = read(m_fd, out, count);

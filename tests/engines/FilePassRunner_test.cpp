@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -199,6 +202,63 @@ TEST(FilePassRunner, ACancelledPassLeavesTheReadAndTheOthersFinish) {
     EXPECT_EQ(runner.Result(FilePass::MD), "None");
     EXPECT_EQ(runner.Result(FilePass::SHA), HashBytes(false, 0, bytes.data(), bytes.size()));
     EXPECT_EQ(runner.Result(FilePass::CRC), Crc(bytes));
+}
+
+// The CRC-16 pass lags SHA-1 here: once the SHA-1 pass has had every slot
+// of the ring, the reader waits for the CRC-16, which is then in the middle
+// of a piece. Cancelled there, it still finishes its slice on that piece, so
+// the reader must not read into it meanwhile, and the SHA-1 pass goes on to
+// the end. The lagging pass is our own byte-wise CRC-16, whose reads of the
+// piece ThreadSanitizer sees (the digests run in uninstrumented libraries).
+TEST(FilePassRunner, ALaggingPassCancelledMidPieceKeepsItsPieceUntilItLeaves) {
+    TempDir dir;
+    const std::uint64_t ring = FilePassRunner::kPieceBytes * FilePassRunner::kSlots;
+    const std::string path = dir.WritePattern("f", 3 * ring + 7);
+    const std::string bytes = Content(path);
+    FilePassPlan plan = Plan(path, false, 0, true, 0, true);
+    plan.crcAlgorithm = 0;
+    Watch watch;
+    FilePassRunner runner(watch.Notify());
+    ASSERT_TRUE(runner.Start(plan));
+    while (runner.Done(FilePass::SHA) < ring && !runner.Ended(FilePass::SHA))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    runner.Cancel(FilePass::CRC);
+    watch.WaitForEnd(runner, plan);
+    EXPECT_EQ(runner.Result(FilePass::CRC), "None");
+    EXPECT_EQ(runner.Result(FilePass::SHA), HashBytes(false, 0, bytes.data(), bytes.size()));
+    EXPECT_EQ(runner.Done(FilePass::SHA), bytes.size());
+}
+
+// Bytes this process has read through read() so far (/proc/self/io).
+std::uint64_t BytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// A cancel ends the read, not just the passes: the reader issues no read
+// after it, however much of the file is left. MD2 keeps the reader waiting
+// for the ring, as a slow pass does.
+TEST(FilePassRunner, ACancelledRunIssuesNoFurtherReads) {
+    TempDir dir;
+    const std::string path = dir.WritePattern("f", 64 * kMiB);
+    const FilePassPlan plan = Plan(path, true, 2, false, 0, false);
+    const std::uint64_t start = BytesReadByThisProcess();
+    auto runner = std::make_unique<FilePassRunner>([] {});
+    ASSERT_TRUE(runner->Start(plan));
+    while (runner->Done(FilePass::MD) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::uint64_t atCancel = BytesReadByThisProcess();
+    runner->Cancel();
+    runner.reset(); // joins the reader
+    const std::uint64_t end = BytesReadByThisProcess();
+    // Only a read already under way may finish.
+    EXPECT_LE(end - atCancel, FilePassRunner::kPieceBytes);
+    EXPECT_LT(end - start, 32 * kMiB);
 }
 
 } // namespace
