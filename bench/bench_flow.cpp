@@ -5,6 +5,7 @@
 // gap between its ticks (the window's longest stall). Prints:
 //   flow MD5 SHA1 CRC32 wall 1.234 s cpu 2.345 s stall 4.1 ms
 // then the three values. Exit status 1 when a value is "None".
+#include "ScratchFolder.h"
 #include "gui/main/frm_Main.h"
 
 #include <QApplication>
@@ -36,27 +37,6 @@ int Usage() {
     std::fprintf(stderr, "usage: quorbix_bench_flow FILE [--md N] [--sha N]\n");
     return 2;
 }
-
-// A settings folder of its own, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-flow-XXXXXX");
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
 
 std::string Field(QWidget& window, const char* name) {
     auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(name));
@@ -95,7 +75,7 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
 
     ScratchFolder scratch;
-    const std::string ini = scratch.Path() + "/Set.ini";
+    const std::string ini = scratch.File("Set.ini");
     std::ofstream(ini) << "[Set]\nMDHashType=" << md << "\nSHAHashType=" << sha
                        << "\nAlwaysOnTop=0\n";
     frm_Main window("", ini);

@@ -13,6 +13,7 @@
 // the GUI thread (where all of it runs). Ratios and bars are judged on the CPU
 // time, which other programs on a shared machine do not stretch; the stall is
 // judged on wall time. The exit status is 1 when a bar is missed.
+#include "ScratchFolder.h"
 #include "engines/Crc32Kernels.h"
 #include "engines/DigestAlgorithm.h"
 #include "gui/main/frm_Main.h"
@@ -145,27 +146,6 @@ public:
     QString ClipboardText() override { return clipboard; }
     void SetClipboardText(const QString& text) override { clipboard = text; }
     QString clipboard;
-};
-
-// A settings folder of its own, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorbix-text-XXXXXX");
-        if (mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        if (!m_path.empty())
-            std::filesystem::remove_all(m_path, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    std::string File(const char* name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
 };
 
 int g_missed = 0;

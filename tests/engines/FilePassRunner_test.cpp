@@ -4,6 +4,7 @@
 #include "engines/FilePassRunner.h"
 #include "engines/cls_CRC32.h"
 #include "engines/mod_Hash.h"
+#include "support/CrcText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -28,15 +29,6 @@ std::string Content(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-std::string Crc(const std::string& bytes) {
-    cls_CRC32 crc;
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X",
-                  static_cast<unsigned>(crc.CalculateBytes(
-                      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
-    return text;
 }
 
 bool Planned(const FilePassPlan& plan, FilePass pass) {
@@ -109,7 +101,7 @@ TEST(FilePassRunner, EveryPlanGivesTheEnginesValuesForEverySize) {
             EXPECT_EQ(runner.Length(), size);
             const std::string expected[] = {
                 HashBytes(true, plan.mdIndex, bytes.data(), bytes.size()),
-                HashBytes(false, plan.shaIndex, bytes.data(), bytes.size()), Crc(bytes)};
+                HashBytes(false, plan.shaIndex, bytes.data(), bytes.size()), CrcText(bytes)};
             for (FilePass pass : kAllPasses) {
                 if (!Planned(plan, pass))
                     continue;
@@ -201,7 +193,7 @@ TEST(FilePassRunner, ACancelledPassLeavesTheReadAndTheOthersFinish) {
     watch.WaitForEnd(runner, plan);
     EXPECT_EQ(runner.Result(FilePass::MD), "None");
     EXPECT_EQ(runner.Result(FilePass::SHA), HashBytes(false, 0, bytes.data(), bytes.size()));
-    EXPECT_EQ(runner.Result(FilePass::CRC), Crc(bytes));
+    EXPECT_EQ(runner.Result(FilePass::CRC), CrcText(bytes));
 }
 
 // The CRC-16 pass lags SHA-1 here: once the SHA-1 pass has had every slot

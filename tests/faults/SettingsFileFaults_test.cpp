@@ -2,7 +2,7 @@
 // defaults without blocking, saving never destroys what stands there.
 #include "faults/Unprivileged.h"
 #include "settings/AppState.h"
-#include "settings/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 #include "settings/mod_Config.h"
 #include "support/TempDir.h"
 

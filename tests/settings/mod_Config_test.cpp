@@ -1,7 +1,7 @@
 #include "settings/mod_Config.h"
 
 #include "settings/AppState.h"
-#include "settings/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <filesystem>

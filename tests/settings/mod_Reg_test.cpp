@@ -1,6 +1,6 @@
 #include "settings/mod_Reg.h"
 
-#include "settings/ScopedEnv.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <algorithm>

@@ -2,6 +2,7 @@
 
 #include "settings/AppState.h"
 #include "support/DialogTestKit.h"
+#include "support/ScopedHome.h"
 #include "support/TempDir.h"
 
 #include <QCheckBox>
@@ -20,35 +21,17 @@
 
 namespace {
 
-// Points HOME and the XDG folders at a temporary folder for one test, so the
+// HOME and the XDG folders in a temporary folder for one test, so the
 // context-menu entry is written there and nowhere else.
-class ScopedHome {
+class TempHome {
 public:
-    ScopedHome() {
-        for (const char* name : kNames) {
-            const char* value = std::getenv(name);
-            m_saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
-        }
-        setenv("HOME", m_home.Path().c_str(), 1);
-        setenv("XDG_DATA_HOME", (m_home.Path() + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (m_home.Path() + "/.config").c_str(), 1);
-    }
-    ~ScopedHome() {
-        for (std::size_t i = 0; i < std::size(kNames); ++i) {
-            if (m_saved[i])
-                setenv(kNames[i], m_saved[i]->c_str(), 1);
-            else
-                unsetenv(kNames[i]);
-        }
-    }
     std::filesystem::path Launcher() const {
-        return std::filesystem::path(m_home.Path()) / ".local/share/quorbix/quorbix-open";
+        return std::filesystem::path(m_dir.Path()) / ".local/share/quorbix/quorbix-open";
     }
 
 private:
-    static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
-    TempDir m_home;
-    std::vector<std::optional<std::string>> m_saved;
+    TempDir m_dir;
+    ScopedHome m_scoped{m_dir.Path()};
 };
 
 class OptionsDialogTest : public ::testing::Test {
@@ -70,7 +53,7 @@ protected:
     QCheckBox* Box(const char* name) { return dialog->findChild<QCheckBox*>(QLatin1String(name)); }
     void Save() { QTest::mouseClick(dialog->findChild<QPushButton*>("cmdSave"), Qt::LeftButton); }
 
-    ScopedHome home;
+    TempHome home;
     QWidget mainWindow;
     std::array<QLineEdit*, 3> fields{};
     AppState state;

@@ -4,6 +4,7 @@
 #include "engines/mod_Hash.h"
 #include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
+#include "support/ScopedHome.h"
 
 #include <QAction>
 #include <QMenu>
@@ -368,35 +369,6 @@ TEST_F(FileFlowTest, AlgorithmsChosenDuringARunLeaveEveryRowMatchingItsLabel) {
     EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(), Digest(false, 1, path));
     EXPECT_FALSE(w.State().bBusy);
 }
-
-// HOME and the XDG folders inside a test folder while it lives: the options
-// dialog refreshes the file-manager entries on every save.
-class ScopedHome {
-public:
-    explicit ScopedHome(const std::string& home) {
-        for (std::size_t i = 0; i < std::size(kNames); ++i) {
-            if (const char* value = std::getenv(kNames[i]))
-                m_saved[i] = value;
-        }
-        setenv("HOME", home.c_str(), 1);
-        setenv("XDG_DATA_HOME", (home + "/.local/share").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
-    }
-    ~ScopedHome() {
-        for (std::size_t i = 0; i < std::size(kNames); ++i) {
-            if (m_saved[i])
-                setenv(kNames[i], m_saved[i]->c_str(), 1);
-            else
-                unsetenv(kNames[i]);
-        }
-    }
-    ScopedHome(const ScopedHome&) = delete;
-    ScopedHome& operator=(const ScopedHome&) = delete;
-
-private:
-    static constexpr const char* kNames[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
-    std::optional<std::string> m_saved[3];
-};
 
 TEST_F(FileFlowTest, LowerCaseTickedDuringARunAppliesToEveryValue) {
     const ScopedHome home(dir.Path());

@@ -5,6 +5,7 @@
 #include "engines/cls_CRC32.h"
 #include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
+#include "support/CrcText.h"
 
 #include <QMenu>
 #include <QTest>
@@ -34,13 +35,7 @@ std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
 }
 
 std::string Crc(const std::string& path) {
-    const std::string bytes = ReadFile(path);
-    cls_CRC32 crc;
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X",
-                  static_cast<unsigned>(crc.CalculateBytes(
-                      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
-    return text;
+    return CrcText(ReadFile(path));
 }
 
 class WorkerRunTest : public MainWindowTest {
