@@ -106,7 +106,7 @@ ReadOutcome ReadSmallFile(const std::string& path, std::size_t maxBytes, SmallFi
         return ReadOutcome::Unusable;
 
     // The size may change while we read; never take more than the cap.
-    std::vector<char> chunk(64 * 1024);
+    std::vector<char> chunk(std::size_t{64} * 1024);
     std::string bytes;
     for (;;) {
         ssize_t n = ::read(fd.Get(), chunk.data(), chunk.size());
@@ -179,7 +179,13 @@ std::string FinalLinkTarget(const std::string& path) {
         std::string next(target.begin(), target.end());
         if (next.empty())
             return {};
-        current = next.front() == '/' ? next : ParentFolder(current) + "/" + next;
+        if (next.front() == '/') {
+            current = next;
+        } else {
+            current = ParentFolder(current);
+            current += '/';
+            current += next;
+        }
     }
     return {};
 }

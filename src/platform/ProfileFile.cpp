@@ -13,7 +13,7 @@ namespace {
 
 // A settings file holds a few lines; anything this large is not one, and
 // reading it whole would only cost memory.
-constexpr std::size_t kMaxProfileBytes = 1024 * 1024;
+constexpr std::size_t kMaxProfileBytes = std::size_t{1024} * 1024;
 constexpr mode_t kNewFileMode = 0600;
 constexpr mode_t kNewFolderMode = 0700;
 
@@ -309,7 +309,7 @@ bool ProfileFile::WriteStringsInOrder(
             --insertAt;
         EndLine(lines[insertAt - 1], eol);
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                     Line{key + "=" + value, eol});
+                     Line{std::string(key).append("=").append(value), eol});
         ++range->end;
     }
 

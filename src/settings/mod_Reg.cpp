@@ -23,7 +23,7 @@ const std::string kThunarIdElement = "<unique-id>quorbix-context-menu</unique-id
 const std::string kThunarSkeleton =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
 
-constexpr std::size_t kMaxMenuFileBytes = 1024 * 1024;
+constexpr std::size_t kMaxMenuFileBytes = std::size_t{1024} * 1024;
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kScriptMode = 0755;
 constexpr mode_t kDataMode = 0644;

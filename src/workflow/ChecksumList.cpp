@@ -228,6 +228,7 @@ std::vector<std::string_view> LinesHolding(std::string_view text, std::string_vi
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
     std::vector<std::string_view> lines;
+    lines.reserve(starts.size());
     for (std::size_t start : starts)
         lines.push_back(text.substr(start, text.find('\n', start) - start));
     return lines;

@@ -48,7 +48,7 @@ namespace {
 
 // A value in the case the setting asks for; the error marker stays as it is.
 QString InCase(const std::string& value, bool bLowerHash) {
-    const QString text = QString::fromStdString(value);
+    QString text = QString::fromStdString(value);
     if (text == QLatin1String("None"))
         return text;
     return bLowerHash ? text.toLower() : text.toUpper();
