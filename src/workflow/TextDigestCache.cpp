@@ -76,8 +76,8 @@ void TextDigestCache::Chop(std::u16string_view units, std::vector<Segment>& piec
     std::size_t start = 0;
     for (std::size_t i = 1; i < count; ++i) {
         std::size_t end = length * i / count;
-        if (IsHighSurrogate(units[end - 1]))
-            ++end;
+        while (end < length && IsHighSurrogate(units[end - 1]))
+            ++end; // past a run of lone high surrogates too
         if (end <= start || end >= length)
             continue;
         pieces.emplace_back().units = units.substr(start, end - start);

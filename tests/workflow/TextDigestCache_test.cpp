@@ -107,6 +107,11 @@ const std::vector<Script> kScripts = {
      {{0, 0, u"abcdefgh" + kLow + u"ijklmno"}, {8, 0, u"wxyz" + kHigh}, {0, 0, u"q"}}},
     {"a pair cut and mended",
      {{0, 0, u"abcdefg\U0001F600hij"}, {8, 1, u""}, {8, 0, kLow}, {7, 1, u""}, {7, 0, kHigh}}},
+    // 20 units make two segments cut at unit 10, inside the run of highs.
+    {"a lone high surrogate and a pair where the segments are cut",
+     {{0, 0, u"abcdefghi" + kHigh + kHigh + kLow + u"jklmnopq"}, {20, 0, u"r"}}},
+    {"a low surrogate put after a run of lone highs, where the segments are cut",
+     {{0, 0, u"abcdef" + std::u16string(12, kHigh[0]) + u"xyz"}, {11, 0, kLow}}},
     {"a text between the halves of a pair",
      {{0, 0, u"abcdef\U0001F600"}, {7, 0, u"mid"}, {7, 3, u""}}},
     {"pairs all along, every other one across a cut",

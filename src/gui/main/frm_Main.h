@@ -138,7 +138,8 @@ private:
     AppState m_state;
     std::string m_iniPath;
     std::string strCmdFile;
-    // The text page's CRC engine; the file passes have engines of their own.
+    // The window's CRC engine; the text page takes its CRC-32 from its cache
+    // and the file passes have engines of their own.
     std::unique_ptr<cls_CRC32> objCRC;
     // The text page's text and values, following each change of txtString.
     std::unique_ptr<TextDigestCache> m_textCache;
