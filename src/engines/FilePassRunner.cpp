@@ -29,29 +29,31 @@ FilePassRunner::~FilePassRunner() {
     for (Pass& pass : m_passes)
         if (pass.thread.joinable())
             pass.thread.join();
+    // It has seen the stop already unless it is inside a read; it ends when
+    // that returns and frees the ring, which it holds a share of.
     if (m_reader.joinable())
-        m_reader.join();
+        m_reader.detach();
 }
 
 bool FilePassRunner::Start(const FilePassPlan& plan) {
     if (m_started)
         return false;
     m_started = true;
-    m_path = plan.path;
+    m_ring->path = plan.path;
     const bool planned[] = {plan.md, plan.sha, plan.crc};
     const std::int32_t index[] = {plan.mdIndex, plan.shaIndex, 0};
     m_paced = plan.paced && plan.md + plan.sha + plan.crc == 1;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_ring->mutex);
         for (std::size_t i = 0; i < m_passes.size(); ++i) {
             m_passes[i].planned = planned[i];
             m_passes[i].index = index[i];
-            m_passes[i].reading = planned[i];
+            m_ring->reading[i] = planned[i];
         }
         At(FilePass::CRC).crcAlgorithm = plan.crcAlgorithm;
     }
     try {
-        m_reader = std::thread(&FilePassRunner::ReadFile, this);
+        m_reader = std::thread(&FilePassRunner::ReadFile, m_ring);
         for (std::size_t i = 0; i < m_passes.size(); ++i)
             if (m_passes[i].planned)
                 m_passes[i].thread =
@@ -75,142 +77,149 @@ std::string FilePassRunner::Result(FilePass pass) const {
 
 void FilePassRunner::Cancel(FilePass pass) {
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_ring->mutex);
         At(pass).cancelled = true;
     }
-    m_pieceRead.notify_all();
-    m_pieceFreed.notify_all();
+    m_ring->pieceRead.notify_all();
+    m_ring->pieceFreed.notify_all();
 }
 
 void FilePassRunner::Shown(FilePass pass, std::uint64_t steps) {
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_ring->mutex);
         Pass& p = At(pass);
         p.shown = std::max(p.shown, steps);
     }
-    m_pieceRead.notify_all();
+    m_ring->pieceRead.notify_all();
 }
 
 void FilePassRunner::Cancel() {
     {
-        std::lock_guard lock(m_mutex);
-        m_stop = true;
+        std::lock_guard lock(m_ring->mutex);
+        m_ring->stop = true;
     }
-    m_pieceRead.notify_all();
-    m_pieceFreed.notify_all();
+    m_ring->pieceRead.notify_all();
+    m_ring->pieceFreed.notify_all();
 }
 
 // ---------------------------------------------------------------- reader --
 
-bool FilePassRunner::OpenFile() {
-    if (!m_file.Open(m_path))
+bool FilePassRunner::Ring::Open() {
+    if (!file.Open(path))
         return false;
-    const std::uint64_t length = m_file.Length();
-    const auto slotBytes = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, length));
+    const std::uint64_t fileLength = file.Length();
+    const auto slotBytes =
+        static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileLength));
     if (slotBytes > 0)
-        for (auto& slot : m_slots) {
+        for (auto& slot : buffers) {
             slot.reset(new (std::nothrow) std::uint8_t[slotBytes]);
             if (!slot)
                 return false;
         }
-    m_length = length;
+    length = fileLength;
     return true;
 }
 
-bool FilePassRunner::MayFill(std::uint64_t index) const {
+bool FilePassRunner::Ring::MayFill(std::uint64_t index) const {
     // Slot index % kSlots is free once every pass still reading is done
     // with the piece that used it before. A cancelled pass counts until it
     // has left: it may be hashing that piece until its next look at the flag.
-    for (const Pass& pass : m_passes)
-        if (pass.reading && pass.consumed + kSlots <= index)
+    for (std::size_t i = 0; i < reading.size(); ++i)
+        if (reading[i] && consumed[i] + kSlots <= index)
             return false;
     return true;
 }
 
-void FilePassRunner::ReadFile() {
-    const bool opened = OpenFile();
+bool FilePassRunner::Ring::NobodyReads() const {
+    return std::none_of(reading.begin(), reading.end(), [](bool r) { return r; });
+}
+
+void FilePassRunner::ReadFile(const std::shared_ptr<Ring>& ring) {
+    ReadPieces(*ring);
+    // Whoever still holds the ring, the file is let go of now.
+    ring->file.Close();
+}
+
+void FilePassRunner::ReadPieces(Ring& r) {
+    const bool opened = r.Open();
     {
-        std::lock_guard lock(m_mutex);
-        m_opened = true;
-        m_readFailed = !opened;
-        const std::uint64_t length = m_length;
-        m_pieces = opened ? (length + kPieceBytes - 1) / kPieceBytes : 0;
+        std::lock_guard lock(r.mutex);
+        r.opened = true;
+        r.readFailed = !opened;
+        r.pieces = opened ? (r.length + kPieceBytes - 1) / kPieceBytes : 0;
     }
-    m_pieceRead.notify_all();
+    r.pieceRead.notify_all();
     if (!opened)
         return;
 
-    const std::uint64_t length = m_length;
-    for (std::uint64_t index = 0; index < m_pieces; ++index) {
+    const std::uint64_t length = r.length;
+    for (std::uint64_t index = 0; index < r.pieces; ++index) {
         {
-            std::unique_lock lock(m_mutex);
-            auto nobodyReads = [this] {
-                return std::none_of(m_passes.begin(), m_passes.end(),
-                                    [](const Pass& pass) { return pass.reading; });
-            };
-            m_pieceFreed.wait(lock, [&] { return m_stop || nobodyReads() || MayFill(index); });
-            if (m_stop || nobodyReads())
+            std::unique_lock lock(r.mutex);
+            r.pieceFreed.wait(lock, [&] { return r.stop || r.NobodyReads() || r.MayFill(index); });
+            if (r.stop || r.NobodyReads())
                 return;
         }
         // A free slot belongs to this thread until the piece is counted in.
         const auto size = static_cast<std::size_t>(
             std::min<std::uint64_t>(kPieceBytes, length - index * kPieceBytes));
-        const bool ok = m_file.ReadExactly(m_slots[index % kSlots].get(), size);
+        const bool ok = r.file.ReadExactly(r.buffers[index % kSlots].get(), size);
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(r.mutex);
             if (ok)
-                m_filled = index + 1;
+                r.filled = index + 1;
             else
-                m_readFailed = true; // the file shrank or could not be read
+                r.readFailed = true; // the file shrank or could not be read
         }
-        m_pieceRead.notify_all();
+        r.pieceRead.notify_all();
         if (!ok)
             return;
     }
-    m_file.Close();
 }
 
 // ---------------------------------------------------------------- passes --
 
 FilePassRunner::Wait FilePassRunner::WaitForPiece(Pass& pass, std::uint64_t index,
                                                   std::span<const std::uint8_t>& piece) {
-    std::unique_lock lock(m_mutex);
-    m_pieceRead.wait(lock, [&] {
-        return m_stop || pass.cancelled ||
-               (m_opened && (index < m_filled || m_readFailed || index >= m_pieces));
+    Ring& r = *m_ring;
+    std::unique_lock lock(r.mutex);
+    r.pieceRead.wait(lock, [&] {
+        return r.stop || pass.cancelled ||
+               (r.opened && (index < r.filled || r.readFailed || index >= r.pieces));
     });
-    if (m_stop || pass.cancelled)
+    if (r.stop || pass.cancelled)
         return Wait::Failed;
-    if (index < m_filled) {
-        const std::uint64_t length = m_length;
+    if (index < r.filled) {
+        const std::uint64_t length = r.length;
         const auto size = static_cast<std::size_t>(
             std::min<std::uint64_t>(kPieceBytes, length - index * kPieceBytes));
-        piece = {m_slots[index % kSlots].get(), size};
+        piece = {r.buffers[index % kSlots].get(), size};
         return Wait::Piece;
     }
-    return m_readFailed ? Wait::Failed : Wait::EndOfFile;
+    return r.readFailed ? Wait::Failed : Wait::EndOfFile;
 }
 
 bool FilePassRunner::WaitUntilShown(Pass& pass, std::uint64_t step) {
-    std::unique_lock lock(m_mutex);
-    m_pieceRead.wait(lock, [&] { return m_stop || pass.cancelled || pass.shown >= step; });
-    return !m_stop && !pass.cancelled;
+    Ring& r = *m_ring;
+    std::unique_lock lock(r.mutex);
+    r.pieceRead.wait(lock, [&] { return r.stop || pass.cancelled || pass.shown >= step; });
+    return !r.stop && !pass.cancelled;
 }
 
 void FilePassRunner::Release(Pass& pass) {
     {
-        std::lock_guard lock(m_mutex);
-        ++pass.consumed;
+        std::lock_guard lock(m_ring->mutex);
+        ++m_ring->consumed[IndexOf(pass)];
     }
-    m_pieceFreed.notify_all();
+    m_ring->pieceFreed.notify_all();
 }
 
 void FilePassRunner::Leave(Pass& pass) {
     {
-        std::lock_guard lock(m_mutex);
-        pass.reading = false;
+        std::lock_guard lock(m_ring->mutex);
+        m_ring->reading[IndexOf(pass)] = false;
     }
-    m_pieceFreed.notify_all();
+    m_ring->pieceFreed.notify_all();
 }
 
 void FilePassRunner::End(Pass& pass, std::string result) {

@@ -51,7 +51,10 @@ struct FilePassPlan {
 //
 // A cancelled pass stops within one slice of a piece; until it has let go
 // of its piece, that piece is not read into. The destructor cancels what
-// still runs and joins every thread.
+// still runs and joins the passes. It does not wait for the reader: a read
+// that blocks (a stalled network file) holds up nobody, and the reader,
+// which owns what it uses, issues no further read and lets go of the file
+// once that read returns.
 class FilePassRunner {
 public:
     explicit FilePassRunner(std::function<void()> notify);
@@ -65,7 +68,7 @@ public:
     bool Start(const FilePassPlan& plan);
 
     // The file's length as opened; 0 until then.
-    std::uint64_t Length() const { return m_length.load(); }
+    std::uint64_t Length() const { return m_ring->length.load(); }
     // Bytes the pass has hashed so far.
     std::uint64_t Done(FilePass pass) const { return At(pass).done.load(); }
     bool Ended(FilePass pass) const { return At(pass).ended.load(std::memory_order_acquire); }
@@ -94,13 +97,35 @@ private:
         std::int32_t crcAlgorithm = 1;
         std::atomic<bool> ended{false};
         std::string result; // written before `ended` is set
-        // Guarded by m_mutex: pieces this pass is done with; whether it still
-        // takes part in the read, which it does until it has left its last
-        // piece, cancelled or not; progress points the owner has shown.
-        std::uint64_t consumed = 0;
-        bool reading = false;
+        // Progress points the owner has shown; guarded by the ring's mutex.
         std::uint64_t shown = 0;
         std::thread thread;
+    };
+
+    // The read, shared by the reader thread and the passes.
+    struct Ring {
+        std::string path;
+        FileReader file; // the reader thread's alone
+        std::atomic<std::uint64_t> length{0};
+
+        std::mutex mutex;
+        std::condition_variable pieceRead;  // the passes wait on it
+        std::condition_variable pieceFreed; // the reader waits on it
+        bool opened = false;
+        bool readFailed = false;
+        bool stop = false;
+        std::uint64_t pieces = 0;
+        std::uint64_t filled = 0; // pieces read so far
+        // Per pass: the pieces it is done with, and whether it still takes
+        // part in the read, which it does until it has left its last piece,
+        // cancelled or not.
+        std::array<std::uint64_t, 3> consumed{};
+        std::array<bool, 3> reading{};
+        std::array<std::unique_ptr<std::uint8_t[]>, kSlots> buffers;
+
+        bool Open();
+        bool MayFill(std::uint64_t index) const; // with the mutex held
+        bool NobodyReads() const;                // with the mutex held
     };
     enum class Wait { Piece, EndOfFile, Failed };
 
@@ -109,9 +134,13 @@ private:
 
     enum class Outcome { Done, Failed, Refused };
 
-    void ReadFile();
-    bool OpenFile();
+    // The reader thread: fills the ring front to back, then closes the file.
+    static void ReadFile(const std::shared_ptr<Ring>& ring);
+    static void ReadPieces(Ring& ring);
     void RunPass(FilePass which);
+    std::size_t IndexOf(const Pass& pass) const {
+        return static_cast<std::size_t>(&pass - m_passes.data());
+    }
     std::string HashDigest(Pass& pass, bool bMD);
     std::string HashCRC(Pass& pass);
     // Runs every piece of the file through `feed`, a slice at a time, with a
@@ -126,25 +155,11 @@ private:
     void Release(Pass& pass);
     void Leave(Pass& pass);
     void End(Pass& pass, std::string result);
-    bool MayFill(std::uint64_t index) const; // with m_mutex held
 
     std::function<void()> m_notify;
-    std::string m_path;
-    FileReader m_file; // the reader thread's alone
-    std::atomic<std::uint64_t> m_length{0};
+    std::shared_ptr<Ring> m_ring = std::make_shared<Ring>();
     bool m_started = false;
     bool m_paced = false;
-
-    std::mutex m_mutex;
-    std::condition_variable m_pieceRead;  // the passes wait on it
-    std::condition_variable m_pieceFreed; // the reader waits on it
-    bool m_opened = false;
-    bool m_readFailed = false;
-    bool m_stop = false;
-    std::uint64_t m_pieces = 0;
-    std::uint64_t m_filled = 0; // pieces read so far
-    std::array<std::unique_ptr<std::uint8_t[]>, kSlots> m_slots;
-
     std::array<Pass, 3> m_passes;
     std::thread m_reader;
 };

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -232,9 +233,19 @@ std::uint64_t BytesReadByThisProcess() {
     return 0;
 }
 
+// Whether this process has `path` open.
+bool OpenHere(const std::string& path) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error))
+        if (std::filesystem::read_symlink(entry.path(), error) == path)
+            return true;
+    return false;
+}
+
 // A cancel ends the read, not just the passes: the reader issues no read
-// after it, however much of the file is left. MD2 keeps the reader waiting
-// for the ring, as a slow pass does.
+// after it, however much of the file is left, and then lets go of the file
+// (the runner does not wait for that). MD2 keeps the reader waiting for the
+// ring, as a slow pass does.
 TEST(FilePassRunner, ACancelledRunIssuesNoFurtherReads) {
     TempDir dir;
     const std::string path = dir.WritePattern("f", 64 * kMiB);
@@ -244,9 +255,12 @@ TEST(FilePassRunner, ACancelledRunIssuesNoFurtherReads) {
     ASSERT_TRUE(runner->Start(plan));
     while (runner->Done(FilePass::MD) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(OpenHere(path));
     const std::uint64_t atCancel = BytesReadByThisProcess();
     runner->Cancel();
-    runner.reset(); // joins the reader
+    runner.reset();
+    while (OpenHere(path)) // the reader has ended once the file is closed
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::uint64_t end = BytesReadByThisProcess();
     // Only a read already under way may finish.
     EXPECT_LE(end - atCancel, FilePassRunner::kPieceBytes);
