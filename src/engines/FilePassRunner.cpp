@@ -17,7 +17,7 @@ static_assert(kDigestStepBytes % FilePassRunner::kPieceBytes == 0 &&
               "a progress step must end at a piece's end");
 
 // A cancel is seen within one slice: about 6 ms of MD2, the slowest digest.
-constexpr std::size_t kSliceBytes = 64 * 1024;
+constexpr std::size_t kSliceBytes = std::size_t{64} * 1024;
 constexpr std::size_t kMaxDigestSize = 64;
 
 } // namespace

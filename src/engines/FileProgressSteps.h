@@ -12,12 +12,15 @@ constexpr std::uint64_t kDigestStepBytes = 512 * kDigestBlockBytes;
 constexpr std::uint64_t kCrcStepBytes = 33'554'432;
 
 // The box after `done` bytes (a whole number of steps) of a `length`-byte file.
+// The counts are of whole blocks and chunks: the divisions drop the rest on purpose.
 inline double DigestBoxX(std::uint64_t done, std::uint64_t length, double barWidth) {
-    const auto block = static_cast<double>(done / kDigestBlockBytes);
-    return block / static_cast<double>(length / kDigestBlockBytes) * barWidth;
+    const std::uint64_t blocksDone = done / kDigestBlockBytes;
+    const std::uint64_t blocks = length / kDigestBlockBytes;
+    return static_cast<double>(blocksDone) / static_cast<double>(blocks) * barWidth;
 }
 
 inline double CrcBoxX(std::uint64_t done, std::uint64_t length, double barWidth) {
-    const auto chunk = static_cast<double>(done / kCrcStepBytes);
-    return chunk / static_cast<double>(length / kCrcStepBytes) * (barWidth * 0.5);
+    const std::uint64_t chunksDone = done / kCrcStepBytes;
+    const std::uint64_t chunks = length / kCrcStepBytes;
+    return static_cast<double>(chunksDone) / static_cast<double>(chunks) * (barWidth * 0.5);
 }
