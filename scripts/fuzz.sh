@@ -14,7 +14,8 @@ cd "$here"
 seconds=${1:-600}
 build_dir=${BUILD_DIR:-build/fuzz}
 parallel=${FUZZ_PARALLEL:-$(nproc)}
-targets=(${FUZZ_TARGETS:-fuzz_ProfileFile fuzz_CommandLine fuzz_CodePage fuzz_MenuQuoting fuzz_ResultReport})
+targets=(${FUZZ_TARGETS:-fuzz_ProfileFile fuzz_CommandLine fuzz_CodePage fuzz_MenuQuoting fuzz_ResultReport
+    fuzz_TextDigestCache})
 
 # With clang and libFuzzer's run time.
 scripts/install-deps.sh clang libclang-rt-dev
