@@ -6,6 +6,7 @@
 # the same round trip with no key shows what xdotool and xclip take alone.
 #   scripts/try-text-x11.sh [LINES]      (default 200000 lines, about 14.4 MB)
 #   BUILD_DIR=...                         build folder (default build/test)
+#   QUORBIX_BIN=...                       another build of the program, taken as it is
 #   SHOT=file.png                         a picture of the window at the end
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -15,8 +16,12 @@ build_dir=${BUILD_DIR:-build/test}
 
 if [ "${QUORBIX_INSIDE_X:-}" != 1 ]; then
     scripts/install-deps.sh xdotool xclip bc
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-    cmake --build "$build_dir" --target quorbix >/dev/null
+    bin=${QUORBIX_BIN:-}
+    if [ -z "$bin" ]; then
+        cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        cmake --build "$build_dir" --target quorbix >/dev/null
+        bin="$here/$build_dir/src/app/quorbix"
+    fi
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
     python3 - "$lines" "$work/text.txt" <<'EOF'
@@ -31,7 +36,7 @@ EOF
     # Opens on the text page, with settings of its own.
     mkdir -p "$work/config/quorbix"
     printf '[Set]\nCalcString=1\nAlwaysOnTop=0\n' >"$work/config/quorbix/Set.ini"
-    QUORBIX_INSIDE_X=1 WORK="$work" BIN="$build_dir/src/app/quorbix" \
+    QUORBIX_INSIDE_X=1 WORK="$work" BIN="$bin" \
         xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
     exit
 fi

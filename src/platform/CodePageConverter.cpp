@@ -17,6 +17,10 @@ bool IsHighSurrogate(char16_t unit) {
 bool IsLowSurrogate(char16_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
+// U+E0000 to U+E007F as a surrogate pair.
+bool IsTagCharacter(char16_t high, char16_t low) {
+    return high == 0xDB40 && low >= 0xDC00 && low <= 0xDC7F;
+}
 
 // Appends the converter's output to `out`, growing it as needed. `in`/`inLeft`
 // may be null to flush a stateful encoding back to its initial shift state.
@@ -94,9 +98,9 @@ CodePageConverter::~CodePageConverter() {
         iconv_close(m_cd);
 }
 
-bool CodePageConverter::Append(std::u16string_view text, std::string& out) {
-    if (m_cd == kNoConverter || text.empty())
-        return true;
+void CodePageConverter::AppendRun(std::u16string_view text, std::string& out) {
+    if (text.empty())
+        return;
     const LittleEndianUnits units(text);
     char* in = const_cast<char*>(units.Data());
     char* const start = in;
@@ -116,6 +120,29 @@ bool CodePageConverter::Append(std::u16string_view text, std::string& out) {
         in += skipUnits * 2;
         inLeft -= skipUnits * 2;
     }
+}
+
+bool CodePageConverter::Append(std::u16string_view text, std::string& out) {
+    if (m_cd == kNoConverter || text.empty())
+        return true;
+    // glibc leaves the Unicode tag characters (U+E0000 to U+E007F) out,
+    // without an error, where the set lacks them; like any other character
+    // the set cannot represent, each becomes "?".
+    std::size_t runStart = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (!IsTagCharacter(text[i], text[i + 1]))
+            continue;
+        AppendRun(text.substr(runStart, i - runStart), out);
+        const std::size_t before = out.size();
+        AppendRun(text.substr(i, 2), out);
+        if (out.size() == before) {
+            Convert(m_cd, nullptr, nullptr, out);
+            out.push_back('?');
+        }
+        runStart = i + 2;
+        ++i;
+    }
+    AppendRun(text.substr(runStart), out);
     return Reset(m_cd, out);
 }
 

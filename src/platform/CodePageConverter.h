@@ -34,5 +34,7 @@ public:
     static bool ConvertsPiecewise(const std::string& codepage);
 
 private:
+    void AppendRun(std::u16string_view text, std::string& out);
+
     iconv_t m_cd;
 };

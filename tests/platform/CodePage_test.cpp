@@ -47,6 +47,10 @@ TEST_F(CodePage, UnrepresentableCodePointsBecomeOneQuestionMarkEach) {
         {"UTF-8", std::u16string(u"a") + char16_t(0xD800) + u"b", "a?b"}, // lone high
         {"UTF-8", std::u16string(1, char16_t(0xDC00)) + u"b", "?b"},      // lone low
         {"GBK", std::u16string(u"x") + char16_t(0xD83D), "x?"},           // cut pair at the end
+        // Tag characters, which iconv would leave out silently.
+        {"GBK", u"a\U000E0041b\U000E007F", "a?b?"},
+        {"UTF-8", u"a\U000E0041", "a\xF3\xA0\x81\x81"},
+        {"GB18030", u"\U000E0001", "\xD3\x36\x95\x39"},
         // A stateful encoding returns to its initial state around the "?".
         {"ISO-2022-JP", u"日\U0001F600本", "\x1B$BF|\x1B(B?\x1B$BK\\\x1B(B"},
     };
