@@ -549,12 +549,6 @@ void frm_Main::ChooseAlgorithm(bool bMD, int index) {
 
 // ------------------------------------------------------- file computations --
 
-cls_CRC32& frm_Main::CRCEngine() {
-    if (!objCRC)
-        objCRC = std::make_unique<cls_CRC32>();
-    return *objCRC;
-}
-
 bool frm_Main::ShellCalcFileHash(const std::string& strFileName) {
     if (m_bClosed)
         return false;

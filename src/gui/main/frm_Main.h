@@ -109,7 +109,6 @@ private:
     void ShowDigest(bool bMD, const std::string& value) override;
     void ShowAlgorithm(bool bMD, std::int32_t index) override;
     void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override;
-    cls_CRC32& CRCEngine();
     void ClearFileFields();
 
     // Verifying without typing: the verdict marks of the three value fields,
