@@ -31,14 +31,12 @@ frm_About::frm_About(QWidget* owner, bool bAlwaysOnTop)
     setFixedSize(TwipsToPixels(3375), TwipsToPixels(2280));
     CreateControls();
 
-    lblVer->setText(QStringLiteral("版本号: %1.%2.%3")
-                        .arg(QUORBIX_VERSION_MAJOR)
-                        .arg(QUORBIX_VERSION_MINOR)
-                        .arg(QUORBIX_VERSION_PATCH));
-    lblVer->setAccessibleName(lblVer->text());
+    ShowCaption(lblVer, QStringLiteral("版本号: %1.%2.%3")
+                            .arg(QUORBIX_VERSION_MAJOR)
+                            .arg(QUORBIX_VERSION_MINOR)
+                            .arg(QUORBIX_VERSION_PATCH));
     FitLabel(lblVer, TwipsRect(300, 240, 990, 195));
-    lblCR->setText(QStringLiteral(QUORBIX_COPYRIGHT));
-    lblCR->setAccessibleName(lblCR->text());
+    ShowCaption(lblCR, QStringLiteral(QUORBIX_COPYRIGHT));
     FitLabel(lblCR, TwipsRect(300, 540, 2265, 195));
 
     cmdOk->move((width() - cmdOk->width()) / 2, cmdOk->y());

@@ -47,12 +47,10 @@ frm_Comp::frm_Comp(QWidget* owner, const CompareValues& values, bool bAlwaysOnTo
     for (QLineEdit* box : txtHash)
         box->setCursorPosition(0);
 
-    optHash[0]->setText(values.mdName);
-    optHash[1]->setText(values.shaName);
+    ShowCaption(optHash[0], values.mdName);
+    ShowCaption(optHash[1], values.shaName);
     for (int k = 0; k < 2; ++k) {
-        lblHash[k]->setText(optHash[k]->text() + QLatin1Char(':'));
-        optHash[k]->setAccessibleName(optHash[k]->text());
-        lblHash[k]->setAccessibleName(lblHash[k]->text());
+        ShowCaption(lblHash[k], optHash[k]->text() + QLatin1Char(':'));
         txtHash[k]->setAccessibleName(optHash[k]->text());
     }
     // Sizes follow the captions and the form font, both set only now.

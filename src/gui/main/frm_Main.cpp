@@ -235,7 +235,7 @@ void frm_Main::CreateBottomBand() {
                         QStringLiteral("进度"), TwipsRect(60, 3233, 5775, 195));
     picProgress->setFont(QApplication::font());
     lblProgress = Place(new QLabel(QStringLiteral("完成"), this), QStringLiteral("lblProgress"),
-                        QStringLiteral("状态"), TwipsRect(5940, 3240, 360, 180));
+                        QStringLiteral("完成"), TwipsRect(5940, 3240, 360, 180));
     lblProgress->setFont(QApplication::font());
 
     struct ButtonDesign {
@@ -303,7 +303,12 @@ void frm_Main::ConnectHandlers() {
     for (int i = 0; i < 3; ++i)
         connect(cmdCopyHash[i], &QPushButton::clicked, this, [this, i] { cmdCopyHash_Click(i); });
     for (int i = 0; i < 2; ++i)
-        connect(optChar[i], &QRadioButton::clicked, this, [this, i] { optChar_Click(i); });
+        // Selected by a click, the keyboard or an assistive tool's toggle:
+        // each selects once, and choosing the selected one changes nothing.
+        connect(optChar[i], &QRadioButton::toggled, this, [this, i](bool selected) {
+            if (selected)
+                optChar_Click(i);
+        });
     connect(txtString, &QPlainTextEdit::textChanged, this, [this] { CalcString(); });
     connect(cmdMDType, &QPushButton::clicked, this, [this] { mnuMDHash->popup(QCursor::pos()); });
     connect(cmdSHAType, &QPushButton::clicked, this, [this] { mnuSHAHash->popup(QCursor::pos()); });
@@ -457,14 +462,14 @@ void frm_Main::ClearFileFields() {
 
 void frm_Main::SwitchPage() {
     if (m_state.bStrMode) {
-        fraCalcFile->setTitle(QStringLiteral("计算文件哈希"));
+        ShowCaption(fraCalcFile, QStringLiteral("计算文件哈希"));
         ClearFileFields();
-        cmdType->setText(QStringLiteral("计算字符串>"));
+        ShowCaption(cmdType, QStringLiteral("计算字符串>"));
         ShowPage(fraCalcFile, fraCalcText);
         m_state.bStrMode = false;
         return;
     }
-    cmdType->setText(QStringLiteral("计算文件>"));
+    ShowCaption(cmdType, QStringLiteral("计算文件>"));
     // Emptying the box runs the text hashing through its change event;
     // either way it runs once, over the empty text.
     if (txtString->document()->isEmpty())
@@ -492,9 +497,9 @@ void frm_Main::CalcString() {
         m_textCache->Assign(CurrentText());
     const TextDigestCache::Values& values = m_textCache->Compute(
         {ActiveCodePage(), m_state.bUnicodeText, m_state.lngMDHashType, m_state.lngSHAHashType});
-    fraCalcText->setTitle(QStringLiteral("计算字符串哈希 [%1字节,%2字]")
-                              .arg(static_cast<qulonglong>(values.ansiBytes))
-                              .arg(static_cast<qulonglong>(values.units)));
+    ShowCaption(fraCalcText, QStringLiteral("计算字符串哈希 [%1字节,%2字]")
+                                 .arg(static_cast<qulonglong>(values.ansiBytes))
+                                 .arg(static_cast<qulonglong>(values.units)));
     txtMd5->setText(InCase(values.md, m_state.bLowerHash));
     txtSha1->setText(InCase(values.sha, m_state.bLowerHash));
     txtCrc32->setText(InCase(values.crc, m_state.bLowerHash));
@@ -530,9 +535,6 @@ void frm_Main::ShowAlgorithm(bool bMD) {
         mnuSHAType[m_state.lngSHAHashType]->setChecked(true);
         SetAutoSizeCaption(lblMain[1], mnuSHAType[m_state.lngSHAHashType]->text());
     }
-    // A screen reader names the row after the algorithm it shows now.
-    QLabel* const row = lblMain[bMD ? 0 : 1];
-    row->setAccessibleName(row->text());
 }
 
 void frm_Main::ChooseAlgorithm(bool bMD, int index) {
@@ -584,10 +586,10 @@ void frm_Main::ShowFileResults(const FileResults& results) {
     txtSha1->setText(InCase(results.sha, m_state.bLowerHash));
     txtCrc32->setText(InCase(results.crc, m_state.bLowerHash));
     txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(results.path)));
-    fraCalcFile->setTitle(QStringLiteral("计算文件哈希 [%1字节]")
-                              .arg(results.size < 0
-                                       ? QStringLiteral("None")
-                                       : QString::number(static_cast<qlonglong>(results.size))));
+    ShowCaption(fraCalcFile,
+                QStringLiteral("计算文件哈希 [%1字节]")
+                    .arg(results.size < 0 ? QStringLiteral("None")
+                                          : QString::number(static_cast<qlonglong>(results.size))));
     txtCreateTime->setText(QString::fromStdString(results.createTime));
     txtModifyTime->setText(QString::fromStdString(results.modifyTime));
 }

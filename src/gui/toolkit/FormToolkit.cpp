@@ -1,5 +1,7 @@
 #include "gui/toolkit/FormToolkit.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,8 +75,20 @@ void ClearWindowIcon(QWidget* form) {
     form->setWindowIcon(QIcon(blank));
 }
 
+void ShowCaption(QWidget* control, const QString& caption) {
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(caption);
+    else if (auto* frame = qobject_cast<QGroupBox*>(control))
+        frame->setTitle(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(caption);
+    // The widget raises the name-changed event itself; a status label that
+    // changes is announced this way.
+    control->setAccessibleName(caption);
+}
+
 void SetAutoSizeCaption(QLabel* label, const QString& caption) {
-    label->setText(caption);
+    ShowCaption(label, caption);
     label->adjustSize();
 }
 

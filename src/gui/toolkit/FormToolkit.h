@@ -88,6 +88,11 @@ void ClearWindowIcon(QWidget* form);
 
 // --------------------------------------------------------------- labels --
 
+// Every caption set after a control is built goes through here (label text,
+// frame title, button text): the caption also becomes what a screen reader
+// says, and assistive tools are told the name changed, so the two never drift.
+void ShowCaption(QWidget* control, const QString& caption);
+
 // An auto-size label takes the size of its caption whenever it changes.
 void SetAutoSizeCaption(QLabel* label, const QString& caption);
 

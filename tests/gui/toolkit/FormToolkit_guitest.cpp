@@ -2,10 +2,13 @@
 // value fields, names, and auto-size labels that stay readable.
 #include "gui/toolkit/FormToolkit.h"
 
+#include <QAccessible>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -79,6 +82,30 @@ TEST(FormToolkitTest, PlaceNamesAControlForScriptsAndScreenReaders) {
     EXPECT_EQ(label->accessibleName(), QStringLiteral("文件"));
     EXPECT_EQ(label->geometry(), QRect(4, 8, 48, 12));
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblMain(3)")), label);
+}
+
+// A caption set later is what a screen reader says, whatever kind of
+// control shows it.
+TEST(FormToolkitTest, ACaptionShownIsTheSpokenName) {
+    QWidget form;
+    QWidget* const controls[] = {new QLabel(QStringLiteral("状态"), &form),
+                                 new QGroupBox(QStringLiteral("计算文件哈希"), &form),
+                                 MakeButton(&form, QStringLiteral("计算字符串>")),
+                                 new QRadioButton(QStringLiteral("MD5"), &form)};
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->metaObject()->className());
+        NameControl(control, QStringLiteral("control"), QStringLiteral("as built"));
+        ShowCaption(control, QStringLiteral("计算文件哈希 [500字节]"));
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), "计算文件哈希 [500字节]");
+        EXPECT_EQ(control->accessibleDescription(), QStringLiteral("control"));
+    }
+    EXPECT_EQ(static_cast<QLabel*>(controls[0])->text(), QStringLiteral("计算文件哈希 [500字节]"));
+    EXPECT_EQ(static_cast<QGroupBox*>(controls[1])->title(),
+              QStringLiteral("计算文件哈希 [500字节]"));
+    EXPECT_EQ(static_cast<QPushButton*>(controls[2])->text(),
+              QStringLiteral("计算文件哈希 [500字节]"));
 }
 
 // A label whose caption is wider than designed (a wider fallback font, a
