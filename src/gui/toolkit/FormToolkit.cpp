@@ -103,6 +103,16 @@ void KeepLeftOf(QLabel* label, const QWidget* right, int margin) {
         label->move(std::max(margin, label->x() - overlap), label->y());
 }
 
+void KeepInside(QLabel* label, int margin) {
+    const QWidget* box = label->parentWidget();
+    if (!box)
+        return;
+    // The box's edge is its outermost pixel on each side.
+    const int overflow = label->geometry().right() - (box->width() - 2);
+    if (overflow > 0)
+        label->move(std::max(margin, label->x() - overflow), label->y());
+}
+
 void KeepRightOf(QWidget* control, const QLabel* left, int gap) {
     const int clear = left->geometry().right() + gap;
     if (control->x() < clear)

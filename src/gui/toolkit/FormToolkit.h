@@ -105,6 +105,11 @@ void FitLabel(QLabel* label, const QRect& designed);
 // enough to stay readable, never closer than `margin` to its container's edge.
 void KeepLeftOf(QLabel* label, const QWidget* right, int margin = 4);
 
+// A label that would run past the right edge of the box it lies in (its
+// parent, with a one-pixel edge) moves left just enough to stay whole inside
+// it, never closer than `margin` to the box's left edge.
+void KeepInside(QLabel* label, int margin = 2);
+
 // A control that starts under the label to its left moves right just enough
 // to clear it.
 void KeepRightOf(QWidget* control, const QLabel* left, int gap = 4);

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(FormToolkitTest, TwipsRoundToTheNearestPixel) {
@@ -133,6 +135,24 @@ TEST(FormToolkitTest, AWideLabelStaysReadableBesideItsNeighbour) {
     KeepLeftOf(narrow, field);
     EXPECT_EQ(narrow->pos(), QPoint(16, 32));
     EXPECT_EQ(narrow->size(), QSize(25, 13).expandedTo(narrow->sizeHint()));
+
+    // A label wider than the box it lies in moves left to stay inside its
+    // edge, never past the margin; one that fits stays.
+    auto* box = new QGroupBox(&form);
+    box->setGeometry(TwipsRect(120, 570, 735, 375));
+    for (const char* caption : {"SHA1", "SHA512", "SHA512 and far more"}) {
+        SCOPED_TRACE(caption);
+        auto* row = new QLabel(QString::fromLatin1(caption), box);
+        row->move(8, 8);
+        row->adjustSize();
+        const bool fits = row->geometry().right() <= box->width() - 2;
+        KeepInside(row);
+        EXPECT_EQ(row->y(), 8);
+        if (fits)
+            EXPECT_EQ(row->x(), 8);
+        else
+            EXPECT_EQ(row->x(), std::max(2, box->width() - 1 - row->width()));
+    }
 
     // A control right of a wide label moves clear of it instead.
     auto* link = new QLabel(QStringLiteral("example.org"), &form);
