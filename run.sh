@@ -16,4 +16,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
     echo "Run it from a desktop session, or under a virtual display: xvfb-run -a ./run.sh [FILE]" >&2
     exit 2
 fi
-exec "$here/build/release/src/app/quorbix" "$@"
+exec "$here/build/release/quorbix" "$@"

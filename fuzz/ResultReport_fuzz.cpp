@@ -1,5 +1,5 @@
-// The copy-all report on any field texts: CR LF line structure, the labels in
-// order, and every field verbatim.
+// The copy-all report on any field texts and line names: CR LF line
+// structure, the names in order, and every field verbatim.
 #include "workflow/ResultReport.h"
 
 #include <cstdint>
@@ -38,36 +38,38 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReportFields fields;
     for (std::u16string* field :
          {&fields.mdName, &fields.md, &fields.shaName, &fields.sha, &fields.crc, &fields.fileName,
-          &fields.fileCaption, &fields.createTime, &fields.modifyTime})
+          &fields.size, &fields.createTime, &fields.modifyTime})
         *field = ConsumeText(input);
+    ReportLabels labels;
+    for (std::u16string* label :
+         {&labels.fileName, &labels.size, &labels.createTime, &labels.modifyTime})
+        *label = ConsumeText(input);
     const bool bStrMode = input.ConsumeBool();
 
-    const std::u16string report = BuildReport(fields, bStrMode);
-    // The size line takes the caption from its eighth unit on.
-    std::u16string sizePart =
-        fields.fileCaption.size() > 7 ? fields.fileCaption.substr(7) : std::u16string();
+    const std::u16string report = BuildReport(fields, labels, bStrMode);
 
     std::size_t at = 0;
     bool ok = Expect(report, at, fields.mdName + u": ", fields.md) &&
               Expect(report, at, fields.shaName + u": ", fields.sha) &&
               Expect(report, at, u"CRC32: ", fields.crc);
     if (ok && !bStrMode)
-        ok = Expect(report, at, u"文件: ", fields.fileName) &&
-             Expect(report, at, u"大小: ", sizePart) &&
-             Expect(report, at, u"创建时间: ", fields.createTime) &&
-             Expect(report, at, u"修改时间: ", fields.modifyTime);
+        ok = Expect(report, at, labels.fileName + u": ", fields.fileName) &&
+             Expect(report, at, labels.size + u": ", fields.size) &&
+             Expect(report, at, labels.createTime + u": ", fields.createTime) &&
+             Expect(report, at, labels.modifyTime + u": ", fields.modifyTime);
     if (!ok || at != report.size())
         std::abort();
 
-    // Without line breaks in the fields, the report is exactly 3 or 7 lines,
-    // each ended by CR LF and by nothing else.
+    // Without line breaks in the fields and names, the report is exactly 3 or
+    // 7 lines, each ended by CR LF and by nothing else.
     bool plain = true;
     for (const std::u16string* field :
          {&fields.mdName, &fields.md, &fields.shaName, &fields.sha, &fields.crc})
         plain = plain && !HasLineBreak(*field);
     if (!bStrMode)
         for (const std::u16string* field :
-             {&fields.fileName, &sizePart, &fields.createTime, &fields.modifyTime})
+             {&fields.fileName, &fields.size, &fields.createTime, &fields.modifyTime,
+              &labels.fileName, &labels.size, &labels.createTime, &labels.modifyTime})
             plain = plain && !HasLineBreak(*field);
     if (plain) {
         std::size_t lines = 0;

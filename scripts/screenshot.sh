@@ -3,24 +3,36 @@
 # its window and writes a picture of it.
 #   scripts/screenshot.sh [OUTPUT.png]                 (default docs/screenshot.png)
 #   scripts/screenshot.sh --scale 2 [OUTPUT.png]       (default docs/screenshot-hidpi.png)
+#   scripts/screenshot.sh --lang en_US.UTF-8 [OUTPUT.png]  (default docs/screenshot-en.png)
 # --scale runs the program with QT_SCALE_FACTOR at that factor on a screen
-# as much larger, as a HiDPI desktop would.
+# as much larger, as a HiDPI desktop would. --lang runs it with LANG set to
+# that locale (default C.UTF-8, the design's Chinese); the character set
+# stays UTF-8 whatever locales the machine has.
 # BUILD_DIR picks the build to use (default build/release, built if missing).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$here/build/release}
 
 scale=1
-if [ "${1:-}" = "--scale" ]; then
-    scale=${2:?--scale needs a factor}
-    shift 2
-fi
+lang=C.UTF-8
+while :; do
+    case "${1:-}" in
+    --scale) scale=${2:?--scale needs a factor}; shift 2 ;;
+    --lang) lang=${2:?--lang needs a locale}; shift 2 ;;
+    *) break ;;
+    esac
+done
 if ! awk -v s="$scale" 'BEGIN { exit !(s + 0 > 0) }'; then
     echo "screenshot: the scale must be a positive number, not $scale" >&2
     exit 1
 fi
-default_out=$here/docs/screenshot.png
-[ "$scale" = 1 ] || default_out=$here/docs/screenshot-hidpi.png
+suffix=""
+[ "$scale" = 1 ] || suffix=-hidpi
+case "$lang" in
+zh* | C | C.* | POSIX) ;;
+*) suffix=$suffix-en ;;
+esac
+default_out=$here/docs/screenshot$suffix.png
 out=$(realpath -m "${1:-$default_out}")
 screen=$(awk -v s="$scale" 'BEGIN { printf "%dx%dx24", 800 * s, 600 * s }')
 
@@ -37,9 +49,11 @@ sample="$work/示例 文件.txt"
 printf 'Quorbix sample file\n' >"$sample"
 mkdir -p "$(dirname "$out")"
 
-# Settings go to a throw-away folder; the locale must carry the Chinese path.
+# Settings go to a throw-away folder; the character set must carry the Chinese
+# path; LANG alone picks the language.
 mkdir -m 700 "$work/runtime"
-export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" LC_ALL=C.UTF-8
+unset LC_ALL LANGUAGE LC_MESSAGES
+export XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" LC_CTYPE=C.UTF-8 LANG="$lang"
 export QUORBIX_BIN="$build/quorbix" QUORBIX_SAMPLE="$sample" QUORBIX_SHOT="$out"
 if [ "$scale" != 1 ]; then
     export QT_SCALE_FACTOR="$scale"

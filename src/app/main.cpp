@@ -1,5 +1,7 @@
 // Entry of the program: the main window is the whole program.
 #include "gui/main/frm_Main.h"
+#include "gui/toolkit/UiTranslator.h"
+#include "platform/UiLanguage.h"
 #include "settings/mod_Config.h"
 
 #include "Version.h"
@@ -13,6 +15,11 @@
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     QApplication app(argc, argv);
+    // The built-in pictures live in the GUI library; a static library's
+    // resources are linked in only when asked for by name.
+    Q_INIT_RESOURCE(icons);
+    // The user's language, from the locale, before the first window is built.
+    const UiTranslator translation(UiLanguageFromEnvironment());
     QApplication::setApplicationName(QStringLiteral(QUORBIX_TITLE));
     QApplication::setApplicationVersion(QStringLiteral(QUORBIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.quorbix.Quorbix"));

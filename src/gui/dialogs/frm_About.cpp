@@ -27,18 +27,16 @@ frm_About::frm_About(QWidget* owner, bool bAlwaysOnTop)
     : QDialog(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     NameForm(this, QStringLiteral("frm_About"));
-    setWindowTitle(QStringLiteral("关于"));
+    setWindowTitle(tr("关于"));
     setFixedSize(TwipsToPixels(3375), TwipsToPixels(2280));
     CreateControls();
 
-    lblVer->setText(QStringLiteral("版本号: %1.%2.%3")
-                        .arg(QUORBIX_VERSION_MAJOR)
-                        .arg(QUORBIX_VERSION_MINOR)
-                        .arg(QUORBIX_VERSION_PATCH));
-    lblVer->setAccessibleName(lblVer->text());
+    ShowCaption(lblVer, tr("版本号: %1.%2.%3")
+                            .arg(QUORBIX_VERSION_MAJOR)
+                            .arg(QUORBIX_VERSION_MINOR)
+                            .arg(QUORBIX_VERSION_PATCH));
     FitLabel(lblVer, TwipsRect(300, 240, 990, 195));
-    lblCR->setText(QStringLiteral(QUORBIX_COPYRIGHT));
-    lblCR->setAccessibleName(lblCR->text());
+    ShowCaption(lblCR, QStringLiteral(QUORBIX_COPYRIGHT));
     FitLabel(lblCR, TwipsRect(300, 540, 2265, 195));
 
     cmdOk->move((width() - cmdOk->width()) / 2, cmdOk->y());
@@ -52,11 +50,10 @@ void frm_About::CreateControls() {
     FitLabel(Label2, TwipsRect(300, 60, 2775, 585));
 
     Frame1 = new QGroupBox(this);
-    NameControl(Frame1, QStringLiteral("Frame1"), QStringLiteral("版本信息"));
+    NameControl(Frame1, QStringLiteral("Frame1"), tr("版本信息"));
     Frame1->setGeometry(TwipsRect(60, 660, 3255, 1215));
 
-    lblVer =
-        MakeLabel(Frame1, "lblVer", QStringLiteral("版本号: 0.1.0"), TwipsRect(300, 240, 990, 195));
+    lblVer = MakeLabel(Frame1, "lblVer", QString(), TwipsRect(300, 240, 990, 195)); // set at load
     lblDate =
         MakeLabel(Frame1, "lblDate", QStringLiteral("2013.04.23"), TwipsRect(1740, 240, 810, 195));
     lblCR = MakeLabel(Frame1, "lblCR", QString(), TwipsRect(300, 540, 2265, 195));
@@ -76,7 +73,7 @@ void frm_About::CreateControls() {
     KeepRightOf(lblURL, Label1);
     lblURL->installEventFilter(this);
 
-    cmdOk = new QPushButton(QStringLiteral("确定"), this);
+    cmdOk = new QPushButton(tr("确定"), this);
     NameControl(cmdOk, QStringLiteral("cmdOk"), cmdOk->text());
     cmdOk->setFont(SimSun9());
     cmdOk->setGeometry(TwipsRect(1260, 1920, 975, 315));

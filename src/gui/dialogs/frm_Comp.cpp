@@ -33,7 +33,7 @@ frm_Comp::frm_Comp(QWidget* owner, const CompareValues& values, bool bAlwaysOnTo
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint) {
     NameForm(this, QStringLiteral("frm_Comp"));
-    setWindowTitle(QStringLiteral("比较哈希值"));
+    setWindowTitle(tr("比较哈希值"));
     setFixedSize(TwipsToPixels(5475), TwipsToPixels(2265));
     CreateControls();
 
@@ -47,12 +47,10 @@ frm_Comp::frm_Comp(QWidget* owner, const CompareValues& values, bool bAlwaysOnTo
     for (QLineEdit* box : txtHash)
         box->setCursorPosition(0);
 
-    optHash[0]->setText(values.mdName);
-    optHash[1]->setText(values.shaName);
+    ShowCaption(optHash[0], values.mdName);
+    ShowCaption(optHash[1], values.shaName);
     for (int k = 0; k < 2; ++k) {
-        lblHash[k]->setText(optHash[k]->text() + QLatin1Char(':'));
-        optHash[k]->setAccessibleName(optHash[k]->text());
-        lblHash[k]->setAccessibleName(lblHash[k]->text());
+        ShowCaption(lblHash[k], optHash[k]->text() + QLatin1Char(':'));
         txtHash[k]->setAccessibleName(optHash[k]->text());
     }
     // Sizes follow the captions and the form font, both set only now.
@@ -86,23 +84,23 @@ void frm_Comp::CreateControls() {
     }
     optHash[0]->setChecked(true);
 
-    lblComp = new QLabel(QStringLiteral("对比值:"), this);
+    lblComp = new QLabel(tr("对比值:"), this);
     NameControl(lblComp, QStringLiteral("lblComp"), lblComp->text());
-    txtComp = Place(MakeValueBox(this, FieldUse::Editable), QStringLiteral("txtComp"),
-                    QStringLiteral("对比值"), TwipsRect(900, 1080, 4335, 270));
+    txtComp = Place(MakeValueBox(this, FieldUse::Editable), QStringLiteral("txtComp"), tr("对比值"),
+                    TwipsRect(900, 1080, 4335, 270));
     lblComp->setBuddy(txtComp);
 
-    lblType = new QLabel(QStringLiteral("类型:"), this);
+    lblType = new QLabel(tr("类型:"), this);
     NameControl(lblType, QStringLiteral("lblType"), lblType->text());
 
-    cmdComp = Place(MakeButton(this, QStringLiteral("比较")), QStringLiteral("cmdComp"),
-                    QStringLiteral("比较"), TwipsRect(900, 1860, 975, 315));
-    cmdPaste = Place(MakeButton(this, QStringLiteral("粘贴")), QStringLiteral("cmdPaste"),
-                     QStringLiteral("粘贴"), TwipsRect(1980, 1860, 975, 315));
-    cmdClear = Place(MakeButton(this, QStringLiteral("清除")), QStringLiteral("cmdClear"),
-                     QStringLiteral("清除"), TwipsRect(3060, 1860, 975, 315));
-    cmdClose = Place(MakeButton(this, QStringLiteral("关闭")), QStringLiteral("cmdClose"),
-                     QStringLiteral("关闭"), TwipsRect(4140, 1860, 975, 315));
+    cmdComp = Place(MakeButton(this, tr("比较")), QStringLiteral("cmdComp"), tr("比较"),
+                    TwipsRect(900, 1860, 975, 315));
+    cmdPaste = Place(MakeButton(this, tr("粘贴")), QStringLiteral("cmdPaste"), tr("粘贴"),
+                     TwipsRect(1980, 1860, 975, 315));
+    cmdClear = Place(MakeButton(this, tr("清除")), QStringLiteral("cmdClear"), tr("清除"),
+                     TwipsRect(3060, 1860, 975, 315));
+    cmdClose = Place(MakeButton(this, tr("关闭")), QStringLiteral("cmdClose"), tr("关闭"),
+                     TwipsRect(4140, 1860, 975, 315));
 
     // Tab order by the designed tab index: txtComp 0, cmdComp 5, cmdClose 6,
     // txtHash 7-9, cmdPaste 10, optHash 12-14, cmdClear 15.
@@ -121,8 +119,7 @@ void frm_Comp::CreateControls() {
 
 void frm_Comp::Compare() {
     if (txtComp->text().isEmpty()) {
-        UiSeams::Current().MessageBox(this, QStringLiteral("请先输入对比哈希值"),
-                                      QStringLiteral("提示"));
+        UiSeams::Current().MessageBox(this, tr("请先输入对比哈希值"), tr("提示"));
         txtComp->setFocus();
         return;
     }
@@ -133,9 +130,7 @@ void frm_Comp::Compare() {
         k = 1;
     // Case does not count; every other character does, blanks included.
     const bool same = txtHash[k]->text().toUpper() == txtComp->text().toUpper();
-    UiSeams::Current().MessageBox(
-        this, same ? QStringLiteral("ok，哈希值相同") : QStringLiteral("哈希值不同"),
-        QStringLiteral("提示"));
+    UiSeams::Current().MessageBox(this, same ? tr("ok，哈希值相同") : tr("哈希值不同"), tr("提示"));
 }
 
 void frm_Comp::Paste() {

@@ -22,7 +22,7 @@ frm_Set::frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultF
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_mainWindow(mainWindow), m_state(state), m_resultFields(std::move(resultFields)) {
     NameForm(this, QStringLiteral("frm_Set"));
-    setWindowTitle(QStringLiteral("选项"));
+    setWindowTitle(tr("选项"));
     setFixedSize(TwipsToPixels(2235), TwipsToPixels(2205));
     CreateControls();
 
@@ -36,18 +36,18 @@ frm_Set::frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultF
 }
 
 void frm_Set::CreateControls() {
-    chkAlwaysOnTop = MakeCheckBox(this, "chkAlwaysOnTop", QStringLiteral("总在最前"),
-                                  TwipsRect(240, 240, 1875, 255));
-    chkAddMenu = MakeCheckBox(this, "chkAddMenu", QStringLiteral("添加到右键菜单"),
-                              TwipsRect(240, 600, 1875, 255));
-    chkCalcStr = MakeCheckBox(this, "chkCalcStr", QStringLiteral("默认为计算字符串"),
-                              TwipsRect(240, 960, 1875, 255));
-    chkLowerHash = MakeCheckBox(this, "chkLowerHash", QStringLiteral("小写哈希值格式"),
-                                TwipsRect(240, 1320, 1875, 255));
+    chkAlwaysOnTop =
+        MakeCheckBox(this, "chkAlwaysOnTop", tr("总在最前"), TwipsRect(240, 240, 1875, 255));
+    chkAddMenu =
+        MakeCheckBox(this, "chkAddMenu", tr("添加到右键菜单"), TwipsRect(240, 600, 1875, 255));
+    chkCalcStr =
+        MakeCheckBox(this, "chkCalcStr", tr("默认为计算字符串"), TwipsRect(240, 960, 1875, 255));
+    chkLowerHash =
+        MakeCheckBox(this, "chkLowerHash", tr("小写哈希值格式"), TwipsRect(240, 1320, 1875, 255));
 
     // No default button: Enter does not save.
-    cmdSave = Place(MakeButton(this, QStringLiteral("保存")), QStringLiteral("cmdSave"),
-                    QStringLiteral("保存"), TwipsRect(720, 1860, 975, 285));
+    cmdSave = Place(MakeButton(this, tr("保存")), QStringLiteral("cmdSave"), tr("保存"),
+                    TwipsRect(720, 1860, 975, 285));
     connect(cmdSave, &QPushButton::clicked, this, &frm_Set::Save);
 
     // The designed tab order differs from the top-to-bottom order on purpose.

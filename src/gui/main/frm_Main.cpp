@@ -43,6 +43,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -52,6 +53,11 @@ QString InCase(const std::string& value, bool bLowerHash) {
     if (text == QLatin1String("None"))
         return text;
     return bLowerHash ? text.toLower() : text.toUpper();
+}
+
+// The count that picks a plural form; the number shown is always the exact one.
+template <typename Count> int PluralCount(Count count) {
+    return static_cast<int>(std::clamp<Count>(count, 0, std::numeric_limits<int>::max()));
 }
 
 const char* const kMDNames[] = {"MD5", "MD4", "MD2"};
@@ -108,8 +114,8 @@ void frm_Main::CreateControls() {
 }
 
 void frm_Main::CreateResultArea() {
-    fraHash = Place(new QGroupBox(QStringLiteral("哈希值"), this), QStringLiteral("fraHash"),
-                    QStringLiteral("哈希值"), TwipsRect(60, 60, 6735, 1515));
+    fraHash = Place(new QGroupBox(tr("哈希值"), this), QStringLiteral("fraHash"), tr("哈希值"),
+                    TwipsRect(60, 60, 6735, 1515));
     fraHash->setFont(SimSun9());
 
     const double rowTop[] = {210, 570, 930};
@@ -128,26 +134,24 @@ void frm_Main::CreateResultArea() {
     }
 
     cmdMDType = Place(MakeButton(fraHash, QStringLiteral(">")), QStringLiteral("cmdMDType"),
-                      QStringLiteral("选择MD算法"), TwipsRect(900, 300, 195, 285));
+                      tr("选择MD算法"), TwipsRect(900, 300, 195, 285));
     cmdSHAType = Place(MakeButton(fraHash, QStringLiteral(">")), QStringLiteral("cmdSHAType"),
-                       QStringLiteral("选择SHA算法"), TwipsRect(900, 660, 195, 285));
+                       tr("选择SHA算法"), TwipsRect(900, 660, 195, 285));
     for (QPushButton* button : {cmdMDType, cmdSHAType})
         button->setFont(QApplication::font());
 
     const char* const fieldName[] = {"txtMd5", "txtSha1", "txtCrc32"};
-    const char* const spokenValue[] = {"MD哈希值", "SHA哈希值", "CRC32值"};
+    const QString spokenValue[] = {tr("MD哈希值"), tr("SHA哈希值"), tr("CRC32值")};
     const double fieldTop[] = {300, 660, 1020};
     std::array<QLineEdit*, 3> fields{};
     for (int i = 0; i < 3; ++i) {
-        fields[i] =
-            Place(MakeValueField(fraHash), QString::fromLatin1(fieldName[i]),
-                  QString::fromUtf8(spokenValue[i]), TwipsRect(1200, fieldTop[i], 4995, 285));
+        fields[i] = Place(MakeValueField(fraHash), QString::fromLatin1(fieldName[i]),
+                          spokenValue[i], TwipsRect(1200, fieldTop[i], 4995, 285));
         fields[i]->setFont(Tahoma825());
         cmdCopyHash[i] =
             Place(MakeButton(fraHash, QStringLiteral(">")), ArrayName("cmdCopyHash", i),
-                  QStringLiteral("复制") + QString::fromUtf8(spokenValue[i]),
-                  TwipsRect(6240, fieldTop[i], 315, 285));
-        cmdCopyHash[i]->setToolTip(QStringLiteral("复制"));
+                  tr("复制%1").arg(spokenValue[i]), TwipsRect(6240, fieldTop[i], 315, 285));
+        cmdCopyHash[i]->setToolTip(tr("复制"));
         cmdCopyHash[i]->setFont(Tahoma825());
     }
     txtMd5 = fields[0];
@@ -156,15 +160,12 @@ void frm_Main::CreateResultArea() {
 }
 
 void frm_Main::CreateFilePage() {
-    fraCalcFile =
-        Place(new QGroupBox(QStringLiteral("计算文件哈希"), this), QStringLiteral("fraCalcFile"),
-              QStringLiteral("计算文件哈希"), TwipsRect(60, 1620, 6735, 1515));
+    fraCalcFile = Place(new QGroupBox(tr("计算文件哈希"), this), QStringLiteral("fraCalcFile"),
+                        tr("计算文件哈希"), TwipsRect(60, 1620, 6735, 1515));
     fraCalcFile->setFont(QApplication::font());
 
-    const QString caption[] = {QStringLiteral("文    件"), QStringLiteral("创建时间"),
-                               QStringLiteral("修改时间")};
-    const QString spoken[] = {QStringLiteral("文件"), QStringLiteral("创建时间"),
-                              QStringLiteral("修改时间")};
+    const QString caption[] = {tr("文    件"), tr("创建时间"), tr("修改时间")};
+    const QString spoken[] = {tr("文件"), tr("创建时间"), tr("修改时间")};
     const double rowTop[] = {210, 570, 930};
     const double labelLeft[] = {60, 120, 120};
     const char* const fieldName[] = {"txtFileName", "txtCreateTime", "txtModifyTime"};
@@ -188,23 +189,22 @@ void frm_Main::CreateFilePage() {
 }
 
 void frm_Main::CreateTextPage() {
-    fraCalcText =
-        Place(new QGroupBox(QStringLiteral("计算字符串哈希"), this), QStringLiteral("fraCalcText"),
-              QStringLiteral("计算字符串哈希"), TwipsRect(60, 1620, 6735, 1515));
+    fraCalcText = Place(new QGroupBox(tr("计算字符串哈希"), this), QStringLiteral("fraCalcText"),
+                        tr("计算字符串哈希"), TwipsRect(60, 1620, 6735, 1515));
     fraCalcText->setFont(QApplication::font());
 
     txtString = Place(new TextInputBox(fraCalcText), QStringLiteral("txtString"),
-                      QStringLiteral("要计算哈希的字符串"), TwipsRect(120, 240, 6495, 915));
+                      tr("要计算哈希的字符串"), TwipsRect(120, 240, 6495, 915));
     txtString->setFont(Tahoma825());
     txtString->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtString->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtString->setTabChangesFocus(true);
     UseButtonFace(txtString);
 
-    cmdClear = Place(MakeButton(fraCalcText, QStringLiteral("清除")), QStringLiteral("cmdClear"),
-                     QStringLiteral("清除"), TwipsRect(120, 1200, 795, 255));
-    cmdPaste = Place(MakeButton(fraCalcText, QStringLiteral("粘贴")), QStringLiteral("cmdPaste"),
-                     QStringLiteral("粘贴"), TwipsRect(1020, 1200, 795, 255));
+    cmdClear = Place(MakeButton(fraCalcText, tr("清除")), QStringLiteral("cmdClear"), tr("清除"),
+                     TwipsRect(120, 1200, 795, 255));
+    cmdPaste = Place(MakeButton(fraCalcText, tr("粘贴")), QStringLiteral("cmdPaste"), tr("粘贴"),
+                     TwipsRect(1020, 1200, 795, 255));
     for (QPushButton* button : {cmdClear, cmdPaste})
         button->setFont(QApplication::font());
 
@@ -231,11 +231,11 @@ void frm_Main::CreateTextPage() {
 }
 
 void frm_Main::CreateBottomBand() {
-    picProgress = Place(new ProgressBar(this), QStringLiteral("picProgress"),
-                        QStringLiteral("进度"), TwipsRect(60, 3233, 5775, 195));
+    picProgress = Place(new ProgressBar(this), QStringLiteral("picProgress"), tr("进度"),
+                        TwipsRect(60, 3233, 5775, 195));
     picProgress->setFont(QApplication::font());
-    lblProgress = Place(new QLabel(QStringLiteral("完成"), this), QStringLiteral("lblProgress"),
-                        QStringLiteral("状态"), TwipsRect(5940, 3240, 360, 180));
+    lblProgress = Place(new QLabel(tr("完成"), this), QStringLiteral("lblProgress"), tr("完成"),
+                        TwipsRect(5940, 3240, 360, 180));
     lblProgress->setFont(QApplication::font());
 
     struct ButtonDesign {
@@ -247,15 +247,15 @@ void frm_Main::CreateBottomBand() {
         bool tahoma;
     };
     const ButtonDesign buttons[] = {
-        {&cmdOpen, "cmdOpen", "打开...", 60, 975, true},
-        {&cmdCopy, "cmdCopy", "复制", 1140, 975, false},
-        {&cmdCompare, "cmdCompare", "比较", 2220, 975, false},
-        {&cmdSet, "cmdSet", "选项", 3300, 975, false},
-        {&cmdType, "cmdType", "计算字符串>", 4380, 1335, false},
-        {&cmdAbout, "cmdAbout", "关于", 5820, 975, true},
+        {&cmdOpen, "cmdOpen", QT_TR_NOOP("打开..."), 60, 975, true},
+        {&cmdCopy, "cmdCopy", QT_TR_NOOP("复制"), 1140, 975, false},
+        {&cmdCompare, "cmdCompare", QT_TR_NOOP("比较"), 2220, 975, false},
+        {&cmdSet, "cmdSet", QT_TR_NOOP("选项"), 3300, 975, false},
+        {&cmdType, "cmdType", QT_TR_NOOP("计算字符串>"), 4380, 1335, false},
+        {&cmdAbout, "cmdAbout", QT_TR_NOOP("关于"), 5820, 975, true},
     };
     for (const ButtonDesign& design : buttons) {
-        const QString caption = QString::fromUtf8(design.caption);
+        const QString caption = tr(design.caption);
         *design.control = Place(MakeButton(this, caption), QString::fromLatin1(design.name),
                                 caption, TwipsRect(design.left, 3600, design.width, 315));
         (*design.control)->setFont(design.tahoma ? Tahoma825() : QApplication::font());
@@ -303,7 +303,12 @@ void frm_Main::ConnectHandlers() {
     for (int i = 0; i < 3; ++i)
         connect(cmdCopyHash[i], &QPushButton::clicked, this, [this, i] { cmdCopyHash_Click(i); });
     for (int i = 0; i < 2; ++i)
-        connect(optChar[i], &QRadioButton::clicked, this, [this, i] { optChar_Click(i); });
+        // Selected by a click, the keyboard or an assistive tool's toggle:
+        // each selects once, and choosing the selected one changes nothing.
+        connect(optChar[i], &QRadioButton::toggled, this, [this, i](bool selected) {
+            if (selected)
+                optChar_Click(i);
+        });
     connect(txtString, &QPlainTextEdit::textChanged, this, [this] { CalcString(); });
     connect(cmdMDType, &QPushButton::clicked, this, [this] { mnuMDHash->popup(QCursor::pos()); });
     connect(cmdSHAType, &QPushButton::clicked, this, [this] { mnuSHAHash->popup(QCursor::pos()); });
@@ -356,6 +361,10 @@ void frm_Main::ApplyFormFont() {
     // the centred ones keep their left.
     for (QLabel* label : lblMain)
         label->adjustSize();
+    // A fallback font wider than Tahoma must not cut a row name at the edge
+    // of its box ("SHA256" in DejaVu Sans).
+    for (int i = 0; i < 3; ++i)
+        KeepInside(lblMain[i]);
     lblProgress->adjustSize();
 }
 
@@ -457,14 +466,15 @@ void frm_Main::ClearFileFields() {
 
 void frm_Main::SwitchPage() {
     if (m_state.bStrMode) {
-        fraCalcFile->setTitle(QStringLiteral("计算文件哈希"));
+        m_fileSize.reset();
+        ShowCaption(fraCalcFile, tr("计算文件哈希"));
         ClearFileFields();
-        cmdType->setText(QStringLiteral("计算字符串>"));
+        ShowCaption(cmdType, tr("计算字符串>"));
         ShowPage(fraCalcFile, fraCalcText);
         m_state.bStrMode = false;
         return;
     }
-    cmdType->setText(QStringLiteral("计算文件>"));
+    ShowCaption(cmdType, tr("计算文件>"));
     // Emptying the box runs the text hashing through its change event;
     // either way it runs once, over the empty text.
     if (txtString->document()->isEmpty())
@@ -492,9 +502,13 @@ void frm_Main::CalcString() {
         m_textCache->Assign(CurrentText());
     const TextDigestCache::Values& values = m_textCache->Compute(
         {ActiveCodePage(), m_state.bUnicodeText, m_state.lngMDHashType, m_state.lngSHAHashType});
-    fraCalcText->setTitle(QStringLiteral("计算字符串哈希 [%1字节,%2字]")
-                              .arg(static_cast<qulonglong>(values.ansiBytes))
-                              .arg(static_cast<qulonglong>(values.units)));
+    // "计算字符串哈希 [3字节,3字]": each count in its own words, so that each
+    // can take the plural form the language gives it.
+    ShowCaption(fraCalcText, tr("计算字符串哈希 [%1,%2]")
+                                 .arg(tr("%1字节", nullptr, PluralCount(values.ansiBytes))
+                                          .arg(static_cast<qulonglong>(values.ansiBytes)),
+                                      tr("%1字", nullptr, PluralCount(values.units))
+                                          .arg(static_cast<qulonglong>(values.units))));
     txtMd5->setText(InCase(values.md, m_state.bLowerHash));
     txtSha1->setText(InCase(values.sha, m_state.bLowerHash));
     txtCrc32->setText(InCase(values.crc, m_state.bLowerHash));
@@ -530,9 +544,10 @@ void frm_Main::ShowAlgorithm(bool bMD) {
         mnuSHAType[m_state.lngSHAHashType]->setChecked(true);
         SetAutoSizeCaption(lblMain[1], mnuSHAType[m_state.lngSHAHashType]->text());
     }
-    // A screen reader names the row after the algorithm it shows now.
+    // The row name starts at its designed left unless that would cut it.
     QLabel* const row = lblMain[bMD ? 0 : 1];
-    row->setAccessibleName(row->text());
+    row->move(TwipsToPixels(120), row->y());
+    KeepInside(row);
 }
 
 void frm_Main::ChooseAlgorithm(bool bMD, int index) {
@@ -578,12 +593,19 @@ void frm_Main::ShowFileResults(const FileResults& results) {
     txtSha1->setText(InCase(results.sha, m_state.bLowerHash));
     txtCrc32->setText(InCase(results.crc, m_state.bLowerHash));
     txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(results.path)));
-    fraCalcFile->setTitle(QStringLiteral("计算文件哈希 [%1字节]")
-                              .arg(results.size < 0
-                                       ? QStringLiteral("None")
-                                       : QString::number(static_cast<qlonglong>(results.size))));
+    m_fileSize = results.size;
+    ShowCaption(fraCalcFile, tr("计算文件哈希 %1").arg(SizeText()));
     txtCreateTime->setText(QString::fromStdString(results.createTime));
     txtModifyTime->setText(QString::fromStdString(results.modifyTime));
+}
+
+QString frm_Main::SizeText() const {
+    if (!m_fileSize)
+        return QString();
+    if (*m_fileSize < 0)
+        return tr("[None字节]");
+    return tr("[%1字节]", nullptr, PluralCount(*m_fileSize))
+        .arg(static_cast<qlonglong>(*m_fileSize));
 }
 
 void frm_Main::ShowDigest(bool bMD, const std::string& value) {
@@ -628,15 +650,14 @@ void frm_Main::ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verd
         return;
     }
     // "与 SHA256SUMS 一致": the list's name as it stands in the folder.
-    const QString source =
-        verdict->listName.empty()
-            ? QStringLiteral("剪贴板")
-            : QLatin1Char(' ') + QFile::decodeName(QByteArray::fromStdString(verdict->listName)) +
-                  QLatin1Char(' ');
-    const QString words = QStringLiteral("与") + source +
-                          (verdict->match ? QStringLiteral("一致") : QStringLiteral("不一致"));
-    Mark(row).Show(verdict->match, words,
-                   verdict->disputed ? QStringLiteral("清单中另有不同的值") : QString());
+    QString words;
+    if (verdict->listName.empty()) {
+        words = verdict->match ? tr("与剪贴板一致") : tr("与剪贴板不一致");
+    } else {
+        const QString list = QFile::decodeName(QByteArray::fromStdString(verdict->listName));
+        words = (verdict->match ? tr("与 %1 一致") : tr("与 %1 不一致")).arg(list);
+    }
+    Mark(row).Show(verdict->match, words, verdict->disputed ? tr("清单中另有不同的值") : QString());
 }
 
 bool frm_Main::PasteToVerify() {
@@ -652,7 +673,7 @@ bool frm_Main::PasteToVerify() {
 // ------------------------------------------------------------ result actions --
 
 void frm_Main::cmdOpen_Click() {
-    const QString path = ShowOpenDialog(this, QStringLiteral("打开文件"));
+    const QString path = ShowOpenDialog(this, tr("打开文件"));
     if (!path.isEmpty())
         ShellCalcFileHash(QFile::encodeName(path).toStdString());
 }
@@ -662,10 +683,12 @@ void frm_Main::cmdCopy_Click() {
         lblMain[0]->text().toStdU16String(),   txtMd5->text().toStdU16String(),
         lblMain[1]->text().toStdU16String(),   txtSha1->text().toStdU16String(),
         txtCrc32->text().toStdU16String(),     txtFileName->text().toStdU16String(),
-        fraCalcFile->title().toStdU16String(), txtCreateTime->text().toStdU16String(),
+        SizeText().toStdU16String(),           txtCreateTime->text().toStdU16String(),
         txtModifyTime->text().toStdU16String()};
+    const ReportLabels labels{tr("文件").toStdU16String(), tr("大小").toStdU16String(),
+                              tr("创建时间").toStdU16String(), tr("修改时间").toStdU16String()};
     UiSeams::Current().SetClipboardText(
-        QString::fromStdU16String(BuildReport(fields, m_state.bStrMode)));
+        QString::fromStdU16String(BuildReport(fields, labels, m_state.bStrMode)));
 }
 
 void frm_Main::cmdCopyHash_Click(int index) {
@@ -676,8 +699,7 @@ void frm_Main::cmdCopyHash_Click(int index) {
 void frm_Main::cmdCompare_Click() {
     const QString md = txtMd5->text();
     if (md.isEmpty() || md == QLatin1String("None")) {
-        UiSeams::Current().MessageBox(this, QStringLiteral("请先计算哈希值"),
-                                      QStringLiteral("提示"));
+        UiSeams::Current().MessageBox(this, tr("请先计算哈希值"), tr("提示"));
         return;
     }
     frm_Comp dialog(this,
@@ -698,13 +720,32 @@ void frm_Main::cmdAbout_Click() {
 }
 
 // ------------------------------------------------------- progress display --
+
+QString frm_Main::StatusText(const std::string& utf8Caption) {
+    // The engines speak the design's words; they are put into the user's
+    // language here, at the edge of the core.
+    const QString caption = QString::fromStdString(utf8Caption);
+    const QString computing = QStringLiteral("计算");
+    if (caption == QStringLiteral("完成"))
+        return tr("完成");
+    if (caption == QStringLiteral("已取消"))
+        return tr("已取消");
+    if (caption.startsWith(computing))
+        return tr("计算%1").arg(caption.mid(computing.size()));
+    return caption;
+}
+
 // The tap sees each call once the window has made it, so what it does there
 // (close the window, say) comes after the call, as an event would.
 
 void frm_Main::SetCaption(const std::string& utf8Caption) {
     if (m_bClosed)
         return;
-    SetAutoSizeCaption(lblProgress, QString::fromStdString(utf8Caption));
+    SetAutoSizeCaption(lblProgress, StatusText(utf8Caption));
+    // A status wider than the room right of the bar moves left rather than
+    // being cut at the window's edge.
+    lblProgress->move(TwipsToPixels(5940), lblProgress->y());
+    KeepInside(lblProgress);
     if (m_tap)
         m_tap->SetCaption(utf8Caption);
 }

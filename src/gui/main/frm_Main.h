@@ -110,6 +110,9 @@ private:
     void ShowAlgorithm(bool bMD, std::int32_t index) override;
     void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override;
     void ClearFileFields();
+    // The shown file's size as the file page and the report give it:
+    // "[500字节]", "[None字节]" when unknown; empty while no file is shown.
+    QString SizeText() const;
 
     // Verifying without typing: the verdict marks of the three value fields,
     // and Ctrl+V on the file page.
@@ -125,6 +128,7 @@ private:
     void cmdAbout_Click();
 
     // The progress display over picProgress and lblProgress.
+    static QString StatusText(const std::string& utf8Caption);
     void SetCaption(const std::string& utf8Caption) override;
     void Clear() override;
     void Repaint() override;
@@ -140,6 +144,8 @@ private:
     // The window's CRC engine; the text page takes its CRC-32 from its cache
     // and the file passes have engines of their own.
     std::unique_ptr<cls_CRC32> objCRC;
+    // The size of the file shown on the file page; none since it came forward.
+    std::optional<std::int64_t> m_fileSize;
     // The text page's text and values, following each change of txtString.
     std::unique_ptr<TextDigestCache> m_textCache;
 

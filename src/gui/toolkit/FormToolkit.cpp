@@ -1,5 +1,7 @@
 #include "gui/toolkit/FormToolkit.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
@@ -73,8 +75,20 @@ void ClearWindowIcon(QWidget* form) {
     form->setWindowIcon(QIcon(blank));
 }
 
+void ShowCaption(QWidget* control, const QString& caption) {
+    if (auto* label = qobject_cast<QLabel*>(control))
+        label->setText(caption);
+    else if (auto* frame = qobject_cast<QGroupBox*>(control))
+        frame->setTitle(caption);
+    else if (auto* button = qobject_cast<QAbstractButton*>(control))
+        button->setText(caption);
+    // The widget raises the name-changed event itself; a status label that
+    // changes is announced this way.
+    control->setAccessibleName(caption);
+}
+
 void SetAutoSizeCaption(QLabel* label, const QString& caption) {
-    label->setText(caption);
+    ShowCaption(label, caption);
     label->adjustSize();
 }
 
@@ -87,6 +101,16 @@ void KeepLeftOf(QLabel* label, const QWidget* right, int margin) {
     const int overlap = label->geometry().right() + 2 - right->geometry().left();
     if (overlap > 0)
         label->move(std::max(margin, label->x() - overlap), label->y());
+}
+
+void KeepInside(QLabel* label, int margin) {
+    const QWidget* box = label->parentWidget();
+    if (!box)
+        return;
+    // The box's edge is its outermost pixel on each side.
+    const int overflow = label->geometry().right() - (box->width() - 2);
+    if (overflow > 0)
+        label->move(std::max(margin, label->x() - overflow), label->y());
 }
 
 void KeepRightOf(QWidget* control, const QLabel* left, int gap) {

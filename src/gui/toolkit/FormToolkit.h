@@ -88,6 +88,11 @@ void ClearWindowIcon(QWidget* form);
 
 // --------------------------------------------------------------- labels --
 
+// Every caption set after a control is built goes through here (label text,
+// frame title, button text): the caption also becomes what a screen reader
+// says, and assistive tools are told the name changed, so the two never drift.
+void ShowCaption(QWidget* control, const QString& caption);
+
 // An auto-size label takes the size of its caption whenever it changes.
 void SetAutoSizeCaption(QLabel* label, const QString& caption);
 
@@ -99,6 +104,11 @@ void FitLabel(QLabel* label, const QRect& designed);
 // A label that would run under the control to its right moves left just
 // enough to stay readable, never closer than `margin` to its container's edge.
 void KeepLeftOf(QLabel* label, const QWidget* right, int margin = 4);
+
+// A label that would run past the right edge of the box it lies in (its
+// parent, with a one-pixel edge) moves left just enough to stay whole inside
+// it, never closer than `margin` to the box's left edge.
+void KeepInside(QLabel* label, int margin = 2);
 
 // A control that starts under the label to its left moves right just enough
 // to clear it.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -17,7 +18,8 @@ void UiSeams::MessageBox(QWidget* parent, const QString& text, const QString& ti
 }
 
 QString UiSeams::OpenFileDialog(QWidget* owner, const QString& title) {
-    return QFileDialog::getOpenFileName(owner, title, QString(), QStringLiteral("所有文件 (*)"));
+    return QFileDialog::getOpenFileName(owner, title, QString(),
+                                        QCoreApplication::translate("UiSeams", "所有文件 (*)"));
 }
 
 bool UiSeams::OpenUrl(const QUrl& url) {

@@ -61,9 +61,11 @@ void VerdictMark::Show(bool match, const QString& words, const QString& note) {
     m_action->setToolTip(toolTip);
     m_action->setText(words);
     m_field->setToolTip(toolTip);
-    QString spoken = m_plainName.isEmpty() ? words : m_plainName + QStringLiteral("，") + words;
+    // The parts of a spoken name are joined as the language writes a pause.
+    const QString pause = tr("，");
+    QString spoken = m_plainName.isEmpty() ? words : m_plainName + pause + words;
     if (!note.isEmpty())
-        spoken += QStringLiteral("，") + note;
+        spoken += pause + note;
     m_field->setAccessibleName(spoken);
 }
 

@@ -1,5 +1,7 @@
 #include "gui/dialogs/frm_About.h"
 
+#include "gui/toolkit/UiTranslator.h"
+#include "support/CaptionCheck.h"
 #include "support/DialogTestKit.h"
 
 #include <QApplication>
@@ -98,5 +100,18 @@ TEST(AboutDialog, LinkClickOpensTheHomePageOverHttpsAndStaysOpen) {
     EXPECT_TRUE(seams.messages.empty());
     EXPECT_TRUE(dialog.isVisible());
 }
+
+class AboutDialogInLanguage : public ::testing::TestWithParam<UiLanguage> {};
+
+TEST_P(AboutDialogInLanguage, EveryCaptionIsWhole) {
+    const UiTranslator translation(GetParam());
+    frm_About dialog(nullptr, false);
+    dialog.show();
+    caption_check::ExpectEveryCaptionWhole(&dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, AboutDialogInLanguage,
+                         ::testing::Values(UiLanguage::Chinese, UiLanguage::English),
+                         caption_check::LanguageName);
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "gui/dialogs/frm_Comp.h"
 
+#include "gui/toolkit/UiTranslator.h"
+#include "support/CaptionCheck.h"
 #include "support/DialogTestKit.h"
 
 #include <QApplication>
@@ -242,5 +244,25 @@ TEST_F(CompareDialogTest, EscCloseButtonAndCloseBoxCloseIt) {
     }
     EXPECT_TRUE(seams.messages.empty());
 }
+
+class CompareDialogInLanguage : public ::testing::TestWithParam<UiLanguage> {};
+
+// With the longest algorithm names in both rows.
+TEST_P(CompareDialogInLanguage, EveryCaptionIsWhole) {
+    const UiTranslator translation(GetParam());
+    for (const char* md : {"MD5", "MD4", "MD2"}) {
+        CompareValues values = kUpperValues;
+        values.mdName = QString::fromLatin1(md);
+        values.shaName = QStringLiteral("SHA512");
+        frm_Comp dialog(nullptr, values, false);
+        dialog.show();
+        SCOPED_TRACE(md);
+        caption_check::ExpectEveryCaptionWhole(&dialog);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, CompareDialogInLanguage,
+                         ::testing::Values(UiLanguage::Chinese, UiLanguage::English),
+                         caption_check::LanguageName);
 
 } // namespace

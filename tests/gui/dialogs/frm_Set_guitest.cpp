@@ -1,6 +1,8 @@
 #include "gui/dialogs/frm_Set.h"
 
+#include "gui/toolkit/UiTranslator.h"
 #include "settings/AppState.h"
+#include "support/CaptionCheck.h"
 #include "support/DialogTestKit.h"
 #include "support/ScopedHome.h"
 #include "support/TempDir.h"
@@ -186,5 +188,20 @@ TEST_F(OptionsDialogTest, CloseBoxAppliesNothing) {
     EXPECT_FALSE(Box("chkAlwaysOnTop")->isChecked());
     EXPECT_FALSE(Box("chkLowerHash")->isChecked());
 }
+
+class OptionsDialogInLanguage : public ::testing::TestWithParam<UiLanguage> {};
+
+TEST_P(OptionsDialogInLanguage, EveryCaptionIsWhole) {
+    const UiTranslator translation(GetParam());
+    QWidget mainWindow;
+    AppState state;
+    frm_Set dialog(&mainWindow, state, {});
+    dialog.show();
+    caption_check::ExpectEveryCaptionWhole(&dialog);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, OptionsDialogInLanguage,
+                         ::testing::Values(UiLanguage::Chinese, UiLanguage::English),
+                         caption_check::LanguageName);
 
 } // namespace

@@ -2,13 +2,18 @@
 // value fields, names, and auto-size labels that stay readable.
 #include "gui/toolkit/FormToolkit.h"
 
+#include <QAccessible>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,6 +86,30 @@ TEST(FormToolkitTest, PlaceNamesAControlForScriptsAndScreenReaders) {
     EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("lblMain(3)")), label);
 }
 
+// A caption set later is what a screen reader says, whatever kind of
+// control shows it.
+TEST(FormToolkitTest, ACaptionShownIsTheSpokenName) {
+    QWidget form;
+    QWidget* const controls[] = {new QLabel(QStringLiteral("状态"), &form),
+                                 new QGroupBox(QStringLiteral("计算文件哈希"), &form),
+                                 MakeButton(&form, QStringLiteral("计算字符串>")),
+                                 new QRadioButton(QStringLiteral("MD5"), &form)};
+    for (QWidget* control : controls) {
+        SCOPED_TRACE(control->metaObject()->className());
+        NameControl(control, QStringLiteral("control"), QStringLiteral("as built"));
+        ShowCaption(control, QStringLiteral("计算文件哈希 [500字节]"));
+        QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(spoken, nullptr);
+        EXPECT_EQ(spoken->text(QAccessible::Name).toStdString(), "计算文件哈希 [500字节]");
+        EXPECT_EQ(control->accessibleDescription(), QStringLiteral("control"));
+    }
+    EXPECT_EQ(static_cast<QLabel*>(controls[0])->text(), QStringLiteral("计算文件哈希 [500字节]"));
+    EXPECT_EQ(static_cast<QGroupBox*>(controls[1])->title(),
+              QStringLiteral("计算文件哈希 [500字节]"));
+    EXPECT_EQ(static_cast<QPushButton*>(controls[2])->text(),
+              QStringLiteral("计算文件哈希 [500字节]"));
+}
+
 // A label whose caption is wider than designed (a wider fallback font, a
 // longer caption) against the control to its right.
 TEST(FormToolkitTest, AWideLabelStaysReadableBesideItsNeighbour) {
@@ -106,6 +135,24 @@ TEST(FormToolkitTest, AWideLabelStaysReadableBesideItsNeighbour) {
     KeepLeftOf(narrow, field);
     EXPECT_EQ(narrow->pos(), QPoint(16, 32));
     EXPECT_EQ(narrow->size(), QSize(25, 13).expandedTo(narrow->sizeHint()));
+
+    // A label wider than the box it lies in moves left to stay inside its
+    // edge, never past the margin; one that fits stays.
+    auto* box = new QGroupBox(&form);
+    box->setGeometry(TwipsRect(120, 570, 735, 375));
+    for (const char* caption : {"SHA1", "SHA512", "SHA512 and far more"}) {
+        SCOPED_TRACE(caption);
+        auto* row = new QLabel(QString::fromLatin1(caption), box);
+        row->move(8, 8);
+        row->adjustSize();
+        const bool fits = row->geometry().right() <= box->width() - 2;
+        KeepInside(row);
+        EXPECT_EQ(row->y(), 8);
+        if (fits)
+            EXPECT_EQ(row->x(), 8);
+        else
+            EXPECT_EQ(row->x(), std::max(2, box->width() - 1 - row->width()));
+    }
 
     // A control right of a wide label moves clear of it instead.
     auto* link = new QLabel(QStringLiteral("example.org"), &form);

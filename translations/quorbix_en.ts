@@ -1,0 +1,295 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="zh_CN">
+<context>
+    <name>UiSeams</name>
+    <message>
+        <source>所有文件 (*)</source>
+        <translation>All files (*)</translation>
+    </message>
+</context>
+<context>
+    <name>VerdictMark</name>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>frm_About</name>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>版本号: %1.%2.%3</source>
+        <translation>Version: %1.%2.%3</translation>
+    </message>
+    <message>
+        <source>版本信息</source>
+        <translation>Version information</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>frm_Comp</name>
+    <message>
+        <source>比较哈希值</source>
+        <translation>Compare Hashes</translation>
+    </message>
+    <message>
+        <source>对比值:</source>
+        <translation>Value:</translation>
+    </message>
+    <message>
+        <source>对比值</source>
+        <translation>Value to compare</translation>
+    </message>
+    <message>
+        <source>类型:</source>
+        <translation>Type:</translation>
+    </message>
+    <message>
+        <source>比较</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>请先输入对比哈希值</source>
+        <translation>Enter a value to compare first.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>ok，哈希值相同</source>
+        <translation>OK, the values match.</translation>
+    </message>
+    <message>
+        <source>哈希值不同</source>
+        <translation>The values differ.</translation>
+    </message>
+</context>
+<context>
+    <name>frm_Main</name>
+    <message>
+        <source>哈希值</source>
+        <translation>Hashes</translation>
+    </message>
+    <message>
+        <source>选择MD算法</source>
+        <translation>Choose MD algorithm</translation>
+    </message>
+    <message>
+        <source>选择SHA算法</source>
+        <translation>Choose SHA algorithm</translation>
+    </message>
+    <message>
+        <source>MD哈希值</source>
+        <translation>MD value</translation>
+    </message>
+    <message>
+        <source>SHA哈希值</source>
+        <translation>SHA value</translation>
+    </message>
+    <message>
+        <source>CRC32值</source>
+        <translation>CRC32 value</translation>
+    </message>
+    <message>
+        <source>复制%1</source>
+        <translation>Copy %1</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>计算文件哈希</source>
+        <translation>File hash</translation>
+    </message>
+    <message>
+        <source>文    件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>创建时间</source>
+        <translation>Created</translation>
+    </message>
+    <message>
+        <source>修改时间</source>
+        <translation>Modified</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>计算字符串哈希</source>
+        <translation>Text hash</translation>
+    </message>
+    <message>
+        <source>要计算哈希的字符串</source>
+        <translation>Text to hash</translation>
+    </message>
+    <message>
+        <source>清除</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>粘贴</source>
+        <translation>Paste</translation>
+    </message>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>打开...</source>
+        <translation>Open...</translation>
+    </message>
+    <message>
+        <source>比较</source>
+        <translation>Compare</translation>
+    </message>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>计算字符串&gt;</source>
+        <translation>Text &gt;</translation>
+    </message>
+    <message>
+        <source>关于</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>计算文件&gt;</source>
+        <translation>File &gt;</translation>
+    </message>
+    <message>
+        <source>计算字符串哈希 [%1,%2]</source>
+        <translation>Text hash [%1, %2]</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1字节</source>
+        <translation>
+            <numerusform>%1 byte</numerusform>
+            <numerusform>%1 bytes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1字</source>
+        <translation>
+            <numerusform>%1 character</numerusform>
+            <numerusform>%1 characters</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>计算文件哈希 %1</source>
+        <translation>File hash %1</translation>
+    </message>
+    <message>
+        <source>[None字节]</source>
+        <translation>[None]</translation>
+    </message>
+    <message numerus="yes">
+        <source>[%1字节]</source>
+        <translation>
+            <numerusform>[%1 byte]</numerusform>
+            <numerusform>[%1 bytes]</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>与剪贴板一致</source>
+        <translation>Matches the clipboard</translation>
+    </message>
+    <message>
+        <source>与剪贴板不一致</source>
+        <translation>Does not match the clipboard</translation>
+    </message>
+    <message>
+        <source>与 %1 一致</source>
+        <translation>Matches %1</translation>
+    </message>
+    <message>
+        <source>与 %1 不一致</source>
+        <translation>Does not match %1</translation>
+    </message>
+    <message>
+        <source>清单中另有不同的值</source>
+        <translation>The list also gives a different value</translation>
+    </message>
+    <message>
+        <source>打开文件</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>请先计算哈希值</source>
+        <translation>Compute a hash first.</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+    <message>
+        <source>计算%1</source>
+        <translation>%1...</translation>
+    </message>
+</context>
+<context>
+    <name>frm_Set</name>
+    <message>
+        <source>选项</source>
+        <translation>Options</translation>
+    </message>
+    <message>
+        <source>总在最前</source>
+        <translation>Always on top</translation>
+    </message>
+    <message>
+        <source>添加到右键菜单</source>
+        <translation>Context menu</translation>
+    </message>
+    <message>
+        <source>默认为计算字符串</source>
+        <translation>Text page first</translation>
+    </message>
+    <message>
+        <source>小写哈希值格式</source>
+        <translation>Lower-case hex</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+</context>
+</TS>
