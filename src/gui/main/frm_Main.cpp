@@ -724,7 +724,7 @@ void frm_Main::cmdAbout_Click() {
 QString frm_Main::StatusText(const std::string& utf8Caption) {
     // The engines speak the design's words; they are put into the user's
     // language here, at the edge of the core.
-    const QString caption = QString::fromStdString(utf8Caption);
+    QString caption = QString::fromStdString(utf8Caption);
     const QString computing = QStringLiteral("计算");
     if (caption == QStringLiteral("完成"))
         return tr("完成");
