@@ -2,8 +2,8 @@
 // defaults without blocking, saving never destroys what stands there.
 #include "faults/Unprivileged.h"
 #include "settings/AppState.h"
-#include "support/ScopedEnv.h"
 #include "settings/mod_Config.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
