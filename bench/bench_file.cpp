@@ -3,6 +3,7 @@
 // CRC-32) with a progress display that draws nothing, and prints each
 // result with its wall-clock and CPU time:
 //   MD5     <hex> wall 1.234 s cpu 1.230 s
+#include "FileBenchArgs.h"
 #include "engines/DigestAlgorithm.h"
 #include "engines/IProgressDisplay.h"
 #include "engines/cls_CRC32.h"
@@ -54,32 +55,16 @@ void Print(const std::string& name, const std::string& result, Seconds seconds) 
                 seconds.cpu);
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: quorbix_bench_file FILE [--md N] [--sha N]\n");
-    return 2;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    std::string path;
-    std::int32_t md = 0;
-    std::int32_t sha = 0;
-    for (int i = 1; i < argc; ++i) {
-        if ((std::strcmp(argv[i], "--md") == 0 || std::strcmp(argv[i], "--sha") == 0) &&
-            i + 1 < argc) {
-            std::int32_t value = static_cast<std::int32_t>(std::atoi(argv[i + 1]));
-            (argv[i][2] == 'm' ? md : sha) = value;
-            ++i;
-        } else if (path.empty() && argv[i][0] != '-') {
-            path = argv[i];
-        } else {
-            return Usage();
-        }
-    }
-    if (path.empty())
-        return Usage();
+    const std::optional<FileBenchArgs> args = ParseFileBenchArgs(argc, argv, "quorbix_bench_file");
+    if (!args)
+        return 2;
+    const std::string& path = args->path;
+    const std::int32_t md = args->md;
+    const std::int32_t sha = args->sha;
 
     NullProgress progress;
     const std::string mdName(SelectDigest(true, md).name);

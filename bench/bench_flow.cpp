@@ -5,6 +5,7 @@
 // gap between its ticks (the window's longest stall). Prints:
 //   flow MD5 SHA1 CRC32 wall 1.234 s cpu 2.345 s stall 4.1 ms
 // then the three values. Exit status 1 when a value is "None".
+#include "FileBenchArgs.h"
 #include "ScratchFolder.h"
 #include "gui/main/frm_Main.h"
 
@@ -33,11 +34,6 @@ double CpuNow() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
 
-int Usage() {
-    std::fprintf(stderr, "usage: quorbix_bench_flow FILE [--md N] [--sha N]\n");
-    return 2;
-}
-
 std::string Field(QWidget& window, const char* name) {
     auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(name));
     return field ? field->text().toStdString() : std::string("?");
@@ -52,22 +48,12 @@ std::string Label(QWidget& window, const char* name) {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    std::string path;
-    int md = 0;
-    int sha = 0;
-    for (int i = 1; i < argc; ++i) {
-        if ((std::strcmp(argv[i], "--md") == 0 || std::strcmp(argv[i], "--sha") == 0) &&
-            i + 1 < argc) {
-            (argv[i][2] == 'm' ? md : sha) = std::atoi(argv[i + 1]);
-            ++i;
-        } else if (path.empty() && argv[i][0] != '-') {
-            path = argv[i];
-        } else {
-            return Usage();
-        }
-    }
-    if (path.empty())
-        return Usage();
+    const std::optional<FileBenchArgs> args = ParseFileBenchArgs(argc, argv, "quorbix_bench_flow");
+    if (!args)
+        return 2;
+    const std::string& path = args->path;
+    const std::int32_t md = args->md;
+    const std::int32_t sha = args->sha;
 
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -5,6 +5,7 @@
 #include "engines/Crc32Kernels.h"
 #include "engines/mod_Hash.h"
 #include "platform/CodePage.h"
+#include "support/TextReference.h"
 #include "workflow/TextDigestCache.h"
 
 #include <algorithm>
@@ -21,27 +22,6 @@ namespace {
 constexpr char16_t kPalette[] = {u'a',      u' ',      u'\n',  u'\r',    0x2028,
                                  0x2029,    0x0000,    0xD83D, 0xDE00,   u'\u00E9',
                                  u'\u4E2D', u'\u6587', 0xFFFD, u'\u20AC'};
-
-TextDigestCache::Values Reference(const std::u16string& typed,
-                                  const TextDigestCache::Settings& settings) {
-    std::u16string text = typed;
-    for (char16_t& unit : text)
-        if (unit == u'\r' || unit == 0x2028 || unit == 0x2029)
-            unit = u'\n';
-    const std::string ansi = ToCodePage(text, settings.codePage);
-    const std::string bytes = settings.bUnicode ? ToUtf16Le(text) : ansi;
-    TextDigestCache::Values values;
-    values.md = HashBytes(true, settings.mdIndex, bytes.data(), bytes.size());
-    values.sha = HashBytes(false, settings.shaIndex, bytes.data(), bytes.size());
-    const std::uint32_t reg = Crc32UpdateBytewise(
-        0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(~reg));
-    values.crc = crc;
-    values.ansiBytes = std::min(ansi.find('\0'), ansi.size());
-    values.units = text.size();
-    return values;
-}
 
 } // namespace
 
@@ -74,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         }
         const TextDigestCache::Values& got = cache.Compute(settings);
-        const TextDigestCache::Values want = Reference(text, settings);
+        const TextDigestCache::Values want = ReferenceValues(text, settings);
         if (got.md != want.md || got.sha != want.sha || got.crc != want.crc ||
             got.ansiBytes != want.ansiBytes || got.units != want.units)
             std::abort();

@@ -5,6 +5,8 @@
 // cut by separate changes, in the code sets users have.
 #include "workflow/TextDigestCache.h"
 
+#include "support/TextReference.h"
+
 #include "engines/Crc32Kernels.h"
 #include "engines/mod_Hash.h"
 #include "platform/CodePage.h"
@@ -21,31 +23,6 @@
 namespace {
 
 using Settings = TextDigestCache::Settings;
-
-std::u16string AsHashed(std::u16string text) {
-    for (char16_t& unit : text)
-        if (unit == u'\r' || unit == u'\u2028' || unit == u'\u2029')
-            unit = u'\n';
-    return text;
-}
-
-// The values of the whole text computed from scratch, as the engines give them.
-TextDigestCache::Values Reference(const std::u16string& typed, const Settings& settings) {
-    const std::u16string text = AsHashed(typed);
-    const std::string ansi = ToCodePage(text, settings.codePage);
-    const std::string bytes = settings.bUnicode ? ToUtf16Le(text) : ansi;
-    TextDigestCache::Values values;
-    values.md = HashBytes(true, settings.mdIndex, bytes.data(), bytes.size());
-    values.sha = HashBytes(false, settings.shaIndex, bytes.data(), bytes.size());
-    const std::uint32_t reg = Crc32UpdateBytewise(
-        0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    char crc[9];
-    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(~reg));
-    values.crc = crc;
-    values.ansiBytes = std::min(ansi.find('\0'), ansi.size());
-    values.units = text.size();
-    return values;
-}
 
 void ExpectSame(const TextDigestCache::Values& got, const TextDigestCache::Values& want) {
     EXPECT_EQ(got.md, want.md);
@@ -136,7 +113,7 @@ TEST_P(TextDigestCacheTest, EveryChangeGivesTheValuesOfTheWholeText) {
             Settings settings{GetParam(), bUnicode, 0, 0};
             TextDigestCache cache(8);
             std::u16string text;
-            ExpectSame(cache.Compute(settings), Reference(text, settings));
+            ExpectSame(cache.Compute(settings), ReferenceValues(text, settings));
             for (std::size_t i = 0; i < script.steps.size(); ++i) {
                 SCOPED_TRACE("step " + std::to_string(i));
                 const Step& step = script.steps[i];
@@ -146,7 +123,7 @@ TEST_P(TextDigestCacheTest, EveryChangeGivesTheValuesOfTheWholeText) {
                     text.replace(step.position, step.removed, step.added);
                     cache.Replace(step.position, step.removed, step.added);
                 }
-                ExpectSame(cache.Compute(settings), Reference(text, settings));
+                ExpectSame(cache.Compute(settings), ReferenceValues(text, settings));
                 EXPECT_EQ(cache.Text(), AsHashed(text));
             }
         }
@@ -174,7 +151,7 @@ TEST_P(TextDigestCacheTest, RandomChangesKeepTheValuesRight) {
         if (change % 50 == 49)
             settings.bUnicode = !settings.bUnicode;
         SCOPED_TRACE("change " + std::to_string(change));
-        ExpectSame(cache.Compute(settings), Reference(text, settings));
+        ExpectSame(cache.Compute(settings), ReferenceValues(text, settings));
         if (HasFailure())
             break;
     }
@@ -192,12 +169,12 @@ TEST(TextDigestCache, StatefulCodeSetsConvertTheWholeText) {
     TextDigestCache cache(8);
     cache.Assign(kBase);
     const Settings jis{"ISO-2022-JP", false, 0, 0};
-    ExpectSame(cache.Compute(jis), Reference(kBase, jis));
+    ExpectSame(cache.Compute(jis), ReferenceValues(kBase, jis));
     EXPECT_FALSE(cache.Piecewise());
     EXPECT_EQ(cache.SegmentCount(), 1u);
 
     const Settings gbk{"GBK", false, 0, 0};
-    ExpectSame(cache.Compute(gbk), Reference(kBase, gbk));
+    ExpectSame(cache.Compute(gbk), ReferenceValues(kBase, gbk));
     EXPECT_TRUE(cache.Piecewise());
     EXPECT_GT(cache.SegmentCount(), 4u);
 }
@@ -209,7 +186,7 @@ TEST(TextDigestCache, SwitchingCodeSetsStartsOver) {
         SCOPED_TRACE(codePage);
         for (const bool bUnicode : {false, true}) {
             const Settings settings{codePage, bUnicode, 0, 0};
-            ExpectSame(cache.Compute(settings), Reference(kBase, settings));
+            ExpectSame(cache.Compute(settings), ReferenceValues(kBase, settings));
         }
     }
 }
@@ -239,7 +216,7 @@ TEST(TextDigestCache, SegmentsStayNearTheirSizeWhateverTheChanges) {
         cache.Compute(settings);
     }
     EXPECT_LE(cache.SegmentCount(), 500u / 32 + 2);
-    ExpectSame(cache.Compute(settings), Reference(std::u16string(500, u'x'), settings));
+    ExpectSame(cache.Compute(settings), ReferenceValues(std::u16string(500, u'x'), settings));
 }
 
 } // namespace
