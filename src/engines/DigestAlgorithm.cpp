@@ -1,4 +1,5 @@
 #include "engines/DigestAlgorithm.h"
+#include "engines/Md5Context.h"
 
 #include <nettle/md2.h>
 #include <nettle/md4.h>
@@ -65,6 +66,14 @@ constexpr char kSHA256[] = "SHA256";
 constexpr char kSHA384[] = "SHA384";
 constexpr char kSHA512[] = "SHA512";
 
+// Our block function where the processor has three-input logic; OpenSSL's
+// otherwise, which is faster than plain C.
+std::unique_ptr<DigestContext> CreateMd5() {
+    if (Md5HasTernaryLogic())
+        return std::make_unique<Md5Context>();
+    return CreateEvp<kMD5>();
+}
+
 // MD2 and MD4 are gone from OpenSSL 3's default provider; Nettle keeps them.
 template <typename Ctx, void (*Init)(Ctx*), void (*Step)(Ctx*, std::size_t, const std::uint8_t*),
           void (*Finish)(Ctx*, std::size_t, std::uint8_t*), std::size_t Size>
@@ -94,7 +103,7 @@ template <typename Context> std::unique_ptr<DigestContext> CreateNettle() {
 }
 
 constexpr DigestAlgorithm kDigests[] = {
-    {DigestFamily::MD, 0, "MD5", 16, "D41D8CD98F00B204E9800998ECF8427E", CreateEvp<kMD5>},
+    {DigestFamily::MD, 0, "MD5", 16, "D41D8CD98F00B204E9800998ECF8427E", CreateMd5},
     {DigestFamily::MD, 1, "MD4", 16, "31D6CFE0D16AE931B73C59D7E0C089C0", CreateNettle<Md4Context>},
     {DigestFamily::MD, 2, "MD2", 16, "8350E5A3E24C153DF2275C9F80692773", CreateNettle<Md2Context>},
     {DigestFamily::SHA, 0, "SHA1", 20, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",

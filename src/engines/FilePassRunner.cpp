@@ -112,7 +112,7 @@ bool FilePassRunner::Ring::Open() {
         static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileLength));
     if (slotBytes > 0)
         for (auto& slot : buffers) {
-            slot.reset(new (std::nothrow) std::uint8_t[slotBytes]);
+            slot = FileReader::AllocateBuffer(slotBytes);
             if (!slot)
                 return false;
         }

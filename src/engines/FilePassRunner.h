@@ -121,7 +121,7 @@ private:
         // cancelled or not.
         std::array<std::uint64_t, 3> consumed{};
         std::array<bool, 3> reading{};
-        std::array<std::unique_ptr<std::uint8_t[]>, kSlots> buffers;
+        std::array<FileReader::Buffer, kSlots> buffers;
 
         bool Open();
         bool MayFill(std::uint64_t index) const; // with the mutex held

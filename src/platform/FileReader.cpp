@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 FileReader::~FileReader() {
@@ -37,7 +40,48 @@ bool FileReader::Open(const std::string& path) {
     m_modified = info.st_mtim;
     m_advised = 0;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    OpenDirect(path, info);
     return true;
+}
+
+void FileReader::OpenDirect(const std::string& path, const struct stat& opened) {
+    if (m_length == 0)
+        return;
+    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_DIRECT);
+    if (fd < 0)
+        return; // the file system reads through the cache only
+    // Only the file already open, and only where its alignment needs are met.
+    struct statx facts {};
+    const bool usable =
+        statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_DIOALIGN, &facts) == 0 &&
+        (facts.stx_mask & STATX_INO) && (facts.stx_mask & STATX_DIOALIGN) &&
+        facts.stx_ino == opened.st_ino &&
+        makedev(facts.stx_dev_major, facts.stx_dev_minor) == opened.st_dev &&
+        facts.stx_dio_mem_align != 0 && kDirectAlignment % facts.stx_dio_mem_align == 0 &&
+        facts.stx_dio_offset_align != 0 && kDirectAlignment % facts.stx_dio_offset_align == 0;
+    // A mapping that is never touched, only asked which pages the cache holds
+    // (mincore); untouched, it cannot fault should the file shrink.
+    void* map = usable ? mmap(nullptr, m_length, PROT_READ, MAP_SHARED, m_fd, 0) : MAP_FAILED;
+    if (map == MAP_FAILED) {
+        close(fd);
+        return;
+    }
+    m_directFd = fd;
+    m_map = map;
+}
+
+bool FileReader::InCache(std::uint64_t offset, std::size_t count) {
+    const auto pageSize = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    const std::uint64_t first = offset / pageSize * pageSize;
+    const std::uint64_t end = std::min(offset + count, m_length);
+    if (end <= first)
+        return true;
+    m_resident.resize(static_cast<std::size_t>((end - first + pageSize - 1) / pageSize));
+    if (mincore(static_cast<unsigned char*>(m_map) + first, static_cast<std::size_t>(end - first),
+                m_resident.data()) != 0)
+        return true; // unknown: the cache's path works either way
+    return std::all_of(m_resident.begin(), m_resident.end(),
+                       [](unsigned char page) { return (page & 1u) != 0; });
 }
 
 void FileReader::AdviseAhead(std::uint64_t end) {
@@ -54,10 +98,9 @@ void FileReader::AdviseAhead(std::uint64_t end) {
 bool FileReader::ReadExactly(void* buffer, std::size_t count) {
     if (m_fd < 0)
         return false;
-    AdviseAhead(m_offset + count + kAheadBytes);
     auto* out = static_cast<unsigned char*>(buffer);
     while (count > 0) {
-        ssize_t got = read(m_fd, out, count);
+        const ssize_t got = ReadSome(out, count);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -67,6 +110,23 @@ bool FileReader::ReadExactly(void* buffer, std::size_t count) {
         m_offset += static_cast<std::uint64_t>(got);
     }
     return m_offset < m_length || UnchangedSinceOpen();
+}
+
+ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
+    const auto offset = static_cast<off_t>(m_offset);
+    if (m_directFd < 0) {
+        // Through the cache, with the kernel fetching ahead.
+        AdviseAhead(m_offset + count + kAheadBytes);
+        return pread(m_fd, out, count, offset);
+    }
+    const std::size_t wholeBlocks = count / kDirectAlignment * kDirectAlignment;
+    if (wholeBlocks > 0 && m_offset % kDirectAlignment == 0 &&
+        reinterpret_cast<std::uintptr_t>(out) % kDirectAlignment == 0 &&
+        !InCache(m_offset, wholeBlocks))
+        return pread(m_directFd, out, wholeBlocks, offset);
+    // Cached bytes, a tail shorter than a block, or a buffer direct reads
+    // cannot fill; no advice here, which would fill the cache after all.
+    return pread(m_fd, out, count, offset);
 }
 
 bool FileReader::UnchangedSinceOpen() const {
@@ -80,7 +140,24 @@ bool FileReader::UnchangedSinceOpen() const {
 void FileReader::Close() {
     if (m_fd >= 0)
         close(m_fd);
+    if (m_directFd >= 0)
+        close(m_directFd);
+    if (m_map != nullptr)
+        munmap(m_map, m_length);
     m_fd = -1;
+    m_directFd = -1;
+    m_map = nullptr;
     m_length = 0;
     m_offset = 0;
+}
+
+void FileReader::BufferFree::operator()(std::uint8_t* buffer) const {
+    std::free(buffer);
+}
+
+FileReader::Buffer FileReader::AllocateBuffer(std::size_t bytes) {
+    // aligned_alloc wants a whole number of alignments.
+    const std::size_t rounded =
+        (bytes + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
+    return Buffer(static_cast<std::uint8_t*>(std::aligned_alloc(kDirectAlignment, rounded)));
 }

@@ -1,4 +1,5 @@
 #include "engines/Crc32Kernels.h"
+#include "support/RandomBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,6 @@ const NamedKernel kFastKernels[] = {
     {"clmul", Crc32UpdateClmul},
     {"dispatch", Crc32Update},
 };
-
-std::vector<std::uint8_t> RandomBytes(std::size_t count, unsigned seed) {
-    std::mt19937 engine(seed);
-    std::vector<std::uint8_t> bytes(count);
-    for (auto& b : bytes)
-        b = static_cast<std::uint8_t>(engine());
-    return bytes;
-}
 
 TEST(Crc32Kernels, StandardTableEntries) {
     const auto& table = Crc32StandardTable();
