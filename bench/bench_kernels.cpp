@@ -4,6 +4,7 @@
 #include "engines/cls_CRC32.h"
 
 #include <benchmark/benchmark.h>
+#include <openssl/evp.h>
 
 #include <vector>
 
@@ -34,6 +35,19 @@ void Digest(benchmark::State& state, bool bMD, std::int32_t index) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
 
+// OpenSSL's MD5, which the table's MD5 row replaces where the processor has
+// AVX-512VL: the figure to compare Digest/MD5 with.
+void OpenSslMd5(benchmark::State& state) {
+    const auto& buffer = Buffer();
+    unsigned char digest[16];
+    unsigned int written = 0;
+    for (auto _ : state) {
+        EVP_Digest(buffer.data(), buffer.size(), digest, &written, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
 using Kernel = std::uint32_t (*)(std::uint32_t, const std::uint8_t*, std::size_t);
 
 void Crc32(benchmark::State& state, Kernel kernel) {
@@ -57,6 +71,7 @@ void EngineAddBytes(benchmark::State& state) {
 } // namespace
 
 BENCHMARK_CAPTURE(Digest, MD5, true, 0);
+BENCHMARK(OpenSslMd5);
 BENCHMARK_CAPTURE(Digest, MD4, true, 1);
 BENCHMARK_CAPTURE(Digest, MD2, true, 2);
 BENCHMARK_CAPTURE(Digest, SHA1, false, 0);
