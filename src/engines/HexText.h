@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/AsciiText.h"
+
 #include <cstddef>
 #include <string>
 
@@ -17,7 +19,6 @@ inline std::string HexUpper(const unsigned char* bytes, std::size_t count) {
 // the locale says.
 inline std::string LowerHex(std::string text) {
     for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLower(c);
     return text;
 }

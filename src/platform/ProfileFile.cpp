@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "platform/AsciiText.h"
 #include "platform/AtomicFile.h"
 
 #include <algorithm>
@@ -68,31 +69,6 @@ void EndLine(Line& line, const std::string& eol) {
     line.eol = !line.text.empty() && line.text.back() == '\r' ? "\r\n" : eol;
 }
 
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
-
 // What a line means to the profile functions.
 struct LineMeaning {
     enum class Kind { Other, Section, Key } kind = Kind::Other;
@@ -106,7 +82,7 @@ LineMeaning Interpret(const Line& line, bool firstLine) {
     // A UTF-8 byte-order mark before the first line is not part of any name.
     if (firstLine && text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
-    std::string_view trimmed = Trim(text);
+    std::string_view trimmed = TrimBlanks(text);
     LineMeaning meaning;
     if (trimmed.empty() || trimmed.front() == ';')
         return meaning;
@@ -114,18 +90,18 @@ LineMeaning Interpret(const Line& line, bool firstLine) {
         std::string_view inner = trimmed.substr(1);
         std::size_t close = inner.find(']');
         meaning.kind = LineMeaning::Kind::Section;
-        meaning.name = Trim(inner.substr(0, close));
+        meaning.name = TrimBlanks(inner.substr(0, close));
         return meaning;
     }
     std::size_t eq = text.find('=');
     if (eq == std::string_view::npos)
         return meaning;
     meaning.kind = LineMeaning::Kind::Key;
-    meaning.name = Trim(text.substr(0, eq));
+    meaning.name = TrimBlanks(text.substr(0, eq));
     std::size_t valueAt = eq + 1;
     while (valueAt < text.size() && IsBlank(text[valueAt]))
         ++valueAt;
-    meaning.value = Trim(text.substr(valueAt));
+    meaning.value = TrimBlanks(text.substr(valueAt));
     meaning.valueAt = valueAt + (line.text.size() - text.size());
     return meaning;
 }
@@ -140,7 +116,7 @@ struct SectionRange {
 std::optional<SectionRange> FindSection(const std::vector<Line>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         LineMeaning m = Interpret(lines[i], i == 0);
-        if (m.kind != LineMeaning::Kind::Section || !EqualsNoCase(m.name, section))
+        if (m.kind != LineMeaning::Kind::Section || !EqualsIgnoringAsciiCase(m.name, section))
             continue;
         std::size_t end = i + 1;
         while (end < lines.size() &&
@@ -157,7 +133,7 @@ std::optional<std::size_t> FindKey(const std::vector<Line>& lines, const Section
                                    std::string_view key) {
     for (std::size_t i = range.begin; i < range.end; ++i) {
         LineMeaning m = Interpret(lines[i], i == 0);
-        if (m.kind == LineMeaning::Kind::Key && EqualsNoCase(m.name, key))
+        if (m.kind == LineMeaning::Kind::Key && EqualsIgnoringAsciiCase(m.name, key))
             return i;
     }
     return std::nullopt;
@@ -190,10 +166,10 @@ std::int32_t ParseProfileInt(std::string_view text) {
     for (; i < text.size(); ++i) {
         char c = text[i];
         int digit;
-        if (c >= '0' && c <= '9')
+        if (IsAsciiDigit(c))
             digit = c - '0';
-        else if (base == 16 && LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f')
-            digit = LowerAscii(c) - 'a' + 10;
+        else if (base == 16 && IsHexDigit(c))
+            digit = AsciiLower(c) - 'a' + 10;
         else
             break;
         magnitude = std::min(kCeiling, magnitude * base + digit);
@@ -213,12 +189,12 @@ bool HasControlCharacter(std::string_view text) {
 
 // Names that would not read back as written are refused rather than written.
 bool IsWritableSectionName(std::string_view name) {
-    return !name.empty() && Trim(name) == name && name.find(']') == std::string_view::npos &&
+    return !name.empty() && TrimBlanks(name) == name && name.find(']') == std::string_view::npos &&
            !HasControlCharacter(name);
 }
 
 bool IsWritableKey(std::string_view key) {
-    return !key.empty() && Trim(key) == key && key.find('=') == std::string_view::npos &&
+    return !key.empty() && TrimBlanks(key) == key && key.find('=') == std::string_view::npos &&
            key.front() != '[' && key.front() != ';' && !HasControlCharacter(key);
 }
 
@@ -305,7 +281,7 @@ bool ProfileFile::WriteStringsInOrder(
         // A new key goes after the section's last non-blank line, so blank
         // lines that separate it from the next section stay where they are.
         std::size_t insertAt = range->end;
-        while (insertAt > range->begin && Trim(lines[insertAt - 1].text).empty())
+        while (insertAt > range->begin && TrimBlanks(lines[insertAt - 1].text).empty())
             --insertAt;
         EndLine(lines[insertAt - 1], eol);
         lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),

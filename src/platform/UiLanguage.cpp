@@ -1,5 +1,7 @@
 #include "platform/UiLanguage.h"
 
+#include "platform/AsciiText.h"
+
 #include <cstdlib>
 #include <optional>
 #include <string_view>
@@ -10,8 +12,7 @@ namespace {
 std::string LanguageOf(std::string_view locale) {
     std::string language(locale.substr(0, locale.find_first_of("_.@-")));
     for (char& c : language)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+        c = AsciiLower(c);
     return language;
 }
 

@@ -1,5 +1,7 @@
 #include "workflow/ChecksumList.h"
 
+#include "platform/AsciiText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,27 +28,6 @@ constexpr ListNamePattern kListNames[] = {
     {".sfv", true, "CRC32", true},
 };
 
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiUpper(a[i]) != AsciiUpper(b[i]))
-            return false;
-    return true;
-}
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 bool IsTagChar(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
 }
@@ -59,14 +40,6 @@ bool IsText(std::string_view line) {
             return false;
     }
     return true;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 std::size_t HexRun(std::string_view text) {
@@ -248,10 +221,10 @@ std::optional<ChecksumListFormat> ChecksumListFormatOf(std::string_view fileName
         bool match = false;
         if (pattern.ending)
             match = fileName.size() > n &&
-                    EqualsIgnoringCase(fileName.substr(fileName.size() - n), pattern.text);
+                    EqualsIgnoringAsciiCase(fileName.substr(fileName.size() - n), pattern.text);
         else
             match = fileName.size() >= n &&
-                    EqualsIgnoringCase(fileName.substr(0, n), pattern.text) &&
+                    EqualsIgnoringAsciiCase(fileName.substr(0, n), pattern.text) &&
                     (fileName.size() == n || (fileName[n] == '.' && fileName.size() > n + 1));
         if (match) {
             ChecksumListFormat format;

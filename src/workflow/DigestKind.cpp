@@ -1,6 +1,7 @@
 #include "workflow/DigestKind.h"
 
 #include "engines/DigestAlgorithm.h"
+#include "platform/AsciiText.h"
 
 #include <string>
 
@@ -48,10 +49,10 @@ std::optional<DigestKind> DigestKindForTag(std::string_view tag) {
     std::string key;
     for (std::size_t i = 0; i < tag.size(); ++i) {
         char c = tag[i];
-        if (c == '-' && i > 0 && i + 1 < tag.size() && !(tag[i - 1] >= '0' && tag[i - 1] <= '9') &&
-            tag[i + 1] >= '0' && tag[i + 1] <= '9')
+        if (c == '-' && i > 0 && i + 1 < tag.size() && !IsAsciiDigit(tag[i - 1]) &&
+            IsAsciiDigit(tag[i + 1]))
             continue;
-        key += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        key += AsciiUpper(c);
     }
     if (key == kCrcName)
         return DigestKind{HashRow::CRC, 0};

@@ -1,6 +1,9 @@
 #include "workflow/PastedDigest.h"
 
+#include "platform/AsciiText.h"
 #include "workflow/ChecksumList.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -41,18 +44,7 @@ std::string_view Trim(std::string_view text) {
 }
 
 bool IsHex(std::string_view text) {
-    for (char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')))
-            return false;
-    return true;
-}
-
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-char AsciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    return std::all_of(text.begin(), text.end(), IsHexDigit);
 }
 
 bool HasControlByte(std::string_view text) {
@@ -95,10 +87,5 @@ DigestKind PastedDigestKind(const PastedDigest& pasted, std::int32_t mdIndex,
 }
 
 bool SameDigest(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i]))
-            return false;
-    return true;
+    return EqualsIgnoringAsciiCase(a, b);
 }
