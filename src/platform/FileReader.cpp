@@ -40,19 +40,21 @@ bool FileReader::Open(const std::string& path) {
     m_modified = info.st_mtim;
     m_advised = 0;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    OpenDirect(path, info);
     return true;
 }
 
-void FileReader::OpenDirect(const std::string& path, const struct stat& opened) {
-    if (m_length == 0)
-        return;
-    const int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | O_DIRECT);
+void FileReader::OpenDirect() {
+    m_directTried = true;
+    // The open file itself, not whatever its path names by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    const int fd = open(self.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_DIRECT);
     if (fd < 0)
         return; // the file system reads through the cache only
-    // Only the file already open, and only where its alignment needs are met.
+    // Only where the file system states alignment needs that ours meet.
+    struct stat opened {};
     struct statx facts {};
     const bool usable =
+        fstat(m_fd, &opened) == 0 &&
         statx(fd, "", AT_EMPTY_PATH, STATX_INO | STATX_DIOALIGN, &facts) == 0 &&
         (facts.stx_mask & STATX_INO) && (facts.stx_mask & STATX_DIOALIGN) &&
         facts.stx_ino == opened.st_ino &&
@@ -71,7 +73,7 @@ void FileReader::OpenDirect(const std::string& path, const struct stat& opened) 
 }
 
 bool FileReader::InCache(std::uint64_t offset, std::size_t count) {
-    const auto pageSize = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    static const auto pageSize = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
     const std::uint64_t first = offset / pageSize * pageSize;
     const std::uint64_t end = std::min(offset + count, m_length);
     if (end <= first)
@@ -114,15 +116,19 @@ bool FileReader::ReadExactly(void* buffer, std::size_t count) {
 
 ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
     const auto offset = static_cast<off_t>(m_offset);
+    const std::size_t wholeBlocks = count / kDirectAlignment * kDirectAlignment;
+    const bool directFits = wholeBlocks > 0 && m_offset % kDirectAlignment == 0 &&
+                            reinterpret_cast<std::uintptr_t>(out) % kDirectAlignment == 0;
+    // Set up by the first read it could serve; small reads into any buffer
+    // (checksum lists, say) never pay for it.
+    if (directFits && !m_directTried)
+        OpenDirect();
     if (m_directFd < 0) {
         // Through the cache, with the kernel fetching ahead.
         AdviseAhead(m_offset + count + kAheadBytes);
         return pread(m_fd, out, count, offset);
     }
-    const std::size_t wholeBlocks = count / kDirectAlignment * kDirectAlignment;
-    if (wholeBlocks > 0 && m_offset % kDirectAlignment == 0 &&
-        reinterpret_cast<std::uintptr_t>(out) % kDirectAlignment == 0 &&
-        !InCache(m_offset, wholeBlocks))
+    if (directFits && !InCache(m_offset, wholeBlocks))
         return pread(m_directFd, out, wholeBlocks, offset);
     // Cached bytes, a tail shorter than a block, or a buffer direct reads
     // cannot fill; no advice here, which would fill the cache after all.
@@ -146,6 +152,7 @@ void FileReader::Close() {
         munmap(m_map, m_length);
     m_fd = -1;
     m_directFd = -1;
+    m_directTried = false;
     m_map = nullptr;
     m_length = 0;
     m_offset = 0;

@@ -4,7 +4,6 @@
 #include <ctime>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -57,7 +56,7 @@ public:
 private:
     bool UnchangedSinceOpen() const;
     void AdviseAhead(std::uint64_t end);
-    void OpenDirect(const std::string& path, const struct stat& opened);
+    void OpenDirect();
     // Whether the page cache holds every page of the range.
     bool InCache(std::uint64_t offset, std::size_t count);
     // One read at m_offset of at most `count` bytes: bytes read, 0 at the end
@@ -65,7 +64,8 @@ private:
     ssize_t ReadSome(unsigned char* out, std::size_t count);
 
     int m_fd = -1;
-    int m_directFd = -1;                   // the same file, opened with O_DIRECT; -1 where refused
+    int m_directFd = -1; // the same file, opened with O_DIRECT; -1 where refused or not yet tried
+    bool m_directTried = false;
     void* m_map = nullptr;                 // the file mapped, for mincore only; with m_directFd
     std::vector<unsigned char> m_resident; // mincore's answer, kept to save allocations
     std::uint64_t m_length = 0;
