@@ -1,6 +1,7 @@
 // Throughput of each hashing kernel over a 1 MiB buffer held in memory.
 #include "engines/Crc32Kernels.h"
 #include "engines/DigestAlgorithm.h"
+#include "engines/Md5Kernels.h"
 #include "engines/cls_CRC32.h"
 
 #include <benchmark/benchmark.h>
@@ -35,8 +36,8 @@ void Digest(benchmark::State& state, bool bMD, std::int32_t index) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
 
-// OpenSSL's MD5, which the table's MD5 row replaces where the processor has
-// AVX-512VL: the figure to compare Digest/MD5 with.
+// OpenSSL's MD5, the library twin the table's MD5 row races against our block
+// functions: the figure to compare Digest/MD5 with.
 void OpenSslMd5(benchmark::State& state) {
     const auto& buffer = Buffer();
     unsigned char digest[16];
@@ -44,6 +45,21 @@ void OpenSslMd5(benchmark::State& state) {
     for (auto _ : state) {
         EVP_Digest(buffer.data(), buffer.size(), digest, &written, EVP_md5(), nullptr);
         benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
+// One of our MD5 block functions alone, without the race.
+void Md5Blocks(benchmark::State& state, Md5BlockFunction blocks, bool runsHere) {
+    if (!runsHere) {
+        state.SkipWithError("this processor cannot run it");
+        return;
+    }
+    const auto& buffer = Buffer();
+    for (auto _ : state) {
+        Md5State md5 = kMd5InitialState;
+        blocks(md5, buffer.data(), buffer.size() / 64);
+        benchmark::DoNotOptimize(md5);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
@@ -72,6 +88,8 @@ void EngineAddBytes(benchmark::State& state) {
 
 BENCHMARK_CAPTURE(Digest, MD5, true, 0);
 BENCHMARK(OpenSslMd5);
+BENCHMARK_CAPTURE(Md5Blocks, Scalar, Md5BlocksScalar, true);
+BENCHMARK_CAPTURE(Md5Blocks, Avx512vl, Md5BlocksTernaryLogic, Md5HasTernaryLogic());
 BENCHMARK_CAPTURE(Digest, MD4, true, 1);
 BENCHMARK_CAPTURE(Digest, MD2, true, 2);
 BENCHMARK_CAPTURE(Digest, SHA1, false, 0);

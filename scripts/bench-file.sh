@@ -3,7 +3,9 @@
 #   scripts/bench-file.sh [FILE]     (default: a 1 GiB file in /tmp, made once)
 # Builds Release into build/bench (BUILD_DIR overrides), warms the page cache,
 # takes the best of 3 runs of each command and prints the ratios the project
-# holds itself to:
+# holds itself to. It first names the processor and the kernel each pass
+# chose on it (raced at start-up), and each kernel against its library twin:
+#   - the digest table's MD5 >= 0.97 x OpenSSL's MD5 in memory;
 #   - each of our MD5, SHA-1, SHA-256 and SHA-512 passes >= 0.85 x the
 #     throughput of `openssl speed -evp` (16384-byte column) for that digest;
 #   - our three sequential passes (MD5, SHA-1, CRC-32) <= 0.85 x the time of
@@ -42,7 +44,8 @@ size=$(stat -c %s "$file")
 
 build_dir=${BUILD_DIR:-build/bench}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBIX_TESTS=OFF >/dev/null
-cmake --build "$build_dir" --target quorbix_bench_file quorbix_bench_flow >/dev/null
+cmake --build "$build_dir" --target quorbix_bench_file quorbix_bench_flow quorbix_bench_kernels \
+    quorbix_bench_kernel_choice >/dev/null
 ours="$build_dir/bench/quorbix_bench_file"
 flow="$build_dir/bench/quorbix_bench_flow"
 
@@ -103,6 +106,35 @@ busy_percent() {
 }
 
 echo "file: $file ($size bytes); CPUs busy before the run: $(busy_percent)%"
+# Every figure below belongs to this processor: the kernels are raced on it.
+echo "CPU: $(lscpu | sed -n 's/^Model name: *//p'), family $(lscpu | sed -n 's/^CPU family: *//p')," \
+    "model $(lscpu | sed -n 's/^Model: *//p'), $(nproc) CPUs"
+"$build_dir/bench/quorbix_bench_kernel_choice"
+
+# Each kernel against its library twin, in memory (medians of 3 repetitions).
+echo
+echo "== kernels against their library twins (quorbix_bench_kernels, 1 MiB in memory, medians of 3)"
+"$build_dir/bench/quorbix_bench_kernels" \
+    --benchmark_filter='^(Digest/MD5|OpenSslMd5|Md5Blocks/.*|Crc32/(Dispatch|Clmul|Slicing16))$' \
+    --benchmark_repetitions=3 --benchmark_format=json 2>/dev/null | python3 -c '
+import json, sys
+runs = json.load(sys.stdin)["benchmarks"]
+speed = {r["run_name"]: r["bytes_per_second"] for r in runs
+         if r.get("aggregate_name") == "median" and "bytes_per_second" in r}
+def show(name, twin, bar=None):
+    if name not in speed or twin not in speed:
+        print(f"{name:22} not run here")
+        return
+    ratio = speed[name] / speed[twin]
+    verdict = "" if bar is None else f"  (>= {bar}: {\"ok\" if ratio >= bar else \"MISSED\"})"
+    print(f"{name:22} {speed[name] / 1e6:8.0f} MB/s  {ratio:5.2f}x {twin}{verdict}")
+show("OpenSslMd5", "OpenSslMd5")
+show("Digest/MD5", "OpenSslMd5", 0.97)
+show("Md5Blocks/Scalar", "OpenSslMd5")
+show("Md5Blocks/Avx512vl", "OpenSslMd5")
+show("Crc32/Dispatch", "Crc32/Slicing16", 1.0)
+show("Crc32/Clmul", "Crc32/Slicing16")
+'
 
 # One line of the flow bench: "flow MD5 SHA1 CRC32 wall 1.234 s cpu 2.345 s stall 4.1 ms".
 flow_line() { "$flow" "$@" 2>/dev/null | head -1; }

@@ -140,9 +140,7 @@ ClmulFold(std::uint32_t reg, const std::uint8_t* p, std::size_t count) {
 
 using UpdateFn = std::uint32_t (*)(std::uint32_t, const std::uint8_t*, std::size_t);
 
-UpdateFn ChooseUpdate() {
-    return Crc32HasClmul() ? Crc32UpdateClmul : Crc32UpdateSlicing;
-}
+constexpr UpdateFn kCrc32Updates[] = {Crc32UpdateSlicing, Crc32UpdateClmul};
 
 } // namespace
 
@@ -195,7 +193,24 @@ bool Crc32HasClmul() {
 #endif
 }
 
+const KernelChoice& Crc32KernelChoice() {
+    static const KernelChoice choice = [] {
+        auto updateWith = [](UpdateFn update) {
+            return [update](const std::uint8_t* data, std::size_t size) {
+                volatile std::uint32_t reg = update(0xFFFFFFFFu, data, size);
+                (void)reg;
+            };
+        };
+        const KernelCandidate candidates[] = {
+            {"table", "slicing tables", true, updateWith(kCrc32Updates[0])},
+            {"clmul", "carry-less multiply folding", Crc32HasClmul(), updateWith(kCrc32Updates[1])},
+        };
+        return RaceKernels(candidates, KernelForcing("QUORBIX_CRC32_KERNEL"));
+    }();
+    return choice;
+}
+
 std::uint32_t Crc32Update(std::uint32_t reg, const std::uint8_t* data, std::size_t count) {
-    static const UpdateFn update = ChooseUpdate();
+    static const UpdateFn update = kCrc32Updates[Crc32KernelChoice().chosen];
     return update(reg, data, count);
 }

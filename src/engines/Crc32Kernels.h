@@ -1,4 +1,6 @@
 #pragma once
+#include "engines/KernelRace.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -17,5 +19,7 @@ std::uint32_t Crc32UpdateSlicing(std::uint32_t reg, const std::uint8_t* data, st
 // Carry-less multiply folding; falls back to slicing where the processor lacks it.
 std::uint32_t Crc32UpdateClmul(std::uint32_t reg, const std::uint8_t* data, std::size_t count);
 bool Crc32HasClmul();
-// The fastest path this processor offers.
+// The path that ran fastest on this machine, raced at first use.
+// QUORBIX_CRC32_KERNEL=table|clmul forces one where it can run.
+const KernelChoice& Crc32KernelChoice();
 std::uint32_t Crc32Update(std::uint32_t reg, const std::uint8_t* data, std::size_t count);

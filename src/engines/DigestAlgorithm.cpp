@@ -66,12 +66,37 @@ constexpr char kSHA256[] = "SHA256";
 constexpr char kSHA384[] = "SHA384";
 constexpr char kSHA512[] = "SHA512";
 
-// Our block function where the processor has three-input logic; OpenSSL's
-// otherwise, which is faster than plain C.
+constexpr Md5BlockFunction kMd5BlockFunctions[] = {nullptr, Md5BlocksScalar, Md5BlocksTernaryLogic};
+
+// OpenSSL's MD5 first, the library twin our block functions must beat.
+KernelChoice RaceMd5() {
+    const bool opensslRuns = CreateEvp<kMD5>() != nullptr;
+    auto digestWith = [](Md5BlockFunction blocks) {
+        return [blocks](const std::uint8_t* data, std::size_t size) {
+            std::unique_ptr<DigestContext> context;
+            if (blocks)
+                context = std::make_unique<Md5Context>(blocks);
+            else
+                context = CreateEvp<kMD5>();
+            unsigned char digest[16];
+            context->Update(data, size);
+            context->Final(digest);
+        };
+    };
+    const KernelCandidate candidates[] = {
+        {"openssl", "OpenSSL", opensslRuns, digestWith(kMd5BlockFunctions[0])},
+        {"scalar", "scalar block function", true, digestWith(kMd5BlockFunctions[1])},
+        {"avx512vl", "AVX-512VL block function", Md5HasTernaryLogic(),
+         digestWith(kMd5BlockFunctions[2])},
+    };
+    return RaceKernels(candidates, KernelForcing("QUORBIX_MD5_KERNEL"));
+}
+
 std::unique_ptr<DigestContext> CreateMd5() {
-    if (Md5HasTernaryLogic())
-        return std::make_unique<Md5Context>();
-    return CreateEvp<kMD5>();
+    const Md5BlockFunction blocks = kMd5BlockFunctions[Md5KernelChoice().chosen];
+    if (!blocks)
+        return CreateEvp<kMD5>();
+    return std::make_unique<Md5Context>(blocks);
 }
 
 // MD2 and MD4 are gone from OpenSSL 3's default provider; Nettle keeps them.
@@ -123,6 +148,11 @@ constexpr DigestAlgorithm kDigests[] = {
 constexpr std::size_t kFirstSHA = 3;
 
 } // namespace
+
+const KernelChoice& Md5KernelChoice() {
+    static const KernelChoice choice = RaceMd5();
+    return choice;
+}
 
 const DigestAlgorithm& SelectDigest(bool bMD, std::int32_t index) {
     if (bMD)

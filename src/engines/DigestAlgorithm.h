@@ -1,4 +1,6 @@
 #pragma once
+#include "engines/KernelRace.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -39,3 +41,8 @@ const DigestAlgorithm& SelectDigest(bool bMD, std::int32_t index);
 // Every row of the table, MD family first.
 const DigestAlgorithm* DigestTableBegin();
 const DigestAlgorithm* DigestTableEnd();
+
+// How the MD5 row computes: OpenSSL's MD5 or one of our block functions,
+// whichever is fastest on this machine, raced at first use (a millisecond).
+// QUORBIX_MD5_KERNEL=openssl|scalar|avx512vl forces one where it can run.
+const KernelChoice& Md5KernelChoice();

@@ -13,12 +13,12 @@ void Md5Context::Update(const unsigned char* data, std::size_t length) {
         length -= taken;
         if (m_pendingSize < m_pending.size())
             return;
-        Md5BlocksTernaryLogic(m_state, m_pending.data(), 1);
+        m_blocks(m_state, m_pending.data(), 1);
         m_pendingSize = 0;
     }
     const std::size_t wholeBlocks = length / 64;
     if (wholeBlocks > 0)
-        Md5BlocksTernaryLogic(m_state, data, wholeBlocks);
+        m_blocks(m_state, data, wholeBlocks);
     m_pendingSize = length % 64;
     std::memcpy(m_pending.data(), data + wholeBlocks * 64, m_pendingSize);
 }

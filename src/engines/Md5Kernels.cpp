@@ -1,5 +1,6 @@
 #include "engines/Md5Kernels.h"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,7 +9,6 @@
 #define QUORBIX_MD5_X86 1
 #endif
 
-#ifdef QUORBIX_MD5_X86
 namespace {
 
 constexpr std::uint32_t kSine[64] = {
@@ -37,6 +37,50 @@ constexpr std::size_t WordOf(int i) {
     }
 }
 
+std::uint32_t LoadLe32(const std::uint8_t* p) {
+    std::uint32_t value;
+    std::memcpy(&value, p, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap32(value);
+    return value;
+}
+
+// One step in general-purpose registers. Only the parts of f that read b sit
+// on the chain from one step to the next: F as d ^ (b & (c ^ d)) computes
+// c ^ d early, and G as (b & d) + (c & ~d) (the two never share a set bit,
+// so + equals |) adds c & ~d to the sum before b is known. The empty asm
+// keeps the compiler from folding that add back behind b & d.
+template <int I>
+[[gnu::always_inline]] inline void ScalarStep(std::uint32_t& a, std::uint32_t b, std::uint32_t c,
+                                              std::uint32_t d, const std::uint32_t* words) {
+    std::uint32_t sum = a + words[WordOf(I)] + kSine[I];
+    if constexpr (I < 16) {
+        sum += d ^ (b & (c ^ d));
+    } else if constexpr (I < 32) {
+        sum += c & ~d;
+        asm("" : "+r"(sum));
+        sum += b & d;
+    } else if constexpr (I < 48) {
+        sum += b ^ c ^ d;
+    } else {
+        sum += c ^ (b | ~d);
+    }
+    a = std::rotl(sum, kShift[I / 16][I % 4]) + b;
+}
+
+template <int I>
+[[gnu::always_inline]] inline void ScalarSteps(std::uint32_t& a, std::uint32_t& b, std::uint32_t& c,
+                                               std::uint32_t& d, const std::uint32_t* words) {
+    if constexpr (I < 64) {
+        ScalarStep<I>(a, b, c, d, words);
+        ScalarStep<I + 1>(d, a, b, c, words);
+        ScalarStep<I + 2>(c, d, a, b, words);
+        ScalarStep<I + 3>(b, c, d, a, words);
+        ScalarSteps<I + 4>(a, b, c, d, words);
+    }
+}
+
+#ifdef QUORBIX_MD5_X86
 // Truth tables for vpternlogd with operands (b, c, d): bit (b<<2 | c<<1 | d)
 // of the immediate is the function's value.
 //   F = (b & c) | (~b & d), G = (b & d) | (c & ~d), H = b ^ c ^ d, I = c ^ (b | ~d)
@@ -71,8 +115,25 @@ Steps(__m128i& a, __m128i& b, __m128i& c, __m128i& d, const std::uint8_t* block)
     }
 }
 
-} // namespace
 #endif
+
+} // namespace
+
+void Md5BlocksScalar(Md5State& state, const std::uint8_t* blocks, std::size_t count) {
+    auto [a, b, c, d] = state;
+    for (; count > 0; --count, blocks += 64) {
+        std::uint32_t words[16];
+        for (std::size_t i = 0; i < 16; ++i)
+            words[i] = LoadLe32(blocks + 4 * i);
+        const std::uint32_t a0 = a, b0 = b, c0 = c, d0 = d;
+        ScalarSteps<0>(a, b, c, d, words);
+        a += a0;
+        b += b0;
+        c += c0;
+        d += d0;
+    }
+    state = {a, b, c, d};
+}
 
 bool Md5HasTernaryLogic() {
 #ifdef QUORBIX_MD5_X86

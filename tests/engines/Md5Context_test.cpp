@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iostream>
 #include <random>
 #include <vector>
 
@@ -20,17 +21,30 @@ Digest OpenSslMd5(const std::uint8_t* data, std::size_t length) {
     return digest;
 }
 
-class Md5ContextTest : public ::testing::Test {
+struct BlockFunctionCase {
+    const char* name;
+    Md5BlockFunction blocks;
+    bool runsHere;
+};
+
+// Every block function the digest table may pick. One this processor cannot
+// run is reported as untested here, not passed over in silence.
+class Md5ContextTest : public ::testing::TestWithParam<BlockFunctionCase> {
 protected:
     void SetUp() override {
-        if (!Md5HasTernaryLogic())
-            GTEST_SKIP() << "this processor lacks AVX-512VL; MD5 runs on OpenSSL here";
+        if (!GetParam().runsHere) {
+            std::cerr << "*** NOT TESTED ON THIS PROCESSOR: MD5 " << GetParam().name
+                      << " block function (it needs AVX-512F and AVX-512VL) ***\n";
+            GTEST_SKIP() << "this processor cannot run the " << GetParam().name
+                         << " block function";
+        }
     }
+    Md5BlockFunction Blocks() const { return GetParam().blocks; }
 };
 
 // Every length over the padding's turning points (55/56 bytes into a block
 // and the block edges), from every alignment, in one piece and cut in two.
-TEST_F(Md5ContextTest, EqualsOpenSslOnEveryShortLengthAlignmentAndCut) {
+TEST_P(Md5ContextTest, EqualsOpenSslOnEveryShortLengthAlignmentAndCut) {
     const std::vector<std::uint8_t> bytes = RandomBytes(300, 1);
     for (std::size_t offset = 0; offset < 8; ++offset) {
         for (std::size_t length = 0; offset + length <= 200; ++length) {
@@ -38,7 +52,7 @@ TEST_F(Md5ContextTest, EqualsOpenSslOnEveryShortLengthAlignmentAndCut) {
             const std::uint8_t* data = bytes.data() + offset;
             const Digest expected = OpenSslMd5(data, length);
             for (std::size_t cut : {std::size_t{0}, length / 3, length}) {
-                Md5Context context;
+                Md5Context context(Blocks());
                 context.Update(data, cut);
                 context.Update(data + cut, length - cut);
                 Digest digest{};
@@ -51,11 +65,11 @@ TEST_F(Md5ContextTest, EqualsOpenSslOnEveryShortLengthAlignmentAndCut) {
 
 // A long message fed in uneven pieces, and a clone taken halfway that goes on
 // with the same rest: both give OpenSSL's digest, the original unaffected.
-TEST_F(Md5ContextTest, UnevenPiecesAndCloneGiveOpenSslsDigest) {
+TEST_P(Md5ContextTest, UnevenPiecesAndCloneGiveOpenSslsDigest) {
     const std::vector<std::uint8_t> bytes = RandomBytes(3 * 1024 * 1024 + 77, 2);
     const Digest expected = OpenSslMd5(bytes.data(), bytes.size());
 
-    Md5Context context;
+    Md5Context context(Blocks());
     std::unique_ptr<DigestContext> clone;
     std::mt19937 random(3);
     std::size_t done = 0;
@@ -75,5 +89,11 @@ TEST_F(Md5ContextTest, UnevenPiecesAndCloneGiveOpenSslsDigest) {
     EXPECT_EQ(digest, expected);
     EXPECT_EQ(cloneDigest, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    BlockFunctions, Md5ContextTest,
+    ::testing::Values(BlockFunctionCase{"scalar", Md5BlocksScalar, true},
+                      BlockFunctionCase{"avx512vl", Md5BlocksTernaryLogic, Md5HasTernaryLogic()}),
+    [](const ::testing::TestParamInfo<BlockFunctionCase>& info) { return info.param.name; });
 
 } // namespace
