@@ -124,6 +124,10 @@ class Bench:
                            lambda n: n.get_description() in QUORBIX_FIELDS, expected)
 
     def gtkhash(self, path, expected=None):
+        # GtkHash hashes a file named on its command line as soon as it starts:
+        # no press of its "Hash" button is needed. Its value fields have no
+        # names; the functions it does not show are hidden, so every showing
+        # text field is read.
         return self.window("gtkhash", ["gtkhash", "-f", "MD5", "-f", "SHA1", "-f", "CRC32", path],
                            lambda n: True, expected)
 
