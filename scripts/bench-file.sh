@@ -27,6 +27,8 @@
 # section; SKIP_ENGINES=1 the engine passes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=scripts/bench-lib.sh
+. scripts/bench-lib.sh
 
 # The build, and the tools measured against (rhash comes with the build's set).
 scripts/install-deps.sh openssl bc time
@@ -34,10 +36,7 @@ scripts/install-deps.sh openssl bc time
 file=${1:-}
 if [ -z "$file" ]; then
     file=/tmp/quorbix-bench-1g.bin
-    if [ ! -f "$file" ] || [ "$(stat -c %s "$file")" -ne 1073741824 ]; then
-        echo "making $file (1 GiB of random bytes)"
-        head -c 1073741824 /dev/urandom >"$file"
-    fi
+    random_file "$file" 1073741824
 fi
 [ -f "$file" ] || { echo "no such file: $file" >&2; exit 1; }
 size=$(stat -c %s "$file")
@@ -88,23 +87,6 @@ openssl_speed() {
 }
 
 mbps() { echo "$size / $1 / 1000000" | bc -l | xargs printf '%.0f'; }
-ratio() { echo "$1 / $2" | bc -l | xargs printf '%.2f'; }
-verdict() { # value op bar
-    if [ "$(echo "$1 $2 $3" | bc -l)" = 1 ]; then echo "ok"; else echo "MISSED"; fi
-}
-
-# Share of the CPUs other programs kept busy over one second: figures taken
-# on a busy machine are low, since the passes read on a second thread.
-busy_percent() {
-    local a b
-    read -r -a a </proc/stat
-    sleep 1
-    read -r -a b </proc/stat
-    local total=0 idle=$((b[4] + b[5] - a[4] - a[5]))
-    for i in 1 2 3 4 5 6 7 8; do total=$((total + b[i] - a[i])); done
-    echo $((100 - 100 * idle / total))
-}
-
 echo "file: $file ($size bytes); CPUs busy before the run: $(busy_percent)%"
 # Every figure below belongs to this processor: the kernels are raced on it.
 echo "CPU: $(lscpu | sed -n 's/^Model name: *//p'), family $(lscpu | sed -n 's/^CPU family: *//p')," \
@@ -192,13 +174,6 @@ if [ "${SKIP_FLOW:-0}" != 1 ]; then
     printf 'flow peak RSS on a 4 GiB file: %s KiB (under 80 MiB: %s)\n' "$flow_rss" \
         "$(verdict "$flow_rss" "<" 81920)"
 fi
-# Drops the page cache; false where that is not allowed.
-drop_caches() {
-    sync
-    { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null
-}
-median_of() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
-
 if [ "${SKIP_FLOW:-0}" != 1 ] && [ "${SKIP_COLD:-0}" != 1 ]; then
     echo
     echo "== cold reads: the flow with the page cache dropped against warm and md5sum cold, medians of 3"
@@ -206,10 +181,7 @@ if [ "${SKIP_FLOW:-0}" != 1 ] && [ "${SKIP_COLD:-0}" != 1 ]; then
         echo "skipped: cannot drop the page cache (needs root and a writable /proc/sys/vm/drop_caches)"
     else
         cold_file=/tmp/quorbix-bench-2g.bin
-        if [ ! -f "$cold_file" ] || [ "$(stat -c %s "$cold_file")" -ne 2147483648 ]; then
-            echo "making $cold_file (2 GiB of random bytes)"
-            head -c 2147483648 /dev/urandom >"$cold_file"
-        fi
+        random_file "$cold_file" 2147483648
         c_flow=() c_flow_in=() w_flow=() w_flow_in=() c_sum=() c_cat=()
         for _ in 1 2 3; do
             drop_caches

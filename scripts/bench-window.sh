@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Launch to result in the real window, as a user meets it, against the
+# command-line tools and GtkHash (a GTK checksum program).
+#   scripts/bench-window.sh [FILE]   (default: 2 GiB of random bytes in /tmp, made once)
+# Builds Release into build/bench (BUILD_DIR overrides) and runs every program
+# under one virtual display with a window manager and one session bus. A
+# window's time runs from its launch to the moment its MD5, SHA-1 and CRC-32
+# fields all show the file's values (computed beforehand with md5sum, sha1sum
+# and rhash), read over the accessibility bus every POLL_MS (default 25) ms by
+# one Python process that also launches the programs (scripts/bench-window.py);
+# each program is stopped after its result. Medians of 3 rounds, every tool
+# once per round, on a cached file; the ratios the project holds itself to:
+#   - quorbix window / `md5sum FILE`                          <= 1.0
+#   - quorbix window / `rhash --md5 --sha1 --crc32 FILE`      <= 0.6
+#   - quorbix window / GtkHash on the file with MD5, SHA1 and CRC32 on <= 0.45
+# Run as root where /proc/sys/vm/drop_caches is writable, a cold section
+# (the page cache dropped before each cold run; skipped elsewhere, or with
+# SKIP_COLD=1):
+#   - quorbix cold / quorbix warm    <= 1.15
+#   - quorbix cold / `md5sum` cold   <= 0.8
+# Settings of both windows go to a throw-away folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=scripts/bench-lib.sh
+. scripts/bench-lib.sh
+
+if [ "${1:-}" != "--inside" ]; then
+    # The peer, a window manager, the accessibility bus and its Python bindings.
+    scripts/install-deps.sh gtkhash openbox at-spi2-core dbus gir1.2-atspi-2.0 python3-gi bc
+
+    file=${1:-}
+    if [ -z "$file" ]; then
+        file=/tmp/quorbix-bench-2g.bin
+        random_file "$file" 2147483648
+    fi
+    [ -f "$file" ] || { echo "no such file: $file" >&2; exit 1; }
+    file=$(realpath "$file")
+
+    build_dir=${BUILD_DIR:-build/bench}
+    cache=()
+    if command -v ccache >/dev/null; then
+        cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBIX_TESTS=OFF \
+        "${cache[@]}" >/dev/null
+    CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} cmake --build "$build_dir" --target quorbix >/dev/null
+    quorbix=$(realpath "$build_dir/quorbix")
+
+    cpu() { lscpu | sed -n "s/^$1:[[:space:]]*//p" | head -1; }
+    echo "CPU: $(cpu 'Model name'), family $(cpu 'CPU family'), model $(cpu Model), nproc $(nproc);" \
+        "CPUs busy before the run: $(busy_percent)%"
+
+    cat "$file" >/dev/null # warm the page cache
+    md5=$(md5sum "$file" | cut -d' ' -f1)
+    sha1=$(sha1sum "$file" | cut -d' ' -f1)
+    crc32=$(rhash --crc32 --printf '%c' "$file")
+    echo "file: $file ($(stat -c %s "$file") bytes): MD5 $md5, SHA-1 $sha1, CRC-32 $crc32"
+
+    cold=no
+    if [ "${SKIP_COLD:-0}" = 1 ]; then
+        cold=skip
+    elif [ "$(id -u)" = 0 ] && [ -w /proc/sys/vm/drop_caches ] && drop_caches; then
+        cold=yes
+        cat "$file" >/dev/null
+    fi
+    # A virtual display and a session bus of our own.
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+        "$0" --inside "$file" "$md5" "$sha1" "$crc32" "$quorbix" "$cold"
+fi
+
+file=$2 md5=$3 sha1=$4 crc32=$5 quorbix=$6 cold=$7
+work=$(mktemp -d)
+wm=""
+cleanup() {
+    if [ -n "$wm" ]; then
+        kill "$wm" 2>/dev/null || true
+        wait "$wm" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Throw-away settings for both programs: Qt's under XDG_CONFIG_HOME, GtkHash's
+# in a GSettings key file there, with MD5, SHA1 and CRC32 as its functions
+# (its default list adds SHA256, which `-f` does not take away).
+mkdir -p "$work/home" "$work/config/glib-2.0/settings" "$work/runtime"
+chmod 700 "$work/runtime"
+printf "[org/gtkhash]\nhash-functions=['MD5', 'SHA1', 'CRC32']\n" \
+    >"$work/config/glib-2.0/settings/keyfile"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+    GSETTINGS_BACKEND=keyfile LC_ALL=C.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY NO_AT_BRIDGE
+
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+# The first launches, untimed, run on a small file.
+sample="$work/sample.bin"
+head -c 1048576 /dev/urandom >"$sample"
+sample_digests=("$(md5sum "$sample" | cut -d' ' -f1)" "$(sha1sum "$sample" | cut -d' ' -f1)"
+    "$(rhash --crc32 --printf '%c' "$sample")")
+
+# Debian's interpreter: the bindings are its packages (another python3 may come
+# first in PATH).
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+cold_arg=()
+[ "$cold" = yes ] && cold_arg=(--cold)
+"$python" scripts/bench-window.py --file "$file" --md5 "$md5" --sha1 "$sha1" --crc32 "$crc32" \
+    --quorbix "$quorbix" --work "$work" --sample "$sample" --sample-digests "${sample_digests[@]}" \
+    --poll-ms "${POLL_MS:-25}" "${cold_arg[@]}" >"$work/times"
+
+# Median of one label's runs, in seconds.
+median() { # label
+    local t
+    mapfile -t t < <(awk -v l="$1" '$1 == l {print $2}' "$work/times")
+    median_of "${t[@]}"
+}
+
+echo
+echo "== launch to result on a cached file, medians of 3 rounds, all tools interleaved"
+m_sum=$(median md5sum) m_rh=$(median rhash) m_q=$(median quorbix) m_g=$(median gtkhash)
+printf '%-52s %8.3f s\n' "md5sum" "$m_sum" "rhash --md5 --sha1 --crc32" "$m_rh" \
+    "quorbix window, MD5 + SHA-1 + CRC-32 shown" "$m_q" \
+    "GtkHash window, MD5 + SHA1 + CRC32 shown" "$m_g"
+printf 'quorbix window / md5sum        %s  (<= 1.0: %s)\n' \
+    "$(ratio "$m_q" "$m_sum")" "$(verdict "$m_q" "<=" "$m_sum")"
+printf 'quorbix window / rhash         %s  (<= 0.6: %s)\n' \
+    "$(ratio "$m_q" "$m_rh")" "$(verdict "$m_q" "<=" "0.6 * $m_rh")"
+printf 'quorbix window / GtkHash       %s  (<= 0.45: %s)\n' \
+    "$(ratio "$m_q" "$m_g")" "$(verdict "$m_q" "<=" "0.45 * $m_g")"
+
+echo
+echo "== cold reads: the window with the page cache dropped against warm and md5sum cold, medians of 3"
+if [ "$cold" = skip ]; then
+    echo "skipped (SKIP_COLD=1)"
+elif [ "$cold" != yes ]; then
+    echo "skipped: cannot drop the page cache (needs root and a writable /proc/sys/vm/drop_caches)"
+else
+    m_sc=$(median md5sum-cold) m_qc=$(median quorbix-cold) m_qw=$(median quorbix-warm)
+    printf '%-52s %8.3f s\n' "md5sum, cold" "$m_sc" "quorbix window, cold" "$m_qc" \
+        "quorbix window, warm" "$m_qw"
+    printf 'quorbix cold / quorbix warm    %s  (<= 1.15: %s)\n' \
+        "$(ratio "$m_qc" "$m_qw")" "$(verdict "$m_qc" "<=" "1.15 * $m_qw")"
+    printf 'quorbix cold / md5sum cold     %s  (<= 0.8: %s)\n' \
+        "$(ratio "$m_qc" "$m_sc")" "$(verdict "$m_qc" "<=" "0.8 * $m_sc")"
+fi
+echo "CPUs busy after the run: $(busy_percent)% (ours excluded)"
