@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ TEST(Crc32Kernels, CheckValue) {
 
 TEST(Crc32Kernels, FastPathsEqualTheBytewiseReferenceOnEveryLengthAndAlignment) {
     RecordProperty("carry_less_multiply", Crc32HasClmul() ? "yes" : "no");
+    if (!Crc32HasClmul())
+        std::cerr << "*** NOT TESTED ON THIS PROCESSOR: CRC-32 carry-less folding (it needs "
+                     "PCLMULQDQ and SSE4.1); its entry runs the slicing tables here ***\n";
     const std::vector<std::uint8_t> data = RandomBytes(400, 1);
     std::mt19937 engine(2);
     for (std::size_t alignment = 0; alignment < 16; ++alignment) {
