@@ -76,7 +76,8 @@ and the CRC-32, together with the file's path, size and times. For typed or
 pasted text it shows the same three values while you type.
 
 Values can be copied to the clipboard or compared against a pasted checksum.
-The user interface is in Simplified Chinese.")
+The user interface speaks Simplified Chinese under Chinese and C locales
+and English under any other.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

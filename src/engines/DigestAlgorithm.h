@@ -7,8 +7,10 @@
 #include <string_view>
 
 // One row per digest the program offers. Both families live in one constant
-// table; an index outside a family's range clamps to its last row (MD2,
-// SHA-512), as the menus and Set.ini rely on.
+// table. Settings never hold an index outside a family's range (a value read
+// from Set.ini that is out of range becomes 0); should a caller pass one all
+// the same, it lands on the family's last row (MD2, SHA-512) rather than out
+// of the table.
 enum class DigestFamily { MD, SHA };
 
 // A running digest computation; one instance per call, released by RAII.

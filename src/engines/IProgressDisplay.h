@@ -15,6 +15,8 @@ public:
     // The box to the bar's full width.
     virtual void FillProgress() = 0;
     virtual double BarWidth() const = 0;
-    // Lets pending window events run once.
+    // The point where the design let window events run. Nothing runs there:
+    // the passes work on their own threads and the event loop is never
+    // entered from inside a handler; implementations may repaint.
     virtual void Pump() = 0;
 };

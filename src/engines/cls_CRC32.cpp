@@ -119,10 +119,9 @@ std::string cls_CRC32::GetCRC32Hash_String(const std::u16string& strSrcString, b
 
 std::string cls_CRC32::GetCRC32Hash_File(const std::string& FileName, IProgressDisplay& progress,
                                          bool bLowerHash) {
-    // Window events run at the progress points and may use this instance
-    // (the text page recomputes on every keystroke), so the pass runs on an
-    // engine of its own, with the algorithm selected now, and the result is
-    // stored here only at the end.
+    // The pass runs on an engine of its own, with the algorithm selected now,
+    // and its result is stored in this instance only at the end, so that the
+    // instance is never seen half-way through a file.
     const bool crc32 = m_Algorithm;
     FilePassPlan plan;
     plan.path = FileName;

@@ -17,6 +17,10 @@ constexpr bool IsAsciiDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+constexpr bool IsAsciiAlnum(char c) {
+    return IsAsciiDigit(c) || (AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z');
+}
+
 constexpr bool IsHexDigit(char c) {
     return IsAsciiDigit(c) || (AsciiLower(c) >= 'a' && AsciiLower(c) <= 'f');
 }

@@ -1,9 +1,9 @@
 #include "platform/CodePageConverter.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cctype>
 #include <cerrno>
 
 namespace {
@@ -75,9 +75,9 @@ private:
 // "iso-2022-jp", "ISO2022JP" and "ISO_2022_JP" are one set to iconv.
 std::string Canonical(const std::string& name) {
     std::string key;
-    for (unsigned char c : name)
-        if (std::isalnum(c))
-            key.push_back(static_cast<char>(std::toupper(c)));
+    for (char c : name)
+        if (IsAsciiAlnum(c))
+            key.push_back(AsciiUpper(c));
     return key;
 }
 

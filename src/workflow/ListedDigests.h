@@ -31,8 +31,9 @@
 //
 // Cost: one readdir pass over the folder with a cheap name test per entry,
 // then at most kMaxListsPerFolder small reads; of each list only the lines
-// that hold the file's name (plain or escaped) are parsed. Synchronous; meant
-// for the end of a file run, off or on the GUI thread.
+// that hold the file's name (plain or escaped) are parsed. Synchronous; it
+// runs when a file run starts (its lists may switch a row's algorithm before
+// the read), off or on the GUI thread.
 
 struct ListedDigest {
     DigestKind kind;
