@@ -2,6 +2,7 @@
 #include "gui/main/frm_Main.h"
 #include "gui/toolkit/UiTranslator.h"
 #include "platform/UiLanguage.h"
+#include "settings/CommandLine.h"
 #include "settings/mod_Config.h"
 
 #include "Version.h"
@@ -9,12 +10,77 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <cerrno>
 #include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
+
+namespace {
+
+// Terminal texts: the program's window speaks the user's language, its
+// command line the one of the other command-line tools.
+const char kHelp[] = "Usage: quorbix [--] [FILE]\n"
+                     "  or:  quorbix -h | --help | --version\n"
+                     "Show the MD5, SHA-1 and CRC-32 of FILE in a window (MD4, MD2, SHA-256,\n"
+                     "SHA-384 and SHA-512 on request), or of text typed into the window.\n"
+                     "\n"
+                     "The whole command line names one file. When it does not name an existing\n"
+                     "file exactly as given, double quotes are removed and blanks at its ends\n"
+                     "trimmed. A name without a slash is looked up in the current folder, then\n"
+                     "in the program's folder.\n"
+                     "\n"
+                     "  -h, --help     show this help and exit\n"
+                     "      --version  show the version and exit\n"
+                     "      --         end the options: what follows is the file's name\n"
+                     "\n"
+                     "Options count only in first place. Settings are kept in\n"
+                     "$XDG_CONFIG_HOME/quorbix/Set.ini (~/.config/quorbix/Set.ini), or in a\n"
+                     "Set.ini beside the program when one stands there.\n";
+
+const char kVersion[] = QUORBIX_TITLE " " QUORBIX_VERSION "\n" QUORBIX_COPYRIGHT "\n";
+
+// Answers --help and --version on stdout; the exit status, or nothing when
+// the command line asks for the window.
+std::optional<int> AnswerInformation(CommandLineAction action) {
+    if (action == CommandLineAction::OpenWindow)
+        return std::nullopt;
+    std::fputs(action == CommandLineAction::ShowHelp ? kHelp : kVersion, stdout);
+    // A full disk or a closed pipe is a failure, as for any other tool.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "quorbix: write error: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
-    QApplication app(argc, argv);
+    // Before anything needs a display: --help works over ssh and in scripts.
+    int firstPath = 1;
+    if (std::optional<int> status = AnswerInformation(ReadOptions(argc, argv, firstPath)))
+        return *status;
+
+    // Qt takes its own options (-platform, -style, ...) out of the arguments
+    // it is given; the words after "--" are the file's, whatever they look
+    // like, and Qt never sees them.
+    const int endOfOptions = EndOfOptionsIndex(argc, argv);
+    std::vector<char*> qtArguments(argv, argv + endOfOptions);
+    qtArguments.push_back(nullptr);
+    int qtCount = endOfOptions;
+    QApplication app(qtCount, qtArguments.data());
+    std::vector<const char*> words(qtArguments.begin(), qtArguments.begin() + qtCount);
+    words.insert(words.end(), argv + endOfOptions, argv + argc);
+    const int wordCount = static_cast<int>(words.size());
+    // Qt's options may have stood before --help.
+    if (std::optional<int> status =
+            AnswerInformation(ReadOptions(wordCount, words.data(), firstPath)))
+        return *status;
+
     // The built-in pictures live in the GUI library; a static library's
     // resources are linked in only when asked for by name.
     Q_INIT_RESOURCE(icons);
@@ -31,12 +97,28 @@ int main(int argc, char** argv) {
 
     // The shell has split the command line; the program takes it whole, as
     // one path. The arguments stay the bytes they are.
-    const std::string commandLine = JoinArguments(argc, argv);
-    frm_Main window(commandLine, IniFilePath(ProgramFolder()));
-    window.Start();
-    // A session that ended while the command-line file was hashed has
-    // already closed the window.
-    if (window.IsClosed())
-        return 0;
-    return app.exec();
+    const std::string commandLine = JoinArguments(wordCount, words.data(), firstPath);
+    const std::string cmdFile = CommandLineFile(commandLine, CurrentFolder(), ProgramFolder());
+    // The window stays silent about a name that is no file, as designed; the
+    // terminal that typed it is told.
+    if (const std::string complaint = CommandLineComplaint(commandLine, cmdFile);
+        !complaint.empty())
+        std::fprintf(stderr, "%s\n", complaint.c_str());
+
+    const std::string iniPath = IniFilePath(ProgramFolder());
+    int status = 0;
+    {
+        frm_Main window(cmdFile, iniPath);
+        window.Start();
+        // A session that ended while the command-line file was hashed has
+        // already closed the window.
+        if (!window.IsClosed())
+            status = app.exec();
+        if (window.SettingsOwnerRefused())
+            std::fprintf(stderr,
+                         "quorbix: settings not saved: '%s' could not be given to the owner of "
+                         "its folder\n",
+                         iniPath.c_str());
+    }
+    return status;
 }

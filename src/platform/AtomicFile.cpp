@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -78,10 +79,36 @@ bool WriteAll(int fd, const std::string& bytes) {
     return true;
 }
 
+// Writes the bytes of `bytes` from index `from` on at the same offset.
+bool WriteAt(int fd, const std::string& bytes, std::size_t from) {
+    std::size_t done = from;
+    while (done < bytes.size()) {
+        ssize_t n =
+            ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 void SyncFolder(const std::string& folder) {
     UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (fd.Get() >= 0)
         ::fsync(fd.Get());
+}
+
+// Gives a folder we have just made to its owner-to-be, through a descriptor:
+// should the name have been swapped for a link or a file meanwhile, nothing
+// else is given away.
+bool GiveFolder(const std::string& folder, NewEntryOwner& owner) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.Get() >= 0 && ::fchown(fd.Get(), owner.uid, owner.gid) == 0)
+        return true;
+    owner.refused = true;
+    return false;
 }
 
 std::string BaseName(const std::string& path) {
@@ -139,18 +166,42 @@ std::string ParentFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool MakeFolders(const std::string& folder, mode_t mode) {
+std::optional<NewEntryOwner> OwnerForNewEntries(const std::string& path) {
+    if (::geteuid() != 0 || path.empty())
+        return std::nullopt;
+    std::string folder = path;
+    for (;;) {
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode) || st.st_uid == 0)
+                return std::nullopt;
+            return NewEntryOwner{st.st_uid, st.st_gid};
+        }
+        if (folder == "/" || folder == ".")
+            return std::nullopt;
+        folder = ParentFolder(folder);
+    }
+}
+
+bool MakeFolders(const std::string& folder, mode_t mode, NewEntryOwner* owner) {
     if (folder.empty())
         return false;
     std::size_t pos = 0;
     for (;;) {
         std::size_t slash = folder.find('/', pos);
         std::string prefix = folder.substr(0, slash);
-        if (!prefix.empty() && ::mkdir(prefix.c_str(), mode) != 0) {
-            struct stat st {};
-            // An existing folder (or a link to one) is fine; anything else is not.
-            if (errno != EEXIST || ::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-                return false;
+        if (!prefix.empty()) {
+            if (::mkdir(prefix.c_str(), mode) == 0) {
+                if (owner && !GiveFolder(prefix, *owner)) {
+                    ::rmdir(prefix.c_str());
+                    return false;
+                }
+            } else {
+                struct stat st {};
+                // An existing folder (or a link to one) is fine; anything else is not.
+                if (errno != EEXIST || ::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+                    return false;
+            }
         }
         if (slash == std::string::npos)
             return true;
@@ -191,7 +242,7 @@ std::string FinalLinkTarget(const std::string& path) {
 }
 
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
-                           const SmallFile* previous) {
+                           const SmallFile* previous, NewEntryOwner* newOwner) {
     IgnoreFileSizeSignal();
     const std::string folder = ParentFolder(path);
     std::string pattern = folder + "/." + BaseName(path) + ".XXXXXX";
@@ -209,6 +260,10 @@ bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mo
     // over a user's settings file.
     if (previous && ::geteuid() == 0 && ::fchown(fd.Get(), previous->uid, previous->gid) != 0)
         return false;
+    if (!previous && newOwner && ::fchown(fd.Get(), newOwner->uid, newOwner->gid) != 0) {
+        newOwner->refused = true;
+        return false;
+    }
     if (::fsync(fd.Get()) != 0 || !fd.Close())
         return false;
     if (::rename(tempPath.c_str(), path.c_str()) != 0)
@@ -235,22 +290,28 @@ bool RewriteFileInPlace(const std::string& path, const std::string& bytes,
         st.st_ino != previous.inode ||
         static_cast<unsigned long long>(st.st_size) != previous.bytes.size())
         return false;
-    // Room for a longer file is made first: a write that failed half-way
-    // (disk full, size limit) would leave a mix of old and new. Where the
-    // file system reserves no blocks, growing the file still meets the limit.
-    const off_t newSize = static_cast<off_t>(bytes.size());
-    if (newSize > st.st_size && ::fallocate(fd.Get(), 0, 0, newSize) != 0 &&
-        (errno != EOPNOTSUPP || ::ftruncate(fd.Get(), newSize) != 0))
-        return false;
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n =
-            ::pwrite(fd.Get(), bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+    const std::string& old = previous.bytes;
+    // A longer file grows by its new tail first, while every old byte is
+    // still in place: a full disk or a size limit stops it there, and cutting
+    // the tail off again leaves the old file. Reserving the room instead
+    // (fallocate) is refused on many file systems (exFAT, NFSv3, FUSE). The
+    // sync makes a file system that reports a full disk only on write-back
+    // (NFS) report it here too.
+    if (bytes.size() > old.size()) {
+        if (!WriteAt(fd.Get(), bytes, old.size()) || ::fsync(fd.Get()) != 0) {
+            if (::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0)
+                ::fsync(fd.Get());
             return false;
-        done += static_cast<std::size_t>(n);
+        }
     }
-    return ::ftruncate(fd.Get(), newSize) == 0 && ::fsync(fd.Get()) == 0 && fd.Close();
+    // The rest overwrites blocks the file already has. Should it fail all the
+    // same, the old bytes go back.
+    const std::string head = bytes.substr(0, std::min(bytes.size(), old.size()));
+    if (!WriteAt(fd.Get(), head, 0) || ::fsync(fd.Get()) != 0 ||
+        ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0 || ::fsync(fd.Get()) != 0) {
+        if (WriteAt(fd.Get(), old, 0) && ::ftruncate(fd.Get(), static_cast<off_t>(old.size())) == 0)
+            ::fsync(fd.Get());
+        return false;
+    }
+    return fd.Close();
 }

@@ -239,18 +239,13 @@ bool ProfileFile::WriteString(const std::string& section, const std::string& key
     return WriteStringsInOrder(section, {{key, value}}, path);
 }
 
-bool ProfileFile::WriteStringsInOrder(
-    const std::string& section, const std::vector<std::pair<std::string, std::string>>& keyValues,
-    const std::string& path) {
-    if (!IsWritableSectionName(section))
-        return false;
-    for (const auto& [key, value] : keyValues)
-        if (!IsWritableKey(key) || !IsWritableValue(value))
-            return false;
+namespace {
 
-    // Write through a symbolic link, so links kept by dotfile managers survive.
-    const std::string target = FinalLinkTarget(path);
-    if (target.empty() || !MakeFolders(ParentFolder(target), kNewFolderMode))
+// Writes the keys into the file at target (links already followed).
+bool WriteProfile(const std::string& section,
+                  const std::vector<std::pair<std::string, std::string>>& keyValues,
+                  const std::string& target, NewEntryOwner* newOwner) {
+    if (!MakeFolders(ParentFolder(target), kNewFolderMode, newOwner))
         return false;
 
     SmallFile old;
@@ -293,11 +288,34 @@ bool ProfileFile::WriteStringsInOrder(
     if (existed && bytes == old.bytes)
         return true;
     if (ReplaceFileAtomically(target, bytes, existed ? old.mode : kNewFileMode,
-                              existed ? &old : nullptr))
+                              existed ? &old : nullptr, newOwner))
         return true;
     // A file we may write in a folder that takes no new file (a portable
     // Set.ini in a shared program folder): no temporary file can be made
     // beside it, so it is rewritten in place rather than never saved.
     return existed && !CanCreateFilesIn(ParentFolder(target)) &&
            RewriteFileInPlace(target, bytes, old);
+}
+
+} // namespace
+
+bool ProfileFile::WriteStringsInOrder(
+    const std::string& section, const std::vector<std::pair<std::string, std::string>>& keyValues,
+    const std::string& path, bool* ownerRefused) {
+    if (!IsWritableSectionName(section))
+        return false;
+    for (const auto& [key, value] : keyValues)
+        if (!IsWritableKey(key) || !IsWritableValue(value))
+            return false;
+
+    // Write through a symbolic link, so links kept by dotfile managers survive.
+    const std::string target = FinalLinkTarget(path);
+    if (target.empty())
+        return false;
+    std::optional<NewEntryOwner> owner = OwnerForNewEntries(ParentFolder(target));
+    NewEntryOwner* newOwner = owner ? &*owner : nullptr;
+    const bool written = WriteProfile(section, keyValues, target, newOwner);
+    if (ownerRefused)
+        *ownerRefused = newOwner && newOwner->refused;
+    return written;
 }

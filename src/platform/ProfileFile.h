@@ -25,10 +25,13 @@ public:
                              const std::map<std::string, std::string>& keyValues,
                              const std::string& path);
     // The same, with new keys added in the order given (a map sorts them).
+    // Run as root, a file or folder it makes in another user's folder is
+    // given to that user; where that cannot be done nothing is written and
+    // ownerRefused, when given, is set.
     static bool
     WriteStringsInOrder(const std::string& section,
                         const std::vector<std::pair<std::string, std::string>>& keyValues,
-                        const std::string& path);
+                        const std::string& path, bool* ownerRefused = nullptr);
     static bool WriteString(const std::string& section, const std::string& key,
                             const std::string& value, const std::string& path);
 };

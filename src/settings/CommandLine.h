@@ -1,9 +1,21 @@
 #pragma once
 #include <string>
 
-// The program takes its whole command line as one file path. The shell has
-// already split it into arguments; they are joined again with one blank.
-std::string JoinArguments(int argc, const char* const* argv);
+// What the first word of the command line asks for. The program takes the
+// whole command line as one file path; only these words, and only in first
+// place, are options: "-h" and "--help", "--version", and "--", which ends
+// the options so that a file may be named "--help".
+enum class CommandLineAction { OpenWindow, ShowHelp, ShowVersion };
+
+// Reads the options; firstPath is set to the index of the path's first word.
+CommandLineAction ReadOptions(int argc, const char* const* argv, int& firstPath);
+
+// The index of the first "--" among the arguments, argc when there is none.
+int EndOfOptionsIndex(int argc, const char* const* argv);
+
+// The shell has already split the command line into arguments; from `first`
+// on they are joined again with one blank.
+std::string JoinArguments(int argc, const char* const* argv, int first = 1);
 
 // The text without leading and trailing blanks.
 std::string TrimBlanks(const std::string& text);
@@ -14,10 +26,21 @@ void NormalizeCmdPath(std::string& strCmdFile, const std::string& programFolder)
 
 // The file the command line names, as the start-up takes it. Linux allows
 // names with double quotes and with blanks at either end: when the text names
-// an existing regular file exactly as given (a bare name still in the program
-// folder), it is taken as given. Otherwise the blanks are trimmed and
-// NormalizeCmdPath applies.
-std::string CommandLineFile(const std::string& commandLine, const std::string& programFolder);
+// an existing regular file exactly as given, it is taken as given. Otherwise
+// the blanks are trimmed and the double quotes removed. A bare name (no "/")
+// is looked up in the current folder first; when no file of that name stands
+// there, it is taken from the program folder.
+std::string CommandLineFile(const std::string& commandLine, const std::string& currentFolder,
+                            const std::string& programFolder);
+
+// The line for the terminal when the command line names something that is no
+// file ("quorbix: cannot open 'x': No such file or directory"), naming it as
+// typed; empty when the path is empty or names a regular file.
+std::string CommandLineComplaint(const std::string& commandLine, const std::string& path);
 
 // The folder of the running program file, as path bytes, without a trailing "/".
 std::string ProgramFolder();
+
+// The current folder, as the shell shows it ($PWD when that is this folder,
+// links kept), else as the kernel gives it; "." when neither can be had.
+std::string CurrentFolder();

@@ -70,7 +70,9 @@ void LoadSettings(AppState& state, const std::string& iniPath) {
     state.lngSHAHashType = ReadIndex("SHAHashType", 3, iniPath);
 }
 
-bool SaveSettings(const AppState& state, const std::string& iniPath) {
+bool SaveSettings(const AppState& state, const std::string& iniPath, bool* ownerRefused) {
+    if (ownerRefused)
+        *ownerRefused = false;
     if (iniPath.empty())
         return false;
     auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
@@ -85,5 +87,5 @@ bool SaveSettings(const AppState& state, const std::string& iniPath) {
             {"MDHashType", std::to_string(state.lngMDHashType)},
             {"SHAHashType", std::to_string(state.lngSHAHashType)},
         },
-        iniPath);
+        iniPath, ownerRefused);
 }

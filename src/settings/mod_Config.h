@@ -9,5 +9,8 @@ std::string IniFilePath(const std::string& programFolder);
 
 // Reads the six settings; a missing or broken file gives the defaults.
 void LoadSettings(AppState& state, const std::string& iniPath);
-// Writes all six settings; false when the file could not be written.
-bool SaveSettings(const AppState& state, const std::string& iniPath);
+// Writes all six settings; false when the file could not be written. Run as
+// root (sudo -E keeps the user's HOME), a new settings folder or file is given
+// to the owner of the folder it is made in; when that cannot be done nothing
+// is written, and ownerRefused (when given) says so.
+bool SaveSettings(const AppState& state, const std::string& iniPath, bool* ownerRefused = nullptr);

@@ -66,18 +66,41 @@ std::string LauncherScript(const std::string& program) {
     const std::string quoted = ShellSingleQuote(program);
     return "#!/bin/sh\n" + kScriptMarkerLine +
            "# Starts Quorbix on one file. The program takes a single file, so only\n"
-           "# the first of several is passed. A relative name is made absolute: the\n"
-           "# program looks for a bare name in its own folder. A file:// URI (how\n"
+           "# the first of several is passed. A relative name is made absolute (so no\n"
+           "# name reads as an option) against the caller's folder. A file URI (how\n"
            "# Nemo hands a file over whole) is turned back into its path, byte for\n"
-           "# byte: every %XX becomes a printf octal escape.\n"
+           "# byte: every %XX becomes a printf octal escape. Only URIs of this\n"
+           "# machine name a file: no host, or \"localhost\" (RFC 8089).\n"
            "if [ \"$#\" -eq 0 ] || [ -z \"$1\" ]; then\n"
            "    exec " +
            quoted +
            "\n"
            "fi\n"
            "case $1 in\n"
-           "file:///*)\n"
-           "    rest=${1#file://}\n"
+           "[Ff][Ii][Ll][Ee]:/*)\n"
+           "    rest=${1#?????}\n"
+           "    case $rest in\n"
+           "    //*)\n"
+           "        rest=${rest#//}\n"
+           "        host=${rest%%/*}\n"
+           "        case $host in\n"
+           "        '' | [Ll][Oo][Cc][Aa][Ll][Hh][Oo][Ss][Tt]) ;;\n"
+           "        *)\n"
+           "            echo \"quorbix-open: not a local file: $1\" >&2\n"
+           "            exit 2\n"
+           "            ;;\n"
+           "        esac\n"
+           "        rest=${rest#\"$host\"}\n"
+           "        ;;\n"
+           "    esac\n"
+           "    case $rest in\n"
+           "    /*) ;;\n"
+           "    *)\n"
+           "        echo \"quorbix-open: not a local file: $1\" >&2\n"
+           "        exit 2\n"
+           "        ;;\n"
+           "    esac\n"
+           "    case $rest in *[?#]*) exit 2 ;; esac\n"
            "    format=\n"
            "    while [ -n \"$rest\" ]; do\n"
            "        plain=${rest%%%*}\n"
@@ -99,10 +122,6 @@ std::string LauncherScript(const std::string& program) {
            "    # The x keeps a final newline of the name from being cut.\n"
            "    set -- \"$(printf \"${format}x\")\"\n"
            "    set -- \"${1%x}\"\n"
-           "    ;;\n"
-           "file://*)\n"
-           "    echo \"quorbix-open: not a local file: $1\" >&2\n"
-           "    exit 2\n"
            "    ;;\n"
            "/*) ;;\n"
            "*) set -- \"$PWD/$1\" ;;\n"
@@ -194,8 +213,11 @@ Occupant WhoIsAt(const std::string& path) {
 bool WriteOwnFile(const std::string& path, const std::string& content, mode_t mode) {
     if (WhoIsAt(path) == Occupant::Foreign)
         return false;
-    return MakeFolders(ParentFolder(path), kFolderMode) &&
-           ReplaceFileAtomically(path, content, mode);
+    // Run as root in the user's home (sudo -E), the files stay the user's.
+    std::optional<NewEntryOwner> owner = OwnerForNewEntries(ParentFolder(path));
+    NewEntryOwner* newOwner = owner ? &*owner : nullptr;
+    return MakeFolders(ParentFolder(path), kFolderMode, newOwner) &&
+           ReplaceFileAtomically(path, content, mode, nullptr, newOwner);
 }
 
 bool RemoveOwnFile(const std::string& path) {
@@ -313,9 +335,11 @@ bool AddThunarAction(const std::string& path, const std::string& launcher) {
     if (at == std::string::npos)
         return true;
     xml.insert(at, ThunarAction(launcher));
-    return MakeFolders(ParentFolder(target), kFolderMode) &&
+    std::optional<NewEntryOwner> owner = OwnerForNewEntries(ParentFolder(target));
+    NewEntryOwner* newOwner = owner ? &*owner : nullptr;
+    return MakeFolders(ParentFolder(target), kFolderMode, newOwner) &&
            ReplaceFileAtomically(target, xml, existed ? file.mode : kDataMode,
-                                 existed ? &file : nullptr);
+                                 existed ? &file : nullptr, newOwner);
 }
 
 bool RemoveThunarAction(const std::string& path) {

@@ -3,18 +3,24 @@
 #include "faults/Unprivileged.h"
 #include "settings/AppState.h"
 #include "settings/mod_Config.h"
+#include "settings/mod_Reg.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <linux/capability.h>
 #include <sstream>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -67,6 +73,95 @@ std::string ReadAll(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+// Runs checks in a child that stays root but, with CAP_CHOWN dropped, can
+// give no file away (as in a container that withholds it); reports as
+// RunUnprivileged does.
+std::string RunAsRootWithoutChown(const std::function<std::string()>& checks) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "pipe failed";
+    pid_t child = ::fork();
+    if (child < 0)
+        return "fork failed";
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct caps[2]{};
+        std::string error;
+        if (::syscall(SYS_capget, &header, caps) != 0)
+            error = "capget failed";
+        caps[0].effective &= ~(1u << CAP_CHOWN);
+        caps[0].permitted &= ~(1u << CAP_CHOWN);
+        if (error.empty() && ::syscall(SYS_capset, &header, caps) != 0)
+            error = "capset failed";
+        if (error.empty())
+            error = checks();
+        ssize_t written = ::write(pipeFds[1], error.data(), error.size());
+        ::_exit(written == static_cast<ssize_t>(error.size()) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string report;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        report.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "the child failed: " + report;
+    return report;
+}
+
+std::string OwnerOf(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return "missing";
+    return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+}
+
+// A small file system of its own, mounted for one scope (root only): ext2 on
+// a loop device, which reserves no room ahead (no fallocate, as exFAT, NFSv3
+// and many FUSE file systems), where the tools for it are at hand; else a
+// tmpfs. Mounted() is false where mounting is not allowed.
+class ScopedSmallDisk {
+public:
+    explicit ScopedSmallDisk(const std::string& folder) : m_folder(folder) {
+        if (::mkdir(folder.c_str(), 0755) != 0)
+            return;
+        const std::string image = folder + ".img";
+        const std::string ext2 = "truncate -s 1M '" + image + "' && mke2fs -q -t ext2 -b 4096 '" +
+                                 image + "' 2>/dev/null && mount -o loop '" + image + "' '" +
+                                 folder + "' 2>/dev/null";
+        m_mounted = std::system(ext2.c_str()) == 0 ||
+                    ::mount("quorbix-test", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        if (m_mounted)
+            ::chmod(folder.c_str(), 0755);
+    }
+    ~ScopedSmallDisk() {
+        // The loop device goes with the last unmount.
+        if (m_mounted)
+            ::umount2(m_folder.c_str(), 0);
+    }
+    ScopedSmallDisk(const ScopedSmallDisk&) = delete;
+    ScopedSmallDisk& operator=(const ScopedSmallDisk&) = delete;
+    bool Mounted() const { return m_mounted; }
+
+private:
+    std::string m_folder;
+    bool m_mounted = false;
+};
+
+// Fills the file system that holds `path` with a new file there, to the last byte.
+void FillUp(const std::string& path) {
+    std::ofstream filler(path, std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush())
+        ;
+    filler.clear();
+    while (filler.put('f') && filler.flush())
+        ;
 }
 
 } // namespace
@@ -215,4 +310,87 @@ TEST(SettingsFileFaults, PortableFileInALockedFolderIsRewrittenInPlace) {
         EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 1)
             << "nothing else in the folder";
     }
+}
+
+// Run as root with the user's HOME kept (sudo -E), the first save makes the
+// settings folder and file in the user's home: they must stay the user's, or
+// the user could never save settings again. Where they cannot be given to the
+// user, nothing is written, and the caller hears why.
+TEST(SettingsFileFaults, RunAsRootInAUsersHomeNewSettingsStayTheUsers) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root";
+    const std::string user =
+        std::to_string(UnprivilegedUid()) + ":" + std::to_string(UnprivilegedGid());
+    struct Row {
+        const char* name;
+        bool mayChown;
+    };
+    for (const Row row : {Row{"may give files away", true}, Row{"without CAP_CHOWN", false}}) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string home = dir.File("home");
+        ASSERT_EQ(::mkdir(home.c_str(), 0755), 0);
+        ASSERT_EQ(::chown(home.c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
+        ScopedEnv homeEnv("HOME", home);
+        ScopedEnv config("XDG_CONFIG_HOME", std::nullopt);
+        ScopedEnv data("XDG_DATA_HOME", std::nullopt);
+        const std::string ini = IniFilePath(dir.File("program"));
+        ASSERT_EQ(ini, home + "/.config/quorbix/Set.ini");
+
+        auto save = [&] {
+            bool refused = false;
+            const bool saved = SaveSettings(Customised(), ini, &refused);
+            if (saved != row.mayChown || refused == row.mayChown)
+                return std::string(saved ? "saved" : "not saved") +
+                       (refused ? ", owner refused" : "");
+            return std::string();
+        };
+        EXPECT_EQ(row.mayChown ? save() : RunAsRootWithoutChown(save), "");
+        if (row.mayChown) {
+            for (const std::string& made : {home + "/.config", home + "/.config/quorbix", ini})
+                EXPECT_EQ(OwnerOf(made), user) << made;
+            EXPECT_EQ(NotDefaults(Loaded(ini)), kAllChanged);
+            // The context-menu files in the same home, likewise.
+            ASSERT_TRUE(SetShellMenu(true, dir.File("program/quorbix"), home));
+            EXPECT_EQ(OwnerOf(home + "/.local/share/quorbix/quorbix-open"), user);
+            EXPECT_EQ(OwnerOf(home + "/.local"), user);
+        } else {
+            EXPECT_TRUE(fs::is_empty(home)) << "nothing is left that the user cannot remove";
+        }
+    }
+}
+
+// A portable Set.ini rewritten in place on a full disk: the new tail is
+// written before any old byte is touched, so the disk's end stops the save
+// with the old file whole, also on a file system that reserves no room ahead.
+// With room again the same save works.
+TEST(SettingsFileFaults, APortableFileRewrittenInPlaceSurvivesAFullDisk) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a small file system";
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string program = dir.File("program");
+    ScopedSmallDisk disk(program);
+    if (!disk.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs is not allowed here";
+    // Old content ending just short of a block: the new keys need one more.
+    const std::string before = "; " + std::string(4080, 'x') + "\n[Set]\n";
+    const std::string ini = program + "/Set.ini";
+    std::ofstream(ini, std::ios::binary) << before;
+    ASSERT_EQ(::chown(ini.c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
+    const std::string filler = dir.File("program/filler");
+    FillUp(filler);
+
+    auto save = [&] {
+        ScopedEnv config("XDG_CONFIG_HOME", dir.File("config"));
+        if (IniFilePath(program) != ini)
+            return "not the portable file: " + IniFilePath(program);
+        return std::string(SaveSettings(Customised(), ini) ? "saved" : "not saved");
+    };
+    EXPECT_EQ(RunUnprivileged(save), "not saved");
+    EXPECT_EQ(ReadAll(ini), before) << "the old file, whole";
+    ASSERT_EQ(::unlink(filler.c_str()), 0);
+    EXPECT_EQ(RunUnprivileged(save), "saved");
+    EXPECT_EQ(NotDefaults(Loaded(ini)), kAllChanged);
+    EXPECT_EQ(ReadAll(ini).substr(0, before.size() - 6), before.substr(0, before.size() - 6));
 }

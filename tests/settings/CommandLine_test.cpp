@@ -4,17 +4,20 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
 // Names Linux allows and the clean-up would change stand as given; anything
-// else is cleaned up as before: blanks trimmed, quotes removed, a bare name
-// taken from the program folder.
+// else is cleaned up as before: blanks trimmed, quotes removed. A bare name
+// is looked up in the current folder, then taken from the program folder.
 TEST(CommandLineFile, ANameThatStandsAsGivenIsKeptElseItIsCleanedUp) {
     TempDir dir;
     const std::string d = dir.Path();
     const std::string prog = dir.File("prog");
+    const std::string cur = dir.File("cur");
     std::filesystem::create_directory(prog);
+    std::filesystem::create_directory(cur);
     dir.Write("a\"b.txt", "1");
     dir.Write("name ", "2");
     dir.Write("prog/ lead", "3");
@@ -22,7 +25,13 @@ TEST(CommandLineFile, ANameThatStandsAsGivenIsKeptElseItIsCleanedUp) {
     dir.Write("trim", "5");
     dir.Write("prog/q\"x ", "6");
     dir.Write("prog/bare", "7");
+    dir.Write("prog/both", "8");
+    dir.Write("cur/both", "9");
+    dir.Write("cur/here only", "10");
+    dir.Write("cur/c\"q ", "11");
+    dir.Write("prog/--help", "12");
     std::filesystem::create_directory(dir.File("fold\"er"));
+    std::filesystem::create_directory(dir.File("cur/folder"));
     ASSERT_EQ(::mkfifo(dir.File("fi\"fo").c_str(), 0600), 0);
 
     struct Row {
@@ -34,6 +43,14 @@ TEST(CommandLineFile, ANameThatStandsAsGivenIsKeptElseItIsCleanedUp) {
         {d + "/name ", d + "/name "},
         {" lead", prog + "/ lead"},
         {"q\"x ", prog + "/q\"x "},
+        {"c\"q ", cur + "/c\"q "},
+        // A bare name: the current folder first, then the program folder.
+        {"both", cur + "/both"},
+        {"bare", prog + "/bare"},
+        {"  \"here only\" ", cur + "/here only"},
+        {"--help", prog + "/--help"},
+        {"folder", prog + "/folder"},
+        {"missing", prog + "/missing"},
         // Cleaned up: the text as given names no regular file.
         {"\"" + d + "/plain.txt\"", d + "/plain.txt"},
         {"  " + d + "/trim  ", d + "/trim"},
@@ -42,12 +59,83 @@ TEST(CommandLineFile, ANameThatStandsAsGivenIsKeptElseItIsCleanedUp) {
         {d + "/fold\"er", d + "/folder"},
         {d + "/fi\"fo", d + "/fifo"},
         {"\"" + d + "/missing\"", d + "/missing"},
+        {"sub/x", "sub/x"},
         {"  \"\"  ", ""},
         {"", ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE("[" + row.given + "]");
-        EXPECT_EQ(CommandLineFile(row.given, prog), row.expected);
+        EXPECT_EQ(CommandLineFile(row.given, cur, prog), row.expected);
+    }
+}
+
+// Options count only as the first word; the rest of the line is the path,
+// joined by one blank, whatever it looks like.
+TEST(CommandLineOptions, OnlyTheFirstWordIsAnOption) {
+    struct Row {
+        std::vector<const char*> words; // after the program's name
+        CommandLineAction action;
+        std::string path;
+        int endOfOptions; // index of the first "--"
+    };
+    const auto Window = CommandLineAction::OpenWindow;
+    const Row rows[] = {
+        {{}, Window, "", 1},
+        {{"--help"}, CommandLineAction::ShowHelp, "", 2},
+        {{"-h", "a.iso"}, CommandLineAction::ShowHelp, "", 3},
+        {{"--version", "--help"}, CommandLineAction::ShowVersion, "", 3},
+        {{"--"}, Window, "", 1},
+        {{"--", "--help"}, Window, "--help", 1},
+        {{"--", "a", "", "b"}, Window, "a  b", 1},
+        {{"a.iso", "--help"}, Window, "a.iso --help", 3},
+        {{"x", "--", "y"}, Window, "x -- y", 2},
+        {{"-v"}, Window, "-v", 2},
+        {{"-"}, Window, "-", 2},
+        {{"\"a", "b\""}, Window, "\"a b\"", 3},
+    };
+    for (const Row& row : rows) {
+        std::vector<const char*> argv{"quorbix"};
+        argv.insert(argv.end(), row.words.begin(), row.words.end());
+        std::string trace;
+        for (const char* word : row.words)
+            trace += std::string("[") + word + "]";
+        SCOPED_TRACE(trace);
+        const int argc = static_cast<int>(argv.size());
+        int first = 0;
+        EXPECT_EQ(ReadOptions(argc, argv.data(), first), row.action);
+        if (row.action == Window) {
+            EXPECT_EQ(JoinArguments(argc, argv.data(), first), row.path);
+        }
+        EXPECT_EQ(EndOfOptionsIndex(argc, argv.data()), row.endOfOptions);
+    }
+}
+
+// What names no file still opens the window, as designed; the terminal hears
+// why, with the name as it was meant.
+TEST(CommandLineComplaint, ANameThatIsNoFileIsToldOnTheTerminal) {
+    TempDir dir;
+    const std::string file = dir.Write("real.txt", "x");
+    const std::string fifo = dir.File("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Row {
+        std::string commandLine, complaint;
+    };
+    const Row rows[] = {
+        {"", ""},
+        {"  \"\" ", ""},
+        {file, ""},
+        {"\"" + file + "\"", ""},
+        {"nowhere.iso", "quorbix: cannot open 'nowhere.iso': No such file or directory"},
+        {" \"" + dir.File("gone") + "\" ",
+         "quorbix: cannot open '" + dir.File("gone") + "': No such file or directory"},
+        {dir.Path(), "quorbix: cannot open '" + dir.Path() + "': Is a directory"},
+        {fifo, "quorbix: cannot open '" + fifo + "': Not a regular file"},
+        {file + "/inner", "quorbix: cannot open '" + file + "/inner': Not a directory"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("[" + row.commandLine + "]");
+        const std::string path = CommandLineFile(row.commandLine, dir.Path(), dir.File("prog"));
+        EXPECT_EQ(CommandLineComplaint(row.commandLine, path), row.complaint);
     }
 }
 

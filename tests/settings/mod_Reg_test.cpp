@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
@@ -90,6 +91,22 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& cwd = ""
     if (output)
         *output = text;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The path as a file URI's path: every byte but unreserved ones and "/" as %XX.
+std::string PercentEscaped(const std::string& path) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string escaped;
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            escaped += static_cast<char>(c);
+        } else {
+            escaped += '%';
+            escaped += hex[c >> 4];
+            escaped += hex[c & 15];
+        }
+    }
+    return escaped;
 }
 
 // Debian's own interpreter when present: wrappers in PATH can take seconds to start.
@@ -510,8 +527,18 @@ TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnOneFile) {
     WriteFile(colonName, "x");
     EXPECT_EQ(RunProgram({m_launcher, "file:notes"}, FileFolder()), 0);
     EXPECT_EQ(Received(), std::vector<std::string>{colonName}) << "a name, not a URI";
+    // A file URI of this machine (no host, or localhost in any case) starts
+    // the program on its path; any other host is no local file.
+    const std::string escaped = PercentEscaped(m_file);
+    for (const char* prefix : {"file://", "file://localhost", "FILE://LocalHost", "file:"}) {
+        SCOPED_TRACE(prefix);
+        EXPECT_EQ(RunProgram({m_launcher, std::string(prefix) + escaped}), 0);
+        EXPECT_EQ(Received(), one);
+    }
     // URIs that name no local file start nothing.
-    for (const char* uri : {"file://host/x", "file:///a%2", "file:///a%00b", "file:///a\\b"}) {
+    for (const std::string& uri :
+         std::vector<std::string>{"file://host/x", "file://otherhost" + escaped, "file://localhost",
+                                  "file:///a%2", "file:///a%00b", "file:///a\\b", "file:///a?b"}) {
         SCOPED_TRACE(uri);
         EXPECT_NE(RunProgram({m_launcher, uri}), 0);
         EXPECT_EQ(Received(), std::vector<std::string>{"(the program did not run)"});

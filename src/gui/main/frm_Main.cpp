@@ -65,7 +65,7 @@ const char* const kSHANames[] = {"SHA1", "SHA256", "SHA384", "SHA512"};
 
 } // namespace
 
-frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, QWidget* parent)
+frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidget* parent)
     : QWidget(parent), m_iniPath(iniPath) {
     m_runDialog = [](QDialog& dialog) { dialog.exec(); };
     m_wake = new WorkerWakeUp(this);
@@ -78,7 +78,7 @@ frm_Main::frm_Main(const std::string& commandLine, const std::string& iniPath, Q
     // Start-up sequence. Each step stands on its own: none of them depends on
     // an earlier one having worked.
     // Hiding from the task list has no counterpart here.
-    strCmdFile = CommandLineFile(commandLine, ProgramFolder());
+    strCmdFile = cmdFile;
     LoadSettings(m_state, m_iniPath);
     InitSet();
     ApplyFormFont();
@@ -409,7 +409,7 @@ void frm_Main::closeEvent(QCloseEvent* event) {
     // stop and nothing they did is shown any more.
     m_bClosed = true;
     m_fileWork->Shutdown();
-    SaveSettings(m_state, m_iniPath);
+    SaveSettings(m_state, m_iniPath, &m_bSettingsOwnerRefused);
     UnhookWindow(this);
     objCRC.reset();
     event->accept();

@@ -1,7 +1,6 @@
 #pragma once
 #include "engines/IProgressDisplay.h"
 #include "settings/AppState.h"
-#include "settings/CommandLine.h"
 #include "workflow/IFileView.h"
 
 #include <QWidget>
@@ -35,10 +34,11 @@ class WorkerWakeUp;
 class frm_Main : public QWidget, private IProgressDisplay, private IFileView {
     Q_OBJECT
 public:
-    // The start-up sequence up to the font change: the command line (the
-    // arguments joined by one blank) is taken, the settings are read from
-    // iniPath and the window is set up. Start() does the rest.
-    frm_Main(const std::string& commandLine, const std::string& iniPath, QWidget* parent = nullptr);
+    // The start-up sequence up to the font change: the file the command line
+    // names (resolved by the program's entry; empty for none) is taken, the
+    // settings are read from iniPath and the window is set up. Start() does
+    // the rest.
+    frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidget* parent = nullptr);
     ~frm_Main() override;
 
     // The end of the start-up: hashes the command-line file with the window
@@ -59,6 +59,10 @@ public:
     void EndSession();
 
     bool IsClosed() const { return m_bClosed; }
+    // The settings were not saved at close because, run as root, a new
+    // settings file or folder could not be given to the user whose folder
+    // holds it.
+    bool SettingsOwnerRefused() const { return m_bSettingsOwnerRefused; }
     const AppState& State() const { return m_state; }
 
     // How a modal dialog is run; exec() unless a test replaces it.
@@ -189,6 +193,7 @@ private:
     std::unique_ptr<FileWork> m_fileWork;
 
     bool m_bClosed = false;
+    bool m_bSettingsOwnerRefused = false;
     bool m_bSessionEnding = false;
     bool m_bPlaced = false;
     IProgressDisplay* m_tap = nullptr;

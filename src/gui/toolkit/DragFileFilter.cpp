@@ -1,5 +1,7 @@
 #include "gui/toolkit/DragFileFilter.h"
 
+#include "platform/FileUrl.h"
+
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,15 +33,12 @@ std::optional<std::string> DragFileFilter::SingleLocalFile(const QMimeData* data
     if (!data || !data->hasUrls())
         return std::nullopt;
     const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile())
+    if (urls.size() != 1)
         return std::nullopt;
-    // The encoded path decodes to the exact bytes, also where they are not
-    // valid in the locale's character set.
-    const QByteArray bytes =
-        QByteArray::fromPercentEncoding(urls.front().path(QUrl::FullyEncoded).toLatin1());
-    if (bytes.isEmpty())
-        return std::nullopt;
-    return bytes.toStdString();
+    // The encoded URL decodes to the exact path bytes, also where they are
+    // not valid in the locale's character set. The one rule of what is local
+    // (Qt takes a file URL of any host for a local file).
+    return LocalPathOfFileUrl(urls.front().toEncoded().toStdString());
 }
 
 bool DragFileFilter::InTextBox(const QObject* watched) const {

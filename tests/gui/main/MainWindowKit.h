@@ -7,6 +7,7 @@
 #include "gui/main/frm_Main.h"
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/UiSeams.h"
+#include "settings/CommandLine.h"
 #include "support/RecordingProgress.h"
 #include "support/TempDir.h"
 
@@ -250,8 +251,10 @@ inline void Settle(frm_Main& window) {
 // A window on its own Set.ini in a temporary folder, set up as at start-up.
 class MainWindowTest : public ::testing::Test {
 protected:
+    // The command line is resolved as the program's entry resolves it.
     frm_Main& Open(const std::string& commandLine = {}, bool start = true) {
-        window = std::make_unique<frm_Main>(commandLine, IniPath());
+        window = std::make_unique<frm_Main>(
+            CommandLineFile(commandLine, CurrentFolder(), ProgramFolder()), IniPath());
         window->SetProgressTap(&progress);
         window->SetDialogRunner([this](QDialog& dialog) {
             dialogsRun.push_back(QString::fromLatin1(dialog.metaObject()->className()));

@@ -99,6 +99,29 @@ TEST_F(HookedWindow, AnythingButOneLocalFileIsIgnored) {
     EXPECT_EQ(enterAccepted, std::vector<bool>(3, false));
 }
 
+// A file URL names a local file only without a host or with "localhost"
+// (how some launchers write it); a file of another machine is no file here,
+// though a local one may share its path.
+TEST_F(HookedWindow, AFileUrlIsLocalOnlyForThisMachine) {
+    struct Row {
+        const char* url;
+        std::vector<std::string> handedOn;
+    };
+    const Row rows[] = {
+        {"file:///tmp/a%20b", {"/tmp/a b"}},
+        {"file://localhost/tmp/a%20b", {"/tmp/a b"}},
+        {"file://LOCALHOST/tmp/a", {"/tmp/a"}},
+        {"file://otherhost/tmp/a", {}},
+        {"file:tmp/a", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        dropped.clear();
+        Drop(&window, {QUrl::fromEncoded(QByteArray(row.url))});
+        EXPECT_EQ(dropped, row.handedOn);
+    }
+}
+
 TEST_F(HookedWindow, AFileOnATextBoxIsHashedAndTextStillGoesIn) {
     auto* box = new QPlainTextEdit(&window);
     box->setGeometry(10, 130, 200, 50);

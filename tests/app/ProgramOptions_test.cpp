@@ -1,0 +1,114 @@
+// The program itself on the command line: --help and --version answer on
+// standard output and exit, without a display.
+#include "Version.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1; // exit code; -1 when it did not exit normally
+    std::string out, err;
+};
+
+std::string ReadAllFrom(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    return text;
+}
+
+// Runs the built program with the arguments, in an environment without any
+// display; stdoutPath, when given, takes its standard output instead.
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
+            std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+            env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> words{QUORBIX_PROGRAM};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+
+    int out[2], err[2];
+    ProgramRun run;
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+        return run;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (stdoutPath)
+        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY, 0);
+    else
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    pid_t child = -1;
+    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out[1]);
+    ::close(err[1]);
+    // Small outputs: reading one pipe to its end before the other cannot block.
+    run.out = ReadAllFrom(out[0]);
+    run.err = ReadAllFrom(err[0]);
+    int status = 0;
+    if (spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
+    return run;
+}
+
+TEST(ProgramOptions, HelpAndVersionAnswerOnStandardOutputAndExit) {
+    const std::string version = std::string(QUORBIX_TITLE " ") + QUORBIX_VERSION + "\n";
+    struct Row {
+        std::vector<std::string> arguments;
+        std::string outputStart;
+    };
+    const Row rows[] = {
+        {{"--help"}, "Usage: quorbix [--] [FILE]\n"},
+        {{"-h"}, "Usage: quorbix [--] [FILE]\n"},
+        {{"--help", "a file.iso"}, "Usage: quorbix [--] [FILE]\n"},
+        {{"--version"}, version},
+        {{"--version", "--help"}, version},
+        // Qt's own options may come first; Qt takes them out.
+        {{"-platform", "offscreen", "--help"}, "Usage: quorbix [--] [FILE]\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.arguments.front() + (row.arguments.size() > 1 ? " ..." : ""));
+        const ProgramRun run = RunProgram(row.arguments);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.out.substr(0, row.outputStart.size()), row.outputStart);
+        // Qt, once started, may say what it makes of the environment.
+        if (row.arguments.front() != "-platform") {
+            EXPECT_EQ(run.err, "");
+        }
+    }
+}
+
+TEST(ProgramOptions, HelpThatCannotBeWrittenFails) {
+    if (::access("/dev/full", W_OK) != 0)
+        GTEST_SKIP() << "no /dev/full";
+    const ProgramRun run = RunProgram({"--help"}, "/dev/full");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("quorbix: write error: ", 0), 0u) << run.err;
+}
+
+} // namespace
