@@ -54,8 +54,14 @@ bool FileWork::Submit(const std::string& path) {
 }
 
 void FileWork::AlgorithmChosen(bool bMD) {
-    if (m_shutDown || m_state.bStrMode || m_shown.path.empty() || m_state.bBusy)
+    if (m_shutDown || m_state.bStrMode || m_shown.path.empty())
         return;
+    if (m_state.bBusy) {
+        // Recomputed when the work under way ends; until then the row keeps
+        // no value of the algorithm it no longer names.
+        ShowRow(bMD);
+        return;
+    }
     m_state.bBusy = true;
     StartRecompute(bMD);
 }
@@ -74,7 +80,9 @@ bool FileWork::VerifyPasted(std::string_view text) {
         const std::string& value = kind.row == HashRow::MD    ? m_shown.mdValue
                                    : kind.row == HashRow::SHA ? m_shown.shaValue
                                                               : m_shown.crcValue;
-        m_view.ShowVerdict(kind.row, PasteVerdict(value, kind, pasted->hex));
+        m_shown.verdicts[static_cast<std::size_t>(kind.row)] =
+            PasteVerdict(value, kind, pasted->hex);
+        ShowMark(kind.row);
         return true;
     }
     // The row takes the digest's algorithm as a menu choice would, and the
@@ -92,14 +100,20 @@ bool FileWork::Cancel() {
         return false;
     m_waiting.reset();
     m_paste.reset();
+    const bool mdWaited = RowPending(true);
+    const bool shaWaited = RowPending(false);
     DropJob();
-    // A row chosen during the run keeps no value of another algorithm: it
-    // goes back to the one its shown digest was computed with.
+    // A row chosen during the run goes back to the algorithm its kept digest
+    // was computed with; a row emptied to wait for a value shows it again.
     if (!m_shown.path.empty() && !m_state.bStrMode) {
         if (m_shown.md >= 0 && m_shown.md != m_state.lngMDHashType)
             m_view.ShowAlgorithm(true, m_shown.md);
         if (m_shown.sha >= 0 && m_shown.sha != m_state.lngSHAHashType)
             m_view.ShowAlgorithm(false, m_shown.sha);
+        if (mdWaited)
+            ShowRow(true);
+        if (shaWaited)
+            ShowRow(false);
     }
     m_progress.Clear();
     m_progress.SetCaption("已取消");
@@ -200,19 +214,29 @@ void FileWork::FlowFinished() {
     m_run.md = job->Result(FilePass::MD);
     m_run.sha = job->Result(FilePass::SHA);
     m_run.crc = job->Result(FilePass::CRC);
-    m_view.ShowFileResults(m_run);
     m_shown = Shown{m_run.path,
                     job->IndexUsed(FilePass::MD),
                     job->IndexUsed(FilePass::SHA),
                     m_run.md,
                     m_run.sha,
                     m_run.crc,
-                    std::move(m_runListed)};
+                    std::move(m_runListed),
+                    {}};
     m_runListed.clear();
     ++m_generation;
+    // A row whose algorithm was chosen after its pass had begun is computed
+    // again next; its value of the old algorithm is kept, not shown.
+    FileResults shown = m_run;
+    if (RowPending(true))
+        shown.md.clear();
+    if (RowPending(false))
+        shown.sha.clear();
+    m_view.ShowFileResults(shown);
     // Every row is answered, so no mark of the file shown before stays.
-    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
-        m_view.ShowVerdict(row, ListVerdict(row));
+    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC}) {
+        m_shown.verdicts[static_cast<std::size_t>(row)] = ListVerdict(row);
+        ShowMark(row);
+    }
     Continue();
 }
 
@@ -223,8 +247,11 @@ void FileWork::FollowListedAlgorithms() {
         // The row's own algorithm when a list gives it, else the first one
         // of the family that a list gives.
         const ListedDigest* listed = PickListedDigest(m_runListed, row, current);
-        if (listed && listed->kind.index != current)
+        if (listed && listed->kind.index != current) {
             m_view.ShowAlgorithm(bMD, listed->kind.index);
+            // No value of the file shown before stands under the new name.
+            ShowRow(bMD);
+        }
     }
 }
 
@@ -244,9 +271,35 @@ std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) const {
     return std::nullopt;
 }
 
+bool FileWork::RowPending(bool bMD) const {
+    if (bMD ? m_shown.md != m_state.lngMDHashType : m_shown.sha != m_state.lngSHAHashType)
+        return true;
+    return m_job && m_kind == Kind::Recompute && m_recomputeMD == bMD;
+}
+
+void FileWork::ShowMark(HashRow row) {
+    const bool pending = row != HashRow::CRC && RowPending(row == HashRow::MD);
+    m_view.ShowVerdict(row,
+                       pending ? std::nullopt : m_shown.verdicts[static_cast<std::size_t>(row)]);
+}
+
+void FileWork::ShowRow(bool bMD) {
+    // Only the file page shows the kept values; the text page shows its own.
+    if (m_shown.path.empty() || m_state.bStrMode)
+        return;
+    m_view.ShowDigest(bMD, RowPending(bMD) ? std::string()
+                           : bMD           ? m_shown.mdValue
+                                           : m_shown.shaValue);
+    ShowMark(bMD ? HashRow::MD : HashRow::SHA);
+}
+
 void FileWork::StartRecompute(bool bMD) {
     m_recomputeMD = bMD;
     m_recomputeGeneration = m_generation;
+    // The row shows no value until the new one is there, not even one of the
+    // same algorithm: the file may have changed since it was read.
+    m_view.ShowDigest(bMD, std::string());
+    m_view.ShowVerdict(bMD ? HashRow::MD : HashRow::SHA, std::nullopt);
     FilePassPlan plan;
     plan.path = m_shown.path;
     (bMD ? plan.md : plan.sha) = true;
@@ -261,7 +314,6 @@ void FileWork::RecomputeFinished() {
     if (!m_state.bStrMode && m_recomputeGeneration == m_generation) {
         const std::string value = job->Result(pass);
         const std::int32_t used = job->IndexUsed(pass);
-        m_view.ShowDigest(m_recomputeMD, value);
         (m_recomputeMD ? m_shown.md : m_shown.sha) = used;
         (m_recomputeMD ? m_shown.mdValue : m_shown.shaValue) = value;
         // The new value is checked against the lists beside the file, or
@@ -270,7 +322,10 @@ void FileWork::RecomputeFinished() {
         std::optional<DigestVerdict> verdict = ListVerdict(row);
         if (m_paste && m_paste->bMD == m_recomputeMD && m_paste->index == used)
             verdict = PasteVerdict(value, {row, used}, m_paste->hex);
-        m_view.ShowVerdict(row, verdict);
+        m_shown.verdicts[static_cast<std::size_t>(row)] = verdict;
+        // Shown unless another algorithm was chosen meanwhile, which is
+        // computed next.
+        ShowRow(m_recomputeMD);
     }
     m_paste.reset();
     Continue();

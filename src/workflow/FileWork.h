@@ -5,6 +5,7 @@
 #include "workflow/FileResults.h"
 #include "workflow/ListedDigests.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -47,6 +48,10 @@ public:
     // A row's algorithm was chosen (also the current one again): with a file
     // on the file page, that one digest is computed again. While a
     // computation runs, the row is brought up to date when it ends.
+    //
+    // A row whose value is being computed again, or whose name is no longer
+    // the algorithm of the value, shows no value and no mark until the new
+    // value is there: no value stands under another algorithm's name.
     void AlgorithmChosen(bool bMD);
     // A digest pasted while the file page shows a file's values (UTF-8
     // text, see ParsePastedDigest) is checked against the row of its
@@ -57,7 +62,8 @@ public:
     // runs (the values it would be checked against are about to change).
     bool VerifyPasted(std::string_view text);
     // Stops every computation at once and drops the waiting file. The bar is
-    // cleared and the status reads "已取消"; the fields keep what they showed.
+    // cleared and the status reads "已取消"; the fields keep what they showed,
+    // and a row emptied for a recomputation gets its name, value and mark back.
     // False when nothing was running.
     bool Cancel();
     // The window closes: the workers stop and nothing is shown any more.
@@ -87,6 +93,12 @@ private:
     void FollowListedAlgorithms();
     // The verdict on the row's value as it is now shown.
     std::optional<DigestVerdict> ListVerdict(HashRow row) const;
+    // Whether the row waits for a value: its digest is being computed again,
+    // or the row names another algorithm than the one of the value kept.
+    bool RowPending(bool bMD) const;
+    // The row's kept value and mark, or nothing while it waits for a value.
+    void ShowRow(bool bMD);
+    void ShowMark(HashRow row);
     void DropJob();
     // Runs a call into the job; a cancel or shutdown made meanwhile (by a
     // progress call that acted) takes effect once the call has returned.
@@ -126,6 +138,9 @@ private:
         std::string shaValue;
         std::string crcValue;
         std::vector<ListedDigest> listed;
+        // The verdict on each value, by row; kept while a row waits for a
+        // new value, so that a cancel can show it again.
+        std::array<std::optional<DigestVerdict>, 3> verdicts;
     } m_shown;
     // A pasted digest that waits for its row's recomputation.
     struct PendingPaste {

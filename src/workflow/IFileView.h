@@ -22,7 +22,8 @@ public:
     virtual std::string MDRowCaption() const = 0;
     // The six fields and the file page caption, in the designed order.
     virtual void ShowFileResults(const FileResults& results) = 0;
-    // One row's digest, recomputed for the file shown.
+    // One row's digest, recomputed for the file shown; the empty text while
+    // the row waits for a new one, and its old one again after a cancel.
     virtual void ShowDigest(bool bMD, const std::string& value) = 0;
     // A row shows this algorithm from now on (label, check mark, setting), as
     // a choice from its menu makes it, without a computation of its own: a

@@ -255,6 +255,8 @@ TEST_F(VerifyTest, ListsBesideTheFileChooseTheRowsAndGiveVerdicts) {
         const std::string file = folder.Write("file.iso", kAbc);
         for (const auto& [name, bytes] : c.lists)
             folder.Write(name, bytes);
+        // Each case on a file page that shows no file yet.
+        verify.FileViewCleared();
         state.lngMDHashType = c.md;
         state.lngSHAHashType = c.sha;
         settingView.calls.clear();
@@ -303,12 +305,12 @@ TEST_F(VerifyTest, PastedDigestsAreCheckedAgainstTheirRow) {
         {"64 digits while the row shows SHA1",
          Lower(kSha256Abc),
          true,
-         {"sha row 1", "sha " + kSha256Abc},
+         {"sha row 1", "sha ", "sha " + kSha256Abc},
          {"", "same as clipboard", ""}},
         {"a BSD line naming MD4",
          "MD4 (file.iso) = " + Altered(HashBytes(true, 1, "abc", 3)),
          true,
-         {"md row 1", "md " + HashBytes(true, 1, "abc", 3)},
+         {"md row 1", "md ", "md " + HashBytes(true, 1, "abc", 3)},
          {"differs from clipboard", "", ""}},
     };
     for (const Case& c : cases) {
@@ -369,8 +371,9 @@ TEST_F(VerifyTest, MarksFollowTheValues) {
     RunVerifyToEnd();
     EXPECT_EQ(settingView.marks[1], "");
 
-    // A paste that needs a recomputation, cancelled: the row goes back to
-    // the algorithm of its value and no verdict comes.
+    // A paste that needs a recomputation, cancelled: the row is emptied and
+    // its mark goes while it waits, then it goes back to the algorithm of its
+    // value, and the value and its mark come back; no verdict on the paste.
     state.lngSHAHashType = 0;
     verify.AlgorithmChosen(false);
     RunVerifyToEnd();
@@ -378,9 +381,11 @@ TEST_F(VerifyTest, MarksFollowTheValues) {
     EXPECT_EQ(settingView.marks[1], "same as clipboard");
     settingView.calls.clear();
     ASSERT_TRUE(verify.VerifyPasted(kSha256Abc));
+    EXPECT_EQ(settingView.marks[1], "");
     ASSERT_TRUE(verify.Cancel());
     RunVerifyToEnd();
-    EXPECT_EQ(settingView.calls, (std::vector<std::string>{"sha row 1", "sha row 0"}));
+    EXPECT_EQ(settingView.calls,
+              (std::vector<std::string>{"sha row 1", "sha ", "sha row 0", "sha " + kSha1Abc}));
     EXPECT_EQ(state.lngSHAHashType, 0);
     EXPECT_EQ(settingView.marks[1], "same as clipboard");
 

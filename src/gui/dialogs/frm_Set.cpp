@@ -71,7 +71,11 @@ void frm_Set::Save() {
         // The error marker is never re-cased.
         if (!field || field->text() == QLatin1String("None"))
             continue;
-        field->setText(m_state.bLowerHash ? field->text().toLower() : field->text().toUpper());
+        const QString recased =
+            m_state.bLowerHash ? field->text().toLower() : field->text().toUpper();
+        // A text set again unchanged would still move the cursor to its end.
+        if (recased != field->text())
+            field->setText(recased);
     }
     accept();
 }

@@ -8,6 +8,7 @@
 #include "gui/dialogs/frm_Set.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ProgressBar.h"
+#include "gui/toolkit/ResultField.h"
 #include "gui/toolkit/TextInputBox.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/VerdictMark.h"
@@ -143,9 +144,9 @@ void frm_Main::CreateResultArea() {
     const char* const fieldName[] = {"txtMd5", "txtSha1", "txtCrc32"};
     const QString spokenValue[] = {tr("MD哈希值"), tr("SHA哈希值"), tr("CRC32值")};
     const double fieldTop[] = {300, 660, 1020};
-    std::array<QLineEdit*, 3> fields{};
+    std::array<ResultField*, 3> fields{};
     for (int i = 0; i < 3; ++i) {
-        fields[i] = Place(MakeValueField(fraHash), QString::fromLatin1(fieldName[i]),
+        fields[i] = Place(new ResultField(fraHash), QString::fromLatin1(fieldName[i]),
                           spokenValue[i], TwipsRect(1200, fieldTop[i], 4995, 285));
         fields[i]->setFont(Tahoma825());
         cmdCopyHash[i] =
@@ -459,7 +460,8 @@ void frm_Main::ShowPage(QGroupBox* front, QGroupBox* back) {
 }
 
 void frm_Main::ClearFileFields() {
-    for (QLineEdit* field : {txtMd5, txtSha1, txtCrc32, txtFileName, txtCreateTime, txtModifyTime})
+    for (QLineEdit* field : std::initializer_list<QLineEdit*>{
+             txtMd5, txtSha1, txtCrc32, txtFileName, txtCreateTime, txtModifyTime})
         field->clear();
     m_fileWork->FileViewCleared();
 }
@@ -509,9 +511,9 @@ void frm_Main::CalcString() {
                                           .arg(static_cast<qulonglong>(values.ansiBytes)),
                                       tr("%1字", nullptr, PluralCount(values.units))
                                           .arg(static_cast<qulonglong>(values.units))));
-    txtMd5->setText(InCase(values.md, m_state.bLowerHash));
-    txtSha1->setText(InCase(values.sha, m_state.bLowerHash));
-    txtCrc32->setText(InCase(values.crc, m_state.bLowerHash));
+    txtMd5->ShowValue(InCase(values.md, m_state.bLowerHash));
+    txtSha1->ShowValue(InCase(values.sha, m_state.bLowerHash));
+    txtCrc32->ShowValue(InCase(values.crc, m_state.bLowerHash));
 }
 
 void frm_Main::optChar_Click(int index) {
@@ -589,9 +591,9 @@ std::string frm_Main::MDRowCaption() const {
 void frm_Main::ShowFileResults(const FileResults& results) {
     // The case setting may have changed in the options dialog while the
     // file was read: every value follows the setting as it is now.
-    txtMd5->setText(InCase(results.md, m_state.bLowerHash));
-    txtSha1->setText(InCase(results.sha, m_state.bLowerHash));
-    txtCrc32->setText(InCase(results.crc, m_state.bLowerHash));
+    txtMd5->ShowValue(InCase(results.md, m_state.bLowerHash));
+    txtSha1->ShowValue(InCase(results.sha, m_state.bLowerHash));
+    txtCrc32->ShowValue(InCase(results.crc, m_state.bLowerHash));
     txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(results.path)));
     m_fileSize = results.size;
     ShowCaption(fraCalcFile, tr("计算文件哈希 %1").arg(SizeText()));
@@ -609,7 +611,7 @@ QString frm_Main::SizeText() const {
 }
 
 void frm_Main::ShowDigest(bool bMD, const std::string& value) {
-    (bMD ? txtMd5 : txtSha1)->setText(InCase(value, m_state.bLowerHash));
+    (bMD ? txtMd5 : txtSha1)->ShowValue(InCase(value, m_state.bLowerHash));
 }
 
 void frm_Main::ShowAlgorithm(bool bMD, std::int32_t index) {
@@ -637,7 +639,7 @@ bool TakesText(const QWidget* control) {
 VerdictMark& frm_Main::Mark(HashRow row) {
     const auto i = static_cast<std::size_t>(row);
     if (!m_verdictMarks[i]) {
-        QLineEdit* const field[] = {txtMd5, txtSha1, txtCrc32};
+        ResultField* const field[] = {txtMd5, txtSha1, txtCrc32};
         m_verdictMarks[i] = new VerdictMark(field[i]);
     }
     return *m_verdictMarks[i];

@@ -1,5 +1,7 @@
 #include "gui/toolkit/VerdictMark.h"
 
+#include "gui/toolkit/ResultField.h"
+
 #include <QAction>
 #include <QLineEdit>
 #include <QPainter>
@@ -36,7 +38,7 @@ QPixmap DrawMark(bool match, int size) {
 
 } // namespace
 
-VerdictMark::VerdictMark(QLineEdit* field) : QObject(field), m_field(field) {
+VerdictMark::VerdictMark(ResultField* field) : QObject(field), m_field(field) {
     connect(field, &QLineEdit::textChanged, this, &VerdictMark::FieldChanged);
 }
 
@@ -51,7 +53,6 @@ QIcon VerdictMark::Icon(bool match) {
 void VerdictMark::Show(bool match, const QString& words, const QString& note) {
     if (!m_action) {
         m_plainName = m_field->accessibleName();
-        m_plainToolTip = m_field->toolTip();
         m_action = new QAction(this);
         m_field->addAction(m_action, QLineEdit::TrailingPosition);
     }
@@ -60,7 +61,7 @@ void VerdictMark::Show(bool match, const QString& words, const QString& note) {
     const QString toolTip = note.isEmpty() ? words : words + QLatin1Char('\n') + note;
     m_action->setToolTip(toolTip);
     m_action->setText(words);
-    m_field->setToolTip(toolTip);
+    m_field->SetNote(toolTip);
     // The parts of a spoken name are joined as the language writes a pause.
     const QString pause = tr("，");
     QString spoken = m_plainName.isEmpty() ? words : m_plainName + pause + words;
@@ -75,7 +76,7 @@ void VerdictMark::Clear() {
     m_field->removeAction(m_action);
     delete m_action;
     m_action = nullptr;
-    m_field->setToolTip(m_plainToolTip);
+    m_field->SetNote(QString());
     m_field->setAccessibleName(m_plainName);
     m_value.clear();
 }

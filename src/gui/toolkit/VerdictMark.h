@@ -4,18 +4,19 @@
 #include <QString>
 
 class QAction;
-class QLineEdit;
+class ResultField;
 
 // The verdict on a value field, shown inside the field's right end: a green
 // check mark when the value agrees with what it was checked against, a red
-// cross when it does not. The field's tool tip and accessible name carry the
-// verdict's words, so a screen reader says them with the field's name.
+// cross when it does not. The field's tool tip (after the value) and its
+// accessible name carry the verdict's words, so a screen reader says them
+// with the field's name.
 // The mark goes away by itself once the field shows another value; a change
 // of letter case only (the lower-case setting) is the same value.
 class VerdictMark : public QObject {
     Q_OBJECT
 public:
-    explicit VerdictMark(QLineEdit* field);
+    explicit VerdictMark(ResultField* field);
 
     // `words` is the verdict ("与 SHA256SUMS 一致"); `note`, when not empty,
     // a remark said after it.
@@ -29,11 +30,10 @@ public:
 private:
     void FieldChanged(const QString& text);
 
-    QLineEdit* m_field;
+    ResultField* m_field;
     QAction* m_action = nullptr;
     // What the field says without a verdict, kept while one is shown.
     QString m_plainName;
-    QString m_plainToolTip;
     // The value the verdict is about.
     QString m_value;
 };

@@ -136,7 +136,8 @@ TEST_F(MainInEnglishTest, NoChineseCharacterInNamesTipsTitlesOrMessages) {
     Settle(w);
     ASSERT_FALSE(Find<QLineEdit>(w, QStringLiteral("txtMd5"))->actions().isEmpty());
     EXPECT_EQ(Find<QLineEdit>(w, QStringLiteral("txtMd5"))->toolTip(),
-              QStringLiteral("Matches MD5SUMS\nThe list also gives a different value"));
+              QString::fromStdString(md5) +
+                  QStringLiteral("\nMatches MD5SUMS\nThe list also gives a different value"));
     {
         SCOPED_TRACE("a file shown and checked");
         ExpectNoCjk(w);

@@ -67,7 +67,13 @@ Shown MarkOf(QWidget& window, const char* name) {
                 visible || (button->isVisible() && button->defaultAction() == actions.front());
         EXPECT_TRUE(visible) << name;
     }
-    shown.toolTip = field->toolTip();
+    // The tool tip gives the whole value first, then the verdict's words.
+    QString tip = field->toolTip();
+    EXPECT_TRUE(tip.startsWith(field->text())) << name << ": " << tip.toStdString();
+    tip.remove(0, field->text().size());
+    if (tip.startsWith(QLatin1Char('\n')))
+        tip.remove(0, 1);
+    shown.toolTip = tip;
     if (QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(field))
         shown.spoken = spoken->text(QAccessible::Name);
     return shown;

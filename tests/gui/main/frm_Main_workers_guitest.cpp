@@ -240,8 +240,9 @@ TEST_F(WorkerRunTest, RunsQueuedBackToBackEachShowTheirWholeSequence) {
 // Esc stops whatever file work runs, at every stage: the waiting file is
 // dropped, the bar cleared, the status reads "已取消", and the fields stay as
 // they were. A row chosen during a cancelled recomputation goes back to the
-// algorithm its value was computed with. The next file hashes normally and
-// the window then closes.
+// algorithm its value was computed with, and the value it showed before it
+// was emptied for the recomputation comes back. The next file hashes normally
+// and the window then closes.
 TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
     const std::string a = dir.WritePattern("a", 48 * kMiB);
     const std::string b = dir.WritePattern("b", 48 * kMiB + 1);
@@ -250,14 +251,15 @@ TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
         std::string call;
         int occurrence;
         const char* sha1Row; // the SHA row's label after the cancel
+        bool shaRecomputing; // the SHA row is emptied for its recomputation
     };
     const Stage stages[] = {
-        {"clear", 1, "SHA1"},           // before A's first pass
-        {"box 1925", 1, "SHA1"},        // A's MD pass
-        {"caption 计算SHA", 1, "SHA1"}, // A's SHA pass
-        {"box 2887.5", 1, "SHA1"},      // A's CRC pass
-        {"caption 计算MD5", 2, "SHA1"}, // B's run, queued behind A
-        {"box 1925", 5, "SHA1"},        // the recomputation after B, back to SHA1
+        {"clear", 1, "SHA1", false},           // before A's first pass
+        {"box 1925", 1, "SHA1", false},        // A's MD pass
+        {"caption 计算SHA", 1, "SHA1", false}, // A's SHA pass
+        {"box 2887.5", 1, "SHA1", false},      // A's CRC pass
+        {"caption 计算MD5", 2, "SHA1", false}, // B's run, queued behind A
+        {"box 1925", 5, "SHA1", true},         // the recomputation after B, back to SHA1
     };
     for (const Stage& stage : stages) {
         SCOPED_TRACE(stage.call + " #" + std::to_string(stage.occurrence));
@@ -279,9 +281,16 @@ TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
         EXPECT_EQ(progress.calls.back(), "caption 已取消");
         EXPECT_EQ(Field("lblProgress"), "已取消");
         EXPECT_EQ(Bar(w).FilledTo(), 0.0);
-        const std::vector<std::string> changed = {"lblProgress=", "lblMain(1)=", "textPage="};
+        const std::vector<std::string> changed = {
+            "lblProgress=", "lblMain(1)=", "textPage=", "txtSha1="};
         EXPECT_EQ(Without(Snapshot(w), changed), Without(shownAtEsc, changed));
         EXPECT_EQ(Field("lblMain(1)"), stage.sha1Row);
+        if (stage.shaRecomputing) {
+            EXPECT_NE(shownAtEsc.find("\ntxtSha1=\n"), std::string::npos) << shownAtEsc;
+            EXPECT_EQ(Field("txtSha1"), Digest(false, 0, b));
+        } else {
+            EXPECT_NE(shownAtEsc.find("\ntxtSha1=" + Field("txtSha1") + "\n"), std::string::npos);
+        }
         EXPECT_EQ(w.State().lngSHAHashType, 0);
 
         // Nothing went on behind the cancel; the next file is hashed as usual.

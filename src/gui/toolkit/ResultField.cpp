@@ -1,0 +1,35 @@
+#include "gui/toolkit/ResultField.h"
+
+#include "gui/toolkit/FormToolkit.h"
+
+ResultField::ResultField(QWidget* parent) : QLineEdit(parent) {
+    setReadOnly(true);
+    UseButtonFace(this);
+    connect(this, &QLineEdit::textChanged, this, &ResultField::TextChanged);
+}
+
+void ResultField::ShowValue(const QString& value) {
+    // setText moves the cursor to the end even when the text stays the same,
+    // and then reports no change that would bring the start back.
+    if (value != text())
+        setText(value);
+}
+
+void ResultField::SetNote(const QString& note) {
+    m_note = note;
+    UpdateToolTip();
+}
+
+void ResultField::TextChanged() {
+    // setText leaves the cursor at the end, which scrolls a value longer than
+    // the field to its last digits; the cursor at the start scrolls back.
+    setCursorPosition(0);
+    UpdateToolTip();
+}
+
+void ResultField::UpdateToolTip() {
+    QString tip = text();
+    if (!m_note.isEmpty())
+        tip = tip.isEmpty() ? m_note : tip + QLatin1Char('\n') + m_note;
+    setToolTip(tip);
+}

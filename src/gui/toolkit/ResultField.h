@@ -1,0 +1,27 @@
+#pragma once
+#include <QLineEdit>
+#include <QString>
+
+// A read-only field that shows one computed value. However long the value,
+// the field shows its start (a digest is read and compared from its first
+// digit), and the tool tip holds the whole value, followed by a note on it
+// (a verdict) while one is given.
+class ResultField : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ResultField(QWidget* parent = nullptr);
+
+    // Shows `value`; the same value again changes nothing, so a selection the
+    // user made in it stays.
+    void ShowValue(const QString& value);
+    // Lines said in the tool tip after the value; empty for none.
+    void SetNote(const QString& note);
+    const QString& Note() const { return m_note; }
+
+private:
+    // Every change of the text, whoever makes it (a re-casing included).
+    void TextChanged();
+    void UpdateToolTip();
+
+    QString m_note;
+};
