@@ -25,10 +25,7 @@ constexpr unsigned long kFuseCtlMagic = 0x65735543;
 
 // File systems whose files the kernel makes as they are read: their sizes
 // are 0 or a page, whatever they hold.
-bool PseudoFileSystem(int fd) {
-    struct statfs facts {};
-    if (fstatfs(fd, &facts) != 0)
-        return false;
+bool PseudoFileSystem(const struct statfs& facts) {
     switch (static_cast<unsigned long>(facts.f_type)) {
     case PROC_SUPER_MAGIC:
     case SYSFS_MAGIC:
@@ -102,12 +99,18 @@ bool FileReader::OpenOnce(const std::string& path) {
         return false;
     }
     m_opened = info;
-    m_sizeKnown = info.st_size > 0 && !PseudoFileSystem(fd);
+    struct statfs facts {};
+    m_sizeKnown = info.st_size > 0 && !(fstatfs(fd, &facts) == 0 && PseudoFileSystem(facts));
     m_length = m_sizeKnown ? static_cast<std::uint64_t>(info.st_size) : 0;
     m_offset = 0;
     m_advised = 0;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
+}
+
+bool FileReader::OnPseudoFileSystem(const std::string& path) {
+    struct statfs facts {};
+    return statfs(path.c_str(), &facts) == 0 && PseudoFileSystem(facts);
 }
 
 bool FileReader::Fail(FileReadFailure::Kind kind, int error) {

@@ -84,6 +84,10 @@ public:
     // A buffer of `bytes` that direct reads can fill; null when memory is short.
     static Buffer AllocateBuffer(std::size_t bytes);
 
+    // Whether the file lies on a pseudo file system (proc, sysfs and the
+    // like), whose sizes say nothing of what a read gives.
+    static bool OnPseudoFileSystem(const std::string& path);
+
     static constexpr std::size_t kDirectAlignment = 4096;
     static constexpr std::uint64_t kAheadBytes = 32u << 20;
     static constexpr std::uint64_t kAdviseStepBytes = 8u << 20;

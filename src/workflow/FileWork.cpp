@@ -1,6 +1,7 @@
 #include "workflow/FileWork.h"
 
 #include "engines/IProgressDisplay.h"
+#include "platform/FileReader.h"
 #include "platform/mod_Main.h"
 #include "workflow/IFileView.h"
 #include "workflow/PastedDigest.h"
@@ -207,7 +208,9 @@ void FileWork::FlowFinished() {
     m_run.sha = job->Result(FilePass::SHA);
     m_run.crc = job->Result(FilePass::CRC);
     // A file whose size the kernel did not know is as long as what was read.
-    if (const std::optional<std::uint64_t> read = job->LengthRead())
+    // A size it did know stays as read before the passes, as designed.
+    if (const std::optional<std::uint64_t> read = job->LengthRead();
+        read && (m_run.size == 0 || FileReader::OnPseudoFileSystem(m_run.path)))
         m_run.size = static_cast<std::int64_t>(*read);
     m_view.ShowFileResults(m_run);
     m_shown = Shown{m_run.path,

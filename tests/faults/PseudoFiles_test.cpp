@@ -5,14 +5,15 @@
 #include "engines/mod_Hash.h"
 #include "support/CrcText.h"
 #include "support/RecordingProgress.h"
+#include "support/SysfsAttribute.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 
 namespace {
 
@@ -21,18 +22,6 @@ std::string Content(const std::string& path) {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
-}
-
-// A sysfs attribute that reads the same each time, if this machine has one.
-std::optional<std::string> StableSysfsAttribute() {
-    for (const char* path : {"/sys/kernel/mm/transparent_hugepage/enabled",
-                             "/sys/kernel/mm/transparent_hugepage/defrag", "/sys/power/state",
-                             "/sys/kernel/kexec_loaded", "/sys/kernel/profiling"}) {
-        struct stat info {};
-        if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && !Content(path).empty())
-            return path;
-    }
-    return std::nullopt;
 }
 
 void ExpectEveryPassGivesTheBytesRead(const std::string& path) {

@@ -6,6 +6,7 @@
 #include "engines/mod_Hash.h"
 #include "faults/Unprivileged.h"
 #include "support/RecordingProgress.h"
+#include "support/SysfsAttribute.h"
 #include "support/TempDir.h"
 #include "workflow/FileWork.h"
 #include "workflow/IFileView.h"
@@ -165,18 +166,24 @@ TEST_F(FileWorkTest, ARunWithoutValuesSaysWhyInsteadOfDone) {
               "");
 }
 
-// A /proc file says its size is 0: the page shows as its size the bytes
-// read, whose digests the values are.
+// A /proc file says its size is 0, a sysfs attribute a page: the page shows
+// as the size the bytes read, whose digests the values are.
 TEST_F(FileWorkTest, AFileWithoutSizeShowsTheBytesRead) {
-    std::ostringstream bytes;
-    bytes << std::ifstream("/proc/version", std::ios::binary).rdbuf();
-    const std::string content = bytes.str();
-    ASSERT_FALSE(content.empty());
-    ASSERT_TRUE(work.Submit("/proc/version"));
-    RunToEnd();
-    EXPECT_EQ(view.shown.size, static_cast<std::int64_t>(content.size()));
-    EXPECT_EQ(view.shown.md, HashBytes(true, 0, content.data(), content.size()));
-    EXPECT_EQ(progress.calls.back(), "caption 完成");
+    std::vector<std::string> paths = {"/proc/version"};
+    if (const std::optional<std::string> attribute = StableSysfsAttribute())
+        paths.push_back(*attribute);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::ostringstream bytes;
+        bytes << std::ifstream(path, std::ios::binary).rdbuf();
+        const std::string content = bytes.str();
+        ASSERT_FALSE(content.empty());
+        ASSERT_TRUE(work.Submit(path));
+        RunToEnd();
+        EXPECT_EQ(view.shown.size, static_cast<std::int64_t>(content.size()));
+        EXPECT_EQ(view.shown.md, HashBytes(true, 0, content.data(), content.size()));
+        EXPECT_EQ(progress.calls.back(), "caption 完成");
+    }
 }
 
 // The digests of "abc", the content of the files below.
