@@ -150,6 +150,17 @@ TEST_F(FileWorkTest, ARunWithoutValuesSaysWhyInsteadOfDone) {
     EXPECT_EQ(view.shown.sha, "None");
     EXPECT_EQ(view.shown.crc, "None");
 
+    // A row recomputed for a file gone meanwhile says so too.
+    const std::string gone = dir.Write("gone", "abc");
+    ASSERT_TRUE(work.Submit(gone));
+    RunToEnd();
+    ASSERT_EQ(unlink(gone.c_str()), 0);
+    state.lngMDHashType = 1;
+    work.AlgorithmChosen(true);
+    RunToEnd();
+    EXPECT_EQ(view.calls.back(), "md None");
+    EXPECT_EQ(progress.calls.back(), "failure unreadable " + std::to_string(ENOENT));
+
     // Root reads any file: the unreadable one is tried as "nobody".
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
     const std::string locked = dir.Write("locked", "abc");
