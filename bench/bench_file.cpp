@@ -23,6 +23,7 @@ namespace {
 class NullProgress : public IProgressDisplay {
 public:
     void SetCaption(const std::string&) override {}
+    void SetFailureCaption(const FileReadFailure&) override {}
     void Clear() override {}
     void Repaint() override {}
     void DrawBox(double) override {}

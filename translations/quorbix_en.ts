@@ -2,6 +2,61 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ReadFailureText</name>
+    <message>
+        <source>文件在读取时被修改</source>
+        <translation>The file changed while it was read</translation>
+    </message>
+    <message>
+        <source>无法读取文件</source>
+        <translation>Cannot read the file</translation>
+    </message>
+    <message>
+        <source>无法读取文件：%1</source>
+        <translation>Cannot read the file: %1</translation>
+    </message>
+    <message>
+        <source>权限不足</source>
+        <translation>permission denied</translation>
+    </message>
+    <message>
+        <source>文件已不存在</source>
+        <translation>it no longer exists</translation>
+    </message>
+    <message>
+        <source>文件被其他程序占用</source>
+        <translation>another program is holding it</translation>
+    </message>
+    <message>
+        <source>读写错误</source>
+        <translation>input/output error</translation>
+    </message>
+    <message>
+        <source>系统资源不足</source>
+        <translation>the system is out of resources</translation>
+    </message>
+    <message>
+        <source>设备不可用</source>
+        <translation>the device is not available</translation>
+    </message>
+    <message>
+        <source>文件过大</source>
+        <translation>it is too large</translation>
+    </message>
+    <message>
+        <source>路径过长</source>
+        <translation>the path is too long</translation>
+    </message>
+    <message>
+        <source>符号链接过多</source>
+        <translation>too many symbolic links</translation>
+    </message>
+    <message>
+        <source>错误代码 %1</source>
+        <translation>error code %1</translation>
+    </message>
+</context>
+<context>
     <name>UiSeams</name>
     <message>
         <source>所有文件 (*)</source>

@@ -9,9 +9,12 @@ std::uint64_t StepBytes(FilePass pass) {
     return pass == FilePass::CRC ? kCrcStepBytes : kDigestStepBytes;
 }
 
-double BoxX(FilePass pass, std::uint64_t done, std::uint64_t length, double barWidth) {
-    return pass == FilePass::CRC ? CrcBoxX(done, length, barWidth)
-                                 : DigestBoxX(done, length, barWidth);
+double BoxX(FilePass pass, const FilePassRunner& source, std::uint64_t steps, double barWidth) {
+    if (!source.SizeKnown())
+        return UnknownLengthBoxX(steps, pass == FilePass::CRC ? barWidth * 0.5 : barWidth);
+    const std::uint64_t done = steps * StepBytes(pass);
+    return pass == FilePass::CRC ? CrcBoxX(done, source.Length(), barWidth)
+                                 : DigestBoxX(done, source.Length(), barWidth);
 }
 
 } // namespace
@@ -94,8 +97,7 @@ void FilePassReplay::AdvanceOnce() {
         const std::uint64_t step = StepBytes(shown.pass);
         while (!m_stopped && shown.boxes < done / step) {
             ++shown.boxes;
-            m_progress.DrawBox(
-                BoxX(shown.pass, shown.boxes * step, source.Length(), m_progress.BarWidth()));
+            m_progress.DrawBox(BoxX(shown.pass, source, shown.boxes, m_progress.BarWidth()));
             if (!m_stopped)
                 m_progress.Pump();
             // A paced pass waits here until the events have run.
@@ -104,10 +106,14 @@ void FilePassReplay::AdvanceOnce() {
         if (m_stopped || !ended)
             return;
         shown.result = source.Result(shown.pass);
-        if (shown.result == "None")
+        if (shown.result == "None") {
+            shown.failure = source.Failure();
             m_progress.Clear();
-        else
+        } else {
+            if (!source.SizeKnown())
+                shown.lengthRead = source.Length();
             m_progress.FillProgress();
+        }
         ++m_current;
     }
 }
@@ -156,6 +162,20 @@ const FilePassReplay::Shown* FilePassReplay::Find(FilePass pass) const {
 std::string FilePassReplay::Result(FilePass pass) const {
     const Shown* shown = Find(pass);
     return shown ? shown->result : std::string("None");
+}
+
+FileReadFailure FilePassReplay::Failure() const {
+    for (const Shown& shown : m_shown)
+        if (shown.failure.kind != FileReadFailure::Kind::None)
+            return shown.failure;
+    return {};
+}
+
+std::optional<std::uint64_t> FilePassReplay::LengthRead() const {
+    for (const Shown& shown : m_shown)
+        if (shown.lengthRead)
+            return shown.lengthRead;
+    return std::nullopt;
 }
 
 std::int32_t FilePassReplay::IndexUsed(FilePass pass) const {

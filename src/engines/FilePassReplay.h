@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +57,13 @@ public:
     // algorithm index it was computed with.
     std::string Result(FilePass pass) const;
     std::int32_t IndexUsed(FilePass pass) const;
+    // Once finished: why a pass got no value because of the file (the first
+    // such pass's reason); Kind::None when every pass read it whole, or
+    // failed for no fault of the file's.
+    FileReadFailure Failure() const;
+    // Once finished, for a file whose size was not known beforehand: the
+    // bytes a pass read to its end and hashed.
+    std::optional<std::uint64_t> LengthRead() const;
 
 private:
     // A pass as the display shows it.
@@ -67,6 +75,8 @@ private:
         bool begun = false;
         std::uint64_t boxes = 0;
         std::string result;
+        FileReadFailure failure;
+        std::optional<std::uint64_t> lengthRead;
     };
 
     void AdvanceOnce();

@@ -6,6 +6,7 @@
 #include "engines/cls_CRC32.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <new>
 #include <system_error>
@@ -61,6 +62,10 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
     } catch (const std::system_error&) {
         // The threads that did start see the stop and end with "None"; the
         // others are ended here.
+        {
+            std::lock_guard lock(m_ring->mutex);
+            m_ring->failure = {FileReadFailure::Kind::Unreadable, ENOMEM};
+        }
         Cancel();
         for (Pass& pass : m_passes)
             if (pass.planned && !pass.thread.joinable())
@@ -73,6 +78,11 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
 std::string FilePassRunner::Result(FilePass pass) const {
     const Pass& p = At(pass);
     return p.ended.load(std::memory_order_acquire) ? p.result : std::string();
+}
+
+FileReadFailure FilePassRunner::Failure() const {
+    std::lock_guard lock(m_ring->mutex);
+    return m_ring->failure;
 }
 
 void FilePassRunner::Cancel(FilePass pass) {
@@ -104,20 +114,31 @@ void FilePassRunner::Cancel() {
 
 // ---------------------------------------------------------------- reader --
 
-bool FilePassRunner::Ring::Open() {
-    if (!file.Open(path))
+bool FilePassRunner::Ring::Open(FileReadFailure& failed) {
+    if (!file.Open(path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
+        failed = file.Failure();
         return false;
+    }
+    // A file of unknown size is mostly small (a /proc file), but may not be.
     const std::uint64_t fileLength = file.Length();
-    const auto slotBytes =
-        static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, fileLength));
+    const auto slotBytes = static_cast<std::size_t>(
+        file.SizeKnown() ? std::min<std::uint64_t>(kPieceBytes, fileLength) : kPieceBytes);
     if (slotBytes > 0)
         for (auto& slot : buffers) {
             slot = FileReader::AllocateBuffer(slotBytes);
-            if (!slot)
+            if (!slot) {
+                failed = {FileReadFailure::Kind::Unreadable, ENOMEM};
                 return false;
+            }
         }
     length = fileLength;
+    sizeKnown = file.SizeKnown();
     return true;
+}
+
+bool FilePassRunner::Ring::Pause(std::chrono::milliseconds time) {
+    std::unique_lock lock(mutex);
+    return !pieceFreed.wait_for(lock, time, [this] { return stop || NobodyReads(); });
 }
 
 bool FilePassRunner::Ring::MayFill(std::uint64_t index) const {
@@ -141,19 +162,23 @@ void FilePassRunner::ReadFile(const std::shared_ptr<Ring>& ring) {
 }
 
 void FilePassRunner::ReadPieces(Ring& r) {
-    const bool opened = r.Open();
+    FileReadFailure failed;
+    const bool opened = r.Open(failed);
     {
         std::lock_guard lock(r.mutex);
         r.opened = true;
         r.readFailed = !opened;
-        r.pieces = opened ? (r.length + kPieceBytes - 1) / kPieceBytes : 0;
+        r.failure = failed;
+        r.endKnown = !opened || r.sizeKnown;
+        r.pieces = opened && r.sizeKnown ? (r.length + kPieceBytes - 1) / kPieceBytes : 0;
     }
     r.pieceRead.notify_all();
     if (!opened)
         return;
 
+    const bool sizeKnown = r.sizeKnown;
     const std::uint64_t length = r.length;
-    for (std::uint64_t index = 0; index < r.pieces; ++index) {
+    for (std::uint64_t index = 0; !sizeKnown || index < r.pieces; ++index) {
         {
             std::unique_lock lock(r.mutex);
             r.pieceFreed.wait(lock, [&] { return r.stop || r.NobodyReads() || r.MayFill(index); });
@@ -161,18 +186,39 @@ void FilePassRunner::ReadPieces(Ring& r) {
                 return;
         }
         // A free slot belongs to this thread until the piece is counted in.
-        const auto size = static_cast<std::size_t>(
-            std::min<std::uint64_t>(kPieceBytes, length - index * kPieceBytes));
-        const bool ok = r.file.ReadExactly(r.buffers[index % kSlots].get(), size);
+        std::uint8_t* slot = r.buffers[index % kSlots].get();
+        std::size_t size = 0;
+        bool ok = false;
+        if (r.file.WrittenSinceOpen()) {
+            ok = false; // no use reading on: the bytes are no one version
+        } else if (sizeKnown) {
+            size = static_cast<std::size_t>(
+                std::min<std::uint64_t>(kPieceBytes, length - index * kPieceBytes));
+            ok = r.file.ReadExactly(slot, size);
+        } else {
+            ok = r.file.Read(slot, kPieceBytes, size);
+        }
+        // Without a size, a piece short of full is the last: the read has
+        // reached the end and found the file as it was opened.
+        const bool last = !sizeKnown && ok && size < kPieceBytes;
         {
             std::lock_guard lock(r.mutex);
-            if (ok)
-                r.filled = index + 1;
-            else
-                r.readFailed = true; // the file shrank or could not be read
+            if (!ok) {
+                r.readFailed = true; // the file changed or could not be read
+                r.failure = r.file.Failure();
+            } else {
+                if (!sizeKnown)
+                    r.length += size;
+                if (size > 0)
+                    r.filled = index + 1;
+                if (last) {
+                    r.pieces = r.filled;
+                    r.endKnown = true;
+                }
+            }
         }
         r.pieceRead.notify_all();
-        if (!ok)
+        if (!ok || last)
             return;
     }
 }
@@ -185,7 +231,8 @@ FilePassRunner::Wait FilePassRunner::WaitForPiece(Pass& pass, std::uint64_t inde
     std::unique_lock lock(r.mutex);
     r.pieceRead.wait(lock, [&] {
         return r.stop || pass.cancelled ||
-               (r.opened && (index < r.filled || r.readFailed || index >= r.pieces));
+               (r.opened &&
+                (index < r.filled || r.readFailed || (r.endKnown && index >= r.pieces)));
     });
     if (r.stop || pass.cancelled)
         return Wait::Failed;

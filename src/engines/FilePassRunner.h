@@ -3,6 +3,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -67,8 +68,16 @@ public:
     // with "None".
     bool Start(const FilePassPlan& plan);
 
-    // The file's length as opened; 0 until then.
+    // The file's length as opened; 0 until then. For a file whose size is
+    // not known (FileReader::SizeKnown), the bytes read so far: once every
+    // pass has ended without failure, the whole file's length.
     std::uint64_t Length() const { return m_ring->length.load(); }
+    // False once the file is open and its size is not known; its progress
+    // then has no total to be a share of.
+    bool SizeKnown() const { return m_ring->sizeKnown.load(); }
+    // Why the read failed; Kind::None while it has not (a cancel is no
+    // failure of the read). Set before any pass ends because of it.
+    FileReadFailure Failure() const;
     // Bytes the pass has hashed so far.
     std::uint64_t Done(FilePass pass) const { return At(pass).done.load(); }
     bool Ended(FilePass pass) const { return At(pass).ended.load(std::memory_order_acquire); }
@@ -107,13 +116,18 @@ private:
         std::string path;
         FileReader file; // the reader thread's alone
         std::atomic<std::uint64_t> length{0};
+        std::atomic<bool> sizeKnown{true};
 
         std::mutex mutex;
         std::condition_variable pieceRead;  // the passes wait on it
         std::condition_variable pieceFreed; // the reader waits on it
         bool opened = false;
         bool readFailed = false;
+        FileReadFailure failure;
         bool stop = false;
+        // Whether `pieces` is the file's count: from the open where the size
+        // is known, else once the read has reached the end.
+        bool endKnown = false;
         std::uint64_t pieces = 0;
         std::uint64_t filled = 0; // pieces read so far
         // Per pass: the pieces it is done with, and whether it still takes
@@ -123,7 +137,11 @@ private:
         std::array<bool, 3> reading{};
         std::array<FileReader::Buffer, kSlots> buffers;
 
-        bool Open();
+        // Opens the file and takes the ring's memory; `failed` says why not.
+        bool Open(FileReadFailure& failed);
+        // The reader waits for a lease holder here; false once nobody
+        // wants the file any more.
+        bool Pause(std::chrono::milliseconds time);
         bool MayFill(std::uint64_t index) const; // with the mutex held
         bool NobodyReads() const;                // with the mutex held
     };

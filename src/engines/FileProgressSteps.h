@@ -24,3 +24,11 @@ inline double CrcBoxX(std::uint64_t done, std::uint64_t length, double barWidth)
     const std::uint64_t chunks = length / kCrcStepBytes;
     return static_cast<double>(chunksDone) / static_cast<double>(chunks) * (barWidth * 0.5);
 }
+
+// A file whose size is not known has no total to take a share of: its boxes
+// go half the way to the pass's end (the whole bar; half of it for the CRC)
+// at the first step, then two thirds, three quarters and so on, never
+// reaching it before the fill.
+inline double UnknownLengthBoxX(std::uint64_t steps, double passEnd) {
+    return static_cast<double>(steps) / static_cast<double>(steps + 1) * passEnd;
+}

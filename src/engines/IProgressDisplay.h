@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/FileReadFailure.h"
+
 #include <string>
 
 // The main window's progress band as the engines see it: the status caption
@@ -8,6 +10,9 @@ public:
     virtual ~IProgressDisplay() = default;
 
     virtual void SetCaption(const std::string& utf8Caption) = 0;
+    // The status caption of a run whose file gave no values, saying why
+    // (never Kind::None); the window words it.
+    virtual void SetFailureCaption(const FileReadFailure& failure) = 0;
     virtual void Clear() = 0;
     virtual void Repaint() = 0;
     // Filled box in the progress colour from (0, 0) to (x, bar height).

@@ -4,8 +4,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <string>
+#include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -13,34 +17,144 @@ FileReader::~FileReader() {
     Close();
 }
 
-bool FileReader::Open(const std::string& path) {
-    Close();
-    // Devices and FIFOs are never opened at all: opening some has effects.
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+namespace {
+
+// Not in every kernel's headers.
+constexpr unsigned long kConfigFsMagic = 0x62656570;
+constexpr unsigned long kFuseCtlMagic = 0x65735543;
+
+// File systems whose files the kernel makes as they are read: their sizes
+// are 0 or a page, whatever they hold.
+bool PseudoFileSystem(const struct statfs& facts) {
+    switch (static_cast<unsigned long>(facts.f_type)) {
+    case PROC_SUPER_MAGIC:
+    case SYSFS_MAGIC:
+    case DEBUGFS_MAGIC:
+    case TRACEFS_MAGIC:
+    case SECURITYFS_MAGIC:
+    case kConfigFsMagic:
+    case CGROUP_SUPER_MAGIC:
+    case CGROUP2_SUPER_MAGIC:
+    case PSTOREFS_MAGIC:
+    case EFIVARFS_MAGIC:
+    case BPF_FS_MAGIC:
+    case SELINUX_MAGIC:
+    case SMACK_MAGIC:
+    case BINFMTFS_MAGIC:
+    case kFuseCtlMagic:
+        return true;
+    default:
         return false;
+    }
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+} // namespace
+
+bool FileReader::Open(const std::string& path, const Pause& pause) {
+    Close();
+    m_failure = {};
+    const auto deadline = std::chrono::steady_clock::now() + kLeaseWait;
+    while (!OpenOnce(path)) {
+        const int error = errno;
+        // A lease break under way: the holder is being asked to let go.
+        const bool leased = error == EWOULDBLOCK || error == EAGAIN;
+        if (!leased || !pause || std::chrono::steady_clock::now() >= deadline ||
+            !pause(kLeaseRetry))
+            return Fail(FileReadFailure::Kind::Unreadable, error);
+    }
+    return true;
+}
+
+bool FileReader::OpenOnce(const std::string& path) {
+    // Devices and FIFOs are never opened at all: opening some has effects.
+    // Each attempt looks again, so a path that has become one meanwhile is
+    // not waited for either.
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = 0; // not a file: no reason to give
+        return false;
+    }
     // O_NONBLOCK keeps the open of a FIFO without writer from waiting, should
-    // one take the path's place now; it is dropped once the file is known.
+    // one take the path's place now, and the open of a leased file from
+    // waiting for the holder; it is dropped once the file is known.
     int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     m_fd = fd;
+    // Set before the first read: any write from here on is seen.
+    Watch();
     // The path may have been replaced since the check above.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0) {
+    int flags = -1;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
+        (flags = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = S_ISREG(info.st_mode) ? errno : 0;
         Close();
+        errno = error;
         return false;
     }
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        Close();
-        return false;
-    }
-    m_length = static_cast<std::uint64_t>(info.st_size);
+    m_opened = info;
+    struct statfs facts {};
+    m_sizeKnown = info.st_size > 0 && !(fstatfs(fd, &facts) == 0 && PseudoFileSystem(facts));
+    m_length = m_sizeKnown ? static_cast<std::uint64_t>(info.st_size) : 0;
     m_offset = 0;
-    m_modified = info.st_mtim;
     m_advised = 0;
     posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
+}
+
+bool FileReader::OnPseudoFileSystem(const std::string& path) {
+    struct statfs facts {};
+    return statfs(path.c_str(), &facts) == 0 && PseudoFileSystem(facts);
+}
+
+bool FileReader::Fail(FileReadFailure::Kind kind, int error) {
+    m_failure = {kind, kind == FileReadFailure::Kind::Unreadable ? error : 0};
+    return false;
+}
+
+void FileReader::Watch() {
+    m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_watch < 0)
+        return; // out of inotify instances: the check at the end still runs
+    // The open file itself, not whatever its path names by now.
+    const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
+    if (inotify_add_watch(m_watch, self.c_str(), IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE) < 0) {
+        close(m_watch);
+        m_watch = -1;
+    }
+}
+
+bool FileReader::WrittenSinceOpen() {
+    return WriteSeen() && !Fail(FileReadFailure::Kind::Changed);
+}
+
+bool FileReader::WriteSeen() {
+    if (m_writeSeen || m_watch < 0)
+        return m_writeSeen;
+    alignas(struct inotify_event) char events[4096];
+    for (;;) {
+        const ssize_t got = read(m_watch, events, sizeof events);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false; // nothing new (EAGAIN)
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
+            // A status change alone (IN_ATTRIB) is judged by Unchanged, which
+            // tells a deletion or chmod from a time set back over a write.
+            if (event->mask & (IN_MODIFY | IN_CLOSE_WRITE | IN_Q_OVERFLOW)) {
+                m_writeSeen = true;
+                return true;
+            }
+            at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
+        }
+    }
 }
 
 void FileReader::OpenDirect() {
@@ -99,19 +213,43 @@ void FileReader::AdviseAhead(std::uint64_t end) {
 
 bool FileReader::ReadExactly(void* buffer, std::size_t count) {
     if (m_fd < 0)
-        return false;
+        return Fail(FileReadFailure::Kind::Unreadable, EBADF);
     auto* out = static_cast<unsigned char*>(buffer);
     while (count > 0) {
         const ssize_t got = ReadSome(out, count);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return false;
+        if (got < 0)
+            return Fail(FileReadFailure::Kind::Unreadable, errno);
+        if (got == 0)
+            return Fail(FileReadFailure::Kind::Changed); // it shrank
         out += got;
         count -= static_cast<std::size_t>(got);
         m_offset += static_cast<std::uint64_t>(got);
     }
-    return m_offset < m_length || UnchangedSinceOpen();
+    if (m_offset >= m_length && !Unchanged())
+        return Fail(FileReadFailure::Kind::Changed);
+    return true;
+}
+
+bool FileReader::Read(void* buffer, std::size_t count, std::size_t& got) {
+    got = 0;
+    if (m_fd < 0)
+        return Fail(FileReadFailure::Kind::Unreadable, EBADF);
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (got < count) {
+        // read, not pread: some pseudo files cannot be read at an offset.
+        const ssize_t some = read(m_fd, out + got, count - got);
+        if (some < 0 && errno == EINTR)
+            continue;
+        if (some < 0)
+            return Fail(FileReadFailure::Kind::Unreadable, errno);
+        if (some == 0)
+            return Unchanged() || Fail(FileReadFailure::Kind::Changed);
+        got += static_cast<std::size_t>(some);
+        m_offset += static_cast<std::uint64_t>(some);
+    }
+    return true;
 }
 
 ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
@@ -135,15 +273,31 @@ ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
     return pread(m_fd, out, count, offset);
 }
 
-bool FileReader::UnchangedSinceOpen() const {
-    // Any write or truncation moves the modification time; appending changes
-    // the size too. Either means the bytes read are not one version of the file.
-    struct stat info {};
-    return fstat(m_fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) == m_length &&
-           info.st_mtim.tv_sec == m_modified.tv_sec && info.st_mtim.tv_nsec == m_modified.tv_nsec;
+bool FileReader::Unchanged() {
+    // The watch sees writes within the same time-stamp tick, and writers
+    // that set the time back; the status below covers what it cannot see
+    // (no inotify left, a write made on another NFS client).
+    if (WriteSeen())
+        return false;
+    struct stat now {};
+    if (fstat(m_fd, &now) != 0)
+        return false;
+    const struct stat& was = m_opened;
+    if (now.st_ino != was.st_ino || now.st_dev != was.st_dev || now.st_size != was.st_size ||
+        !SameTime(now.st_mtim, was.st_mtim))
+        return false;
+    if (SameTime(now.st_ctim, was.st_ctim))
+        return true;
+    // The status time moved. A changed link count, mode or owner explains
+    // that and leaves the bytes alone; nothing else does (a write followed
+    // by touch -d, say, which cannot set this time back).
+    return now.st_nlink != was.st_nlink || now.st_mode != was.st_mode || now.st_uid != was.st_uid ||
+           now.st_gid != was.st_gid;
 }
 
 void FileReader::Close() {
+    if (m_watch >= 0)
+        close(m_watch);
     if (m_fd >= 0)
         close(m_fd);
     if (m_directFd >= 0)
@@ -151,11 +305,14 @@ void FileReader::Close() {
     if (m_map != nullptr)
         munmap(m_map, m_length);
     m_fd = -1;
+    m_watch = -1;
     m_directFd = -1;
     m_directTried = false;
     m_map = nullptr;
     m_length = 0;
     m_offset = 0;
+    m_sizeKnown = true;
+    m_writeSeen = false;
 }
 
 void FileReader::BufferFree::operator()(std::uint8_t* buffer) const {

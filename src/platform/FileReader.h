@@ -1,15 +1,26 @@
 #pragma once
+#include "platform/FileReadFailure.h"
+
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
 
 // A regular file opened for reading, closed on destruction. Anything else (a
 // folder, FIFO, socket or device) is refused without blocking, since reading
 // one could wait forever.
+//
+// From the open on, the file is watched for writes (inotify), and at its end
+// its size, times and identity are compared with those it was opened with:
+// the bytes read are one version of the file, whatever the file system's
+// time-stamp tick, or the read fails with Changed. A status change that
+// leaves the bytes alone (the file deleted or renamed over, its mode or
+// owner changed) is no change of the file.
 class FileReader {
 public:
     FileReader() = default;
@@ -17,13 +28,28 @@ public:
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    bool Open(const std::string& path);
-    // The length when the file was opened.
+    // Sleeps up to the given time; false when the wait should end at once.
+    using Pause = std::function<bool(std::chrono::milliseconds)>;
+
+    // With `pause`, an open refused while another program's lease on the
+    // file is being broken (Samba oplocks, NFS delegations) is tried again
+    // for up to kLeaseWait, as the holder lets go within a moment. Without
+    // it, that open fails at once.
+    bool Open(const std::string& path, const Pause& pause = {});
+    // The length when the file was opened: 0 where the size is unknown.
     std::uint64_t Length() const { return m_length; }
+    // False for a file whose size says nothing of its content: a size of 0
+    // (also a /proc file's), or any file of a pseudo file system (sysfs
+    // gives 4096 whatever it holds). Such a file is read with Read, to its
+    // end, as it comes.
+    bool SizeKnown() const { return m_sizeKnown; }
+    // Why the last Open or read failed.
+    const FileReadFailure& Failure() const { return m_failure; }
+
     // Fills the buffer with the next `count` bytes; false on a read error,
-    // when the file ends early (it shrank while being read), or when the read
-    // that reaches the end finds the file written to since it was opened: the
-    // bytes read would then mix two versions of the file.
+    // when the file ends early (it shrank while being read), or when it was
+    // written to since it was opened: the bytes read would then mix two
+    // versions of the file. For a file whose size is known.
     //
     // What the page cache holds is copied from there. What it lacks is read
     // straight from the device into the buffer when the file system allows
@@ -40,6 +66,15 @@ public:
     // the processor. Nothing past that window is asked for, so a slow file is
     // fetched at its own pace and a reader that stops leaves little in flight.
     bool ReadExactly(void* buffer, std::size_t count);
+    // Reads up to `count` bytes, fewer only at the end of the file, with
+    // plain reads (no direct reads, no read-ahead advice: a pseudo file's
+    // content is made as it is read). `got` is the number read. False on an
+    // error or a change, as ReadExactly.
+    bool Read(void* buffer, std::size_t count, std::size_t& got);
+    // Whether a write to the file has been seen since it was opened (Failure
+    // then says Changed). The reads look at the end of the file; a reader of
+    // a long file asks in between, to give up early.
+    bool WrittenSinceOpen();
     void Close();
 
     struct BufferFree {
@@ -49,12 +84,25 @@ public:
     // A buffer of `bytes` that direct reads can fill; null when memory is short.
     static Buffer AllocateBuffer(std::size_t bytes);
 
+    // Whether the file lies on a pseudo file system (proc, sysfs and the
+    // like), whose sizes say nothing of what a read gives.
+    static bool OnPseudoFileSystem(const std::string& path);
+
     static constexpr std::size_t kDirectAlignment = 4096;
     static constexpr std::uint64_t kAheadBytes = 32u << 20;
     static constexpr std::uint64_t kAdviseStepBytes = 8u << 20;
+    static constexpr std::chrono::milliseconds kLeaseWait{5000};
+    static constexpr std::chrono::milliseconds kLeaseRetry{50};
 
 private:
-    bool UnchangedSinceOpen() const;
+    // One attempt; false with errno set when the file was refused.
+    bool OpenOnce(const std::string& path);
+    bool Fail(FileReadFailure::Kind kind, int error = 0);
+    void Watch();
+    // A write the watch has seen since the last look.
+    bool WriteSeen();
+    // Whether the file is still the version it was opened as.
+    bool Unchanged();
     void AdviseAhead(std::uint64_t end);
     void OpenDirect();
     // Whether the page cache holds every page of the range.
@@ -64,6 +112,8 @@ private:
     ssize_t ReadSome(unsigned char* out, std::size_t count);
 
     int m_fd = -1;
+    int m_watch = -1; // inotify on the open file; -1 where none could be set
+    bool m_writeSeen = false;
     int m_directFd = -1; // the same file, opened with O_DIRECT; -1 where refused or not yet tried
     bool m_directTried = false;
     void* m_map = nullptr;                 // the file mapped, for mincore only; with m_directFd
@@ -71,5 +121,7 @@ private:
     std::uint64_t m_length = 0;
     std::uint64_t m_offset = 0;
     std::uint64_t m_advised = 0; // WILLNEED given up to here
-    struct timespec m_modified {};
+    bool m_sizeKnown = true;
+    struct stat m_opened {}; // the file's status when opened
+    FileReadFailure m_failure;
 };

@@ -1,6 +1,7 @@
 #include "workflow/FileWork.h"
 
 #include "engines/IProgressDisplay.h"
+#include "platform/FileReader.h"
 #include "platform/mod_Main.h"
 #include "workflow/IFileView.h"
 #include "workflow/PastedDigest.h"
@@ -204,7 +205,13 @@ void FileWork::StartFlow(const std::string& path) {
 
 void FileWork::FlowFinished() {
     const std::unique_ptr<FilePassReplay> job = std::move(m_job);
-    m_progress.SetCaption("完成");
+    // "完成" only where the file was read whole: a value of "None" because
+    // the file changed or could not be read is no success.
+    const FileReadFailure failure = job->Failure();
+    if (failure.kind == FileReadFailure::Kind::None)
+        m_progress.SetCaption("完成");
+    else
+        m_progress.SetFailureCaption(failure);
     if (m_shutDown || !m_state.bBusy)
         return;
     // The results belong on the file page, also when the user went to the
@@ -214,6 +221,11 @@ void FileWork::FlowFinished() {
     m_run.md = job->Result(FilePass::MD);
     m_run.sha = job->Result(FilePass::SHA);
     m_run.crc = job->Result(FilePass::CRC);
+    // A file whose size the kernel did not know is as long as what was read.
+    // A size it did know stays as read before the passes, as designed.
+    if (const std::optional<std::uint64_t> read = job->LengthRead();
+        read && (m_run.size == 0 || FileReader::OnPseudoFileSystem(m_run.path)))
+        m_run.size = static_cast<std::int64_t>(*read);
     m_shown = Shown{m_run.path,
                     job->IndexUsed(FilePass::MD),
                     job->IndexUsed(FilePass::SHA),
@@ -310,6 +322,9 @@ void FileWork::StartRecompute(bool bMD) {
 void FileWork::RecomputeFinished() {
     const std::unique_ptr<FilePassReplay> job = std::move(m_job);
     const FilePass pass = m_recomputeMD ? FilePass::MD : FilePass::SHA;
+    // The pass's own caption stays, as designed, unless the file gave no value.
+    if (const FileReadFailure failure = job->Failure(); failure.kind != FileReadFailure::Kind::None)
+        m_progress.SetFailureCaption(failure);
     // Written only where it still belongs: the same file on the file page.
     if (!m_state.bStrMode && m_recomputeGeneration == m_generation) {
         const std::string value = job->Result(pass);

@@ -6,7 +6,11 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +108,92 @@ TEST(FileReader, AColdFileCutShortFailsTheRead) {
     ASSERT_EQ(truncate(path.c_str(), 2 * kMiB + 5), 0);
     EXPECT_TRUE(reader.ReadExactly(buffer.get(), kMiB));
     EXPECT_FALSE(reader.ReadExactly(buffer.get(), kMiB));
+}
+
+// A write during the read is seen whatever the time stamps say: on a file
+// system with 1 s or 2 s stamps a write in the same second leaves the
+// modification time as it was, which setting it back here stands in for.
+// A status change that leaves the bytes alone is no change.
+TEST(FileReader, AWriteIsSeenEvenWithTheTimeSetBack) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        bool changed;
+    };
+    const auto setTimeBack = [](const std::string& path, const struct stat& was) {
+        const struct timespec times[2] = {was.st_atim, was.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const Row rows[] = {
+        {"rewritten at the same size, its time set back",
+         [&](const std::string& path) {
+             struct stat was {};
+             ASSERT_EQ(stat(path.c_str(), &was), 0);
+             const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(pwrite(fd, "zz", 2, static_cast<off_t>(2 * kMiB)), 2);
+             close(fd);
+             setTimeBack(path, was);
+         },
+         true},
+        {"grown and cut back, its time set back",
+         [&](const std::string& path) {
+             struct stat was {};
+             ASSERT_EQ(stat(path.c_str(), &was), 0);
+             ASSERT_EQ(truncate(path.c_str(), kFileBytes + 1), 0);
+             ASSERT_EQ(truncate(path.c_str(), kFileBytes), 0);
+             setTimeBack(path, was);
+         },
+         true},
+        {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false},
+        {"made unreadable", [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0), 0); },
+         false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.WritePattern("f", kFileBytes);
+        FileReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        const FileReader::Buffer buffer = FileReader::AllocateBuffer(kMiB);
+        ASSERT_TRUE(reader.ReadExactly(buffer.get(), kMiB));
+        row.change(path);
+        EXPECT_EQ(reader.WrittenSinceOpen(), row.changed);
+        bool whole = true;
+        for (std::size_t offset = kMiB; whole && offset < kFileBytes; offset += kMiB)
+            whole =
+                reader.ReadExactly(buffer.get(), std::min<std::size_t>(kMiB, kFileBytes - offset));
+        EXPECT_EQ(whole, !row.changed);
+        EXPECT_EQ(reader.Failure().kind,
+                  row.changed ? FileReadFailure::Kind::Changed : FileReadFailure::Kind::None);
+    }
+}
+
+// A /proc file says its size is 0: it is read to its end as it comes, and
+// gives the bytes an ordinary read gives.
+TEST(FileReader, AFileWithoutSizeIsReadToItsEnd) {
+    std::ostringstream expected;
+    expected << std::ifstream("/proc/version", std::ios::binary).rdbuf();
+    ASSERT_FALSE(expected.str().empty());
+    FileReader reader;
+    ASSERT_TRUE(reader.Open("/proc/version"));
+    EXPECT_FALSE(reader.SizeKnown());
+    std::string bytes;
+    char piece[7]; // several reads, to show each one goes on where the last stopped
+    std::size_t got = 0;
+    do {
+        ASSERT_TRUE(reader.Read(piece, sizeof piece, got));
+        bytes.append(piece, got);
+    } while (got == sizeof piece);
+    EXPECT_EQ(bytes, expected.str());
+}
+
+// A file that cannot be opened says why, as errno does.
+TEST(FileReader, AnOpenThatFailsSaysWhy) {
+    TempDir dir;
+    FileReader reader;
+    EXPECT_FALSE(reader.Open(dir.File("missing")));
+    EXPECT_EQ(reader.Failure(), (FileReadFailure{FileReadFailure::Kind::Unreadable, ENOENT}));
 }
 
 } // namespace

@@ -5,6 +5,19 @@
 void RecordingProgress::SetCaption(const std::string& utf8Caption) {
     calls.push_back("caption " + utf8Caption);
 }
+void RecordingProgress::SetFailureCaption(const FileReadFailure& failure) {
+    switch (failure.kind) {
+    case FileReadFailure::Kind::None:
+        calls.push_back("failure none");
+        break;
+    case FileReadFailure::Kind::Unreadable:
+        calls.push_back("failure unreadable " + std::to_string(failure.error));
+        break;
+    case FileReadFailure::Kind::Changed:
+        calls.push_back("failure changed");
+        break;
+    }
+}
 void RecordingProgress::Clear() {
     calls.push_back("clear");
     filledTo = 0;

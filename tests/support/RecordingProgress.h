@@ -6,12 +6,13 @@
 
 // A progress display that logs every call as one line, so tests can assert
 // the exact sequence: "caption 计算MD5", "clear", "repaint", "box 2887.5",
-// "fill", "pump".
+// "fill", "pump", "failure changed", "failure unreadable 13".
 class RecordingProgress : public IProgressDisplay {
 public:
     explicit RecordingProgress(double barWidth = 5775.0) : m_width(barWidth) {}
 
     void SetCaption(const std::string& utf8Caption) override;
+    void SetFailureCaption(const FileReadFailure& failure) override;
     void Clear() override;
     void Repaint() override;
     void DrawBox(double xTwips) override;

@@ -4,7 +4,9 @@
 // view left as it was. Checksum lists beside the file and pasted digests:
 // which algorithm a row takes, and which verdict each row gets.
 #include "engines/mod_Hash.h"
+#include "faults/Unprivileged.h"
 #include "support/RecordingProgress.h"
+#include "support/SysfsAttribute.h"
 #include "support/TempDir.h"
 #include "workflow/FileWork.h"
 #include "workflow/IFileView.h"
@@ -15,8 +17,14 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -63,14 +71,17 @@ protected:
         }
         m_changed.notify_one();
     }
-    // Lets the work run to its end, as an event loop would.
-    void RunToEnd() {
+    // Lets the work run to its end, as an event loop would; `between` runs
+    // after each look at the workers.
+    void RunToEnd(const std::function<void()>& between = {}) {
         for (int i = 0; work.Busy() && i < 100'000; ++i) {
             std::unique_lock lock(m_mutex);
             m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_woken; });
             m_woken = false;
             lock.unlock();
             work.Advance();
+            if (between)
+                between();
         }
         ASSERT_FALSE(work.Busy());
     }
@@ -114,6 +125,76 @@ TEST_F(FileWorkTest, CancelStopsTheRunAndDropsTheWaitingFile) {
     EXPECT_EQ(progress.calls.back(), "caption 已取消");
     EXPECT_EQ(progress.filledTo, 0.0);
     EXPECT_TRUE(work.ShownFile().empty());
+}
+
+// A file whose bytes are not its value shows "None" everywhere and a status
+// that says why, never "完成": written to while it was read, or unreadable.
+TEST_F(FileWorkTest, ARunWithoutValuesSaysWhyInsteadOfDone) {
+    const std::string changing = dir.WriteSparse("changing", 512ULL << 20);
+    ASSERT_TRUE(work.Submit(changing));
+    bool written = false;
+    // Once the first box is drawn the file is open and being read.
+    RunToEnd([&] {
+        if (written ||
+            std::find(progress.calls.begin(), progress.calls.end(), "pump") == progress.calls.end())
+            return;
+        const int fd = open(changing.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "z", 1, 0), 1);
+        close(fd);
+        written = true;
+    });
+    ASSERT_TRUE(written);
+    EXPECT_EQ(progress.calls.back(), "failure changed");
+    EXPECT_EQ(view.shown.md, "None");
+    EXPECT_EQ(view.shown.sha, "None");
+    EXPECT_EQ(view.shown.crc, "None");
+
+    // A row recomputed for a file gone meanwhile says so too.
+    const std::string gone = dir.Write("gone", "abc");
+    ASSERT_TRUE(work.Submit(gone));
+    RunToEnd();
+    ASSERT_EQ(unlink(gone.c_str()), 0);
+    state.lngMDHashType = 1;
+    work.AlgorithmChosen(true);
+    RunToEnd();
+    EXPECT_EQ(view.calls.back(), "md None");
+    EXPECT_EQ(progress.calls.back(), "failure unreadable " + std::to_string(ENOENT));
+
+    // Root reads any file: the unreadable one is tried as "nobody".
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    const std::string locked = dir.Write("locked", "abc");
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    EXPECT_EQ(RunUnprivileged([&] {
+                  progress.calls.clear();
+                  if (!work.Submit(locked))
+                      return std::string("not submitted");
+                  RunToEnd();
+                  if (progress.calls.back() != "failure unreadable " + std::to_string(EACCES))
+                      return "the run ended with " + progress.calls.back();
+                  return view.shown.md == "None" ? std::string() : "MD " + view.shown.md;
+              }),
+              "");
+}
+
+// A /proc file says its size is 0, a sysfs attribute a page: the page shows
+// as the size the bytes read, whose digests the values are.
+TEST_F(FileWorkTest, AFileWithoutSizeShowsTheBytesRead) {
+    std::vector<std::string> paths = {"/proc/version"};
+    if (const std::optional<std::string> attribute = StableSysfsAttribute())
+        paths.push_back(*attribute);
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::ostringstream bytes;
+        bytes << std::ifstream(path, std::ios::binary).rdbuf();
+        const std::string content = bytes.str();
+        ASSERT_FALSE(content.empty());
+        ASSERT_TRUE(work.Submit(path));
+        RunToEnd();
+        EXPECT_EQ(view.shown.size, static_cast<std::int64_t>(content.size()));
+        EXPECT_EQ(view.shown.md, HashBytes(true, 0, content.data(), content.size()));
+        EXPECT_EQ(progress.calls.back(), "caption 完成");
+    }
 }
 
 // The digests of "abc", the content of the files below.

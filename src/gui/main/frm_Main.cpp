@@ -8,6 +8,7 @@
 #include "gui/dialogs/frm_Set.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ProgressBar.h"
+#include "gui/toolkit/ReadFailureText.h"
 #include "gui/toolkit/ResultField.h"
 #include "gui/toolkit/TextInputBox.h"
 #include "gui/toolkit/UiSeams.h"
@@ -743,13 +744,25 @@ QString frm_Main::StatusText(const std::string& utf8Caption) {
 void frm_Main::SetCaption(const std::string& utf8Caption) {
     if (m_bClosed)
         return;
-    SetAutoSizeCaption(lblProgress, StatusText(utf8Caption));
+    ShowStatus(StatusText(utf8Caption));
+    if (m_tap)
+        m_tap->SetCaption(utf8Caption);
+}
+
+void frm_Main::SetFailureCaption(const FileReadFailure& failure) {
+    if (m_bClosed)
+        return;
+    ShowStatus(ReadFailureText::Caption(failure));
+    if (m_tap)
+        m_tap->SetFailureCaption(failure);
+}
+
+void frm_Main::ShowStatus(const QString& status) {
+    SetAutoSizeCaption(lblProgress, status);
     // A status wider than the room right of the bar moves left rather than
     // being cut at the window's edge.
     lblProgress->move(TwipsToPixels(5940), lblProgress->y());
     KeepInside(lblProgress);
-    if (m_tap)
-        m_tap->SetCaption(utf8Caption);
 }
 
 void frm_Main::Clear() {

@@ -135,6 +135,8 @@ private:
     // The progress display over picProgress and lblProgress.
     static QString StatusText(const std::string& utf8Caption);
     void SetCaption(const std::string& utf8Caption) override;
+    void SetFailureCaption(const FileReadFailure& failure) override;
+    void ShowStatus(const QString& status);
     void Clear() override;
     void Repaint() override;
     void DrawBox(double xTwips) override;

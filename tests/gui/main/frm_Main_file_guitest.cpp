@@ -94,7 +94,8 @@ TEST_F(FileFlowTest, AFileThatVanishesShowsNoneEverywhere) {
     for (const char* field : {"txtMd5", "txtSha1", "txtCrc32", "txtCreateTime", "txtModifyTime"})
         EXPECT_EQ(Text(w, QString::fromLatin1(field)), QStringLiteral("None")) << field;
     EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QStringLiteral("计算文件哈希 [None字节]"));
-    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("完成"));
+    // The status says why, rather than "完成".
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("无法读取文件：文件已不存在"));
     EXPECT_EQ(Bar(w).FilledTo(), 0.0);
 }
 

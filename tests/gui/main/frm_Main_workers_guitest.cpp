@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTest>
 
+#include <cerrno>
 #include <filesystem>
 #include <unistd.h>
 
@@ -180,9 +181,13 @@ TEST_F(WorkerRunTest, AFileGoneBeforeTheSHAPassReadsItAgainShowsNoneThereOnly) {
     progress.At("caption 计算SHA", 1, [&] { ::unlink(path.c_str()); });
     ASSERT_TRUE(w.ShellCalcFileHash(path));
     Settle(w);
-    EXPECT_EQ(progress.calls, WholeRun(Pass("计算MD5", kDigestBoxes48),
-                                       {"caption 计算SHA", "clear", "repaint", "clear"},
-                                       Pass("计算CRC32", kCrcBoxes48)));
+    // The run ends saying why a value is missing, not "完成".
+    std::vector<std::string> expected =
+        WholeRun(Pass("计算MD5", kDigestBoxes48), {"caption 计算SHA", "clear", "repaint", "clear"},
+                 Pass("计算CRC32", kCrcBoxes48));
+    expected.back() = "failure unreadable " + std::to_string(ENOENT);
+    EXPECT_EQ(progress.calls, expected);
+    EXPECT_EQ(Field("lblProgress"), "无法读取文件：文件已不存在");
     EXPECT_EQ(Field("txtMd5"), md);
     EXPECT_EQ(Field("txtSha1"), "None");
     EXPECT_EQ(Field("txtCrc32"), crc);
@@ -205,7 +210,7 @@ TEST_F(WorkerRunTest, AFileThatShrinksWhileReadShowsNoneForEveryPass) {
     EXPECT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "fill"), 0);
     ASSERT_GE(progress.calls.size(), 2u);
     EXPECT_EQ(progress.calls[progress.calls.size() - 2], "clear");
-    EXPECT_EQ(Field("lblProgress"), "完成");
+    EXPECT_EQ(Field("lblProgress"), "文件在读取时被修改");
     EXPECT_EQ(Bar(w).FilledTo(), 0.0);
 }
 
