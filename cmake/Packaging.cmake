@@ -75,9 +75,11 @@ digest (MD5, MD4 or MD2), a SHA digest (SHA-1, SHA-256, SHA-384 or SHA-512)
 and the CRC-32, together with the file's path, size and times. For typed or
 pasted text it shows the same three values while you type.
 
-Values can be copied to the clipboard or compared against a pasted checksum.
-The user interface speaks Simplified Chinese under Chinese and C locales
-and English under any other.")
+Values can be copied to the clipboard, compared against a pasted checksum,
+and are checked against checksum lists (SHA256SUMS, *.md5, ...) found beside
+the file. The user interface, Qt's own dialogs included, speaks Simplified
+Chinese under Chinese and C locales and English under any other. On Wayland
+desktops it runs through XWayland, where its window can stay on top.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
@@ -87,10 +89,13 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quorbix.example.org/")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Qt loads its windowing plugin at run time, so shlibdeps cannot see it; the
-# Chinese captions need a CJK font.
+# Qt loads its windowing plugins at run time, so shlibdeps cannot see them.
+# The Chinese captions need a CJK font, Qt's own texts (open dialog, message
+# box buttons, context menus) its translations; Qt's Wayland plugin serves a
+# Wayland session that has no X server (without it the program needs XWayland).
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-wqy-microhei | fonts-noto-cjk")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+    "fonts-wqy-microhei | fonts-noto-cjk, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 include(CPack)

@@ -14,7 +14,7 @@ if [ "${1:-}" = "--only" ]; then
 else
     packages=(
         build-essential cmake ninja-build pkg-config
-        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-l10n-tools libgl-dev
+        qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-l10n-tools qt6-translations-l10n libgl-dev
         libssl-dev nettle-dev
         libgtest-dev libgmock-dev googletest libbenchmark-dev
         fonts-wqy-microhei

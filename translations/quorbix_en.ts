@@ -2,6 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ProgressBar</name>
+    <message>
+        <source>按 Esc 停止</source>
+        <translation>Press Esc to stop</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>ReadFailureText</name>
     <message>
         <source>文件在读取时被修改</source>
@@ -88,6 +99,10 @@
         <source>确定</source>
         <translation>OK</translation>
     </message>
+    <message>
+        <source>主页:</source>
+        <translation>Home page:</translation>
+    </message>
 </context>
 <context>
     <name>frm_Comp</name>
@@ -138,6 +153,10 @@
     <message>
         <source>哈希值不同</source>
         <translation>The values differ.</translation>
+    </message>
+    <message>
+        <source>类型</source>
+        <translation>Type</translation>
     </message>
 </context>
 <context>
@@ -345,6 +364,10 @@
     <message>
         <source>保存</source>
         <translation>Save</translation>
+    </message>
+    <message>
+        <source>Wayland 桌面不允许程序让窗口总在最前</source>
+        <translation>Wayland desktops do not let a program keep its window on top</translation>
     </message>
 </context>
 </TS>

@@ -1,5 +1,7 @@
 // Entry of the program: the main window is the whole program.
 #include "gui/main/frm_Main.h"
+#include "gui/toolkit/AccessibleRoles.h"
+#include "gui/toolkit/DisplayServer.h"
 #include "gui/toolkit/UiTranslator.h"
 #include "platform/UiLanguage.h"
 #include "settings/CommandLine.h"
@@ -72,6 +74,9 @@ int main(int argc, char** argv) {
     std::vector<char*> qtArguments(argv, argv + endOfOptions);
     qtArguments.push_back(nullptr);
     int qtCount = endOfOptions;
+    // On a Wayland session the designed window behaviour (on top, centred,
+    // dialogs over their owner) needs XWayland; see DisplayServer.h.
+    PreferXWayland();
     QApplication app(qtCount, qtArguments.data());
     std::vector<const char*> words(qtArguments.begin(), qtArguments.begin() + qtCount);
     words.insert(words.end(), argv + endOfOptions, argv + argc);
@@ -86,6 +91,7 @@ int main(int argc, char** argv) {
     Q_INIT_RESOURCE(icons);
     // The user's language, from the locale, before the first window is built.
     const UiTranslator translation(UiLanguageFromEnvironment());
+    InstallAccessibleRoles();
     QApplication::setApplicationName(QStringLiteral(QUORBIX_TITLE));
     QApplication::setApplicationVersion(QStringLiteral(QUORBIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.quorbix.Quorbix"));

@@ -5,8 +5,10 @@
 #include "platform/mod_Main.h"
 #include "settings/MenuQuoting.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +20,10 @@ namespace {
 const std::string kMarker =
     "Written by Quorbix; removed when the context-menu entry is turned off.";
 const std::string kScriptMarkerLine = "# " + kMarker + "\n";
+// The launcher also records the folders that were made for the entries (as
+// paths under the home folder), so that turning the entry off removes them
+// again when nothing else came to live in them, and no folder of the user's.
+const std::string kMadeFolderLine = "# Folder made for the entries: ";
 // Thunar drops comments when it rewrites uca.xml itself; the id survives.
 const std::string kThunarIdElement = "<unique-id>quorbix-context-menu</unique-id>";
 const std::string kThunarSkeleton =
@@ -29,6 +35,7 @@ constexpr mode_t kScriptMode = 0755;
 constexpr mode_t kDataMode = 0644;
 
 struct MenuPaths {
+    std::string home;
     std::string launcherFolder;
     std::string launcher;
     std::string kdeServiceMenu;
@@ -42,6 +49,7 @@ MenuPaths PathsUnder(std::string home) {
     while (home.size() > 1 && home.back() == '/')
         home.pop_back();
     MenuPaths p;
+    p.home = home;
     p.launcherFolder = home + "/.local/share/quorbix";
     p.launcher = p.launcherFolder + "/quorbix-open";
     p.kdeServiceMenu = home + "/.local/share/kio/servicemenus/quorbix.desktop";
@@ -62,9 +70,12 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 // ---- the file contents -------------------------------------------------
 
-std::string LauncherScript(const std::string& program) {
+std::string LauncherScript(const std::string& program, const std::set<std::string>& madeFolders) {
     const std::string quoted = ShellSingleQuote(program);
-    return "#!/bin/sh\n" + kScriptMarkerLine +
+    std::string record;
+    for (const std::string& folder : madeFolders)
+        record += kMadeFolderLine + folder + "\n";
+    return "#!/bin/sh\n" + kScriptMarkerLine + record +
            "# Starts Quorbix on one file. The program takes a single file, so only\n"
            "# the first of several is passed. A relative name is made absolute (so no\n"
            "# name reads as an option) against the caller's folder. A file URI (how\n"
@@ -363,11 +374,76 @@ bool RemoveThunarAction(const std::string& path) {
     return ReplaceFileAtomically(target, xml, file.mode, &file);
 }
 
+// ---- folders made for the entries --------------------------------------
+
+// Adds to `made` each folder from `folder` up to the home folder that does
+// not exist yet, as a path under the home folder.
+void AddMissingFolders(const std::string& folder, const std::string& home,
+                       std::set<std::string>& made) {
+    const std::string prefix = home + "/";
+    std::string path = folder;
+    while (path.size() > prefix.size() && path.compare(0, prefix.size(), prefix) == 0) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)
+            return;
+        made.insert(path.substr(prefix.size()));
+        path = ParentFolder(path);
+    }
+}
+
+// The folders a launcher of ours records; none when it is not ours.
+std::set<std::string> RecordedFolders(const std::string& launcher) {
+    std::set<std::string> folders;
+    SmallFile file;
+    if (WhoIsAt(launcher) != Occupant::Ours ||
+        ReadSmallFile(launcher, kMaxMenuFileBytes, file, false) != ReadOutcome::Read)
+        return folders;
+    std::size_t start = 0;
+    while (start < file.bytes.size()) {
+        std::size_t end = file.bytes.find('\n', start);
+        if (end == std::string::npos)
+            end = file.bytes.size();
+        const std::string line = file.bytes.substr(start, end - start);
+        if (line.starts_with(kMadeFolderLine))
+            folders.insert(line.substr(kMadeFolderLine.size()));
+        start = end + 1;
+    }
+    return folders;
+}
+
+// A recorded folder lies under the home folder: no absolute path, no "..".
+bool IsUnderHome(const std::string& relative) {
+    if (relative.empty() || relative.front() == '/')
+        return false;
+    return ("/" + relative + "/").find("/../") == std::string::npos;
+}
+
+// Removes the recorded folders that are empty, deepest first; a folder that
+// holds anything stays.
+void RemoveEmptyFolders(const std::string& home, const std::set<std::string>& folders) {
+    std::vector<std::string> deepestFirst(folders.begin(), folders.end());
+    std::stable_sort(
+        deepestFirst.begin(), deepestFirst.end(), [](const std::string& a, const std::string& b) {
+            return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
+        });
+    for (const std::string& folder : deepestFirst)
+        if (IsUnderHome(folder))
+            ::rmdir((home + "/" + folder).c_str()); // only when empty
+}
+
 // ---- adding and removing -----------------------------------------------
 
 bool AddEntries(const MenuPaths& paths, const std::string& program) {
+    // What an earlier adding made is still ours to remove.
+    std::set<std::string> made = RecordedFolders(paths.launcher);
+    for (const std::string* file : {&paths.launcher, &paths.kdeServiceMenu, &paths.nautilusScript,
+                                    &paths.cajaScript, &paths.nemoAction}) {
+        AddMissingFolders(ParentFolder(*file), paths.home, made);
+    }
+    if (const std::string thunar = FinalLinkTarget(paths.thunarActions); !thunar.empty())
+        AddMissingFolders(ParentFolder(thunar), paths.home, made);
     // The entries call the launcher; without it they would be dead ends.
-    if (!WriteOwnFile(paths.launcher, LauncherScript(program), kScriptMode))
+    if (!WriteOwnFile(paths.launcher, LauncherScript(program, made), kScriptMode))
         return false;
     bool ok = true;
     ok &= WriteOwnFile(paths.kdeServiceMenu, KdeServiceMenu(paths.launcher), kScriptMode);
@@ -379,6 +455,7 @@ bool AddEntries(const MenuPaths& paths, const std::string& program) {
 }
 
 bool RemoveEntries(const MenuPaths& paths) {
+    const std::set<std::string> made = RecordedFolders(paths.launcher);
     bool ok = true;
     ok &= RemoveOwnFile(paths.kdeServiceMenu);
     ok &= RemoveOwnFile(paths.nautilusScript);
@@ -387,6 +464,7 @@ bool RemoveEntries(const MenuPaths& paths) {
     ok &= RemoveThunarAction(paths.thunarActions);
     ok &= RemoveOwnFile(paths.launcher);
     ::rmdir(paths.launcherFolder.c_str()); // only when empty; nothing lost otherwise
+    RemoveEmptyFolders(paths.home, made);
     return ok;
 }
 

@@ -676,6 +676,51 @@ TEST_F(ShellMenuTest, RemovingDeletesOnlyWhatWeWrote) {
     EXPECT_TRUE(SetShellMenu(false, m_program, m_home)) << "nothing of ours is left";
 }
 
+namespace {
+
+// Every folder under the home folder, files' folders and empty ones alike.
+std::set<std::string> FoldersUnder(const std::string& folder) {
+    std::set<std::string> folders;
+    if (!fs::exists(folder))
+        return folders;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_directory())
+            folders.insert(fs::relative(entry.path(), folder).string());
+    return folders;
+}
+
+} // namespace
+
+TEST_F(ShellMenuTest, RemovingTakesAwayTheFoldersItMadeWhenLeftEmptyAndNoOther) {
+    // The user's own: an empty folder a file manager made, and a folder
+    // where the user keeps a file of theirs.
+    fs::create_directories(m_home + "/.local/share/nautilus/scripts");
+    WriteFile(m_home + "/.config/caja/notes.txt", "mine\n");
+    const std::set<std::string> before = FoldersUnder(m_home);
+
+    ASSERT_TRUE(SetShellMenu(true, m_dir.File("old/place"), m_home));
+    // Adding again (the program moved) keeps the record of what was made.
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    // Something of the user's came to live in a folder we made.
+    WriteFile(m_home + "/.local/share/kio/servicemenus/user.desktop", "[Desktop Entry]\n");
+
+    ASSERT_TRUE(SetShellMenu(false, m_program, m_home));
+    std::set<std::string> expected = before;
+    expected.insert({".local/share/kio", ".local/share/kio/servicemenus"});
+    EXPECT_EQ(FoldersUnder(m_home), expected);
+    EXPECT_EQ(FilesUnder(m_home),
+              (std::set<std::string>{".config/caja/notes.txt", ".local/share/kio/servicemenus/"
+                                                               "user.desktop"}));
+
+    // Once it is gone, turning the entry on and off again leaves no folder.
+    fs::remove(m_home + "/.local/share/kio/servicemenus/user.desktop");
+    ::rmdir((m_home + "/.local/share/kio/servicemenus").c_str());
+    ::rmdir((m_home + "/.local/share/kio").c_str());
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    ASSERT_TRUE(SetShellMenu(false, m_program, m_home));
+    EXPECT_EQ(FoldersUnder(m_home), before);
+}
+
 TEST_F(ShellMenuTest, ThunarActionIsFoundAfterThunarRewroteTheFile) {
     WriteFile(m_uca, kUserUca);
     ASSERT_TRUE(SetShellMenu(true, m_program, m_home));

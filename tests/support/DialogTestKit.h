@@ -68,7 +68,11 @@ inline void ExpectControls(const QWidget* form, const std::vector<DesignedContro
         SCOPED_TRACE(expected.name);
         const auto* control = form->findChild<const QWidget*>(QLatin1String(expected.name));
         ASSERT_NE(control, nullptr);
-        const QRect geometry = control->geometry();
+        // A borderless group of option buttons is no designed container: its
+        // buttons' places are those in the container around it.
+        QRect geometry = control->geometry();
+        if (control->parentWidget()->inherits("RadioGroup"))
+            geometry.translate(control->parentWidget()->pos());
         const QSize designed(DesignPx(expected.width), DesignPx(expected.height));
         if (expected.autoSize) {
             // A label that grew in a wider fallback font may shift a few
@@ -79,7 +83,8 @@ inline void ExpectControls(const QWidget* form, const std::vector<DesignedContro
             EXPECT_GE(geometry.height(), designed.height());
             // The caption is never clipped, nor covered by a sibling.
             EXPECT_GE(geometry.width(), control->sizeHint().width());
-            const QRect text(geometry.topLeft(), control->sizeHint().boundedTo(geometry.size()));
+            const QRect text(control->geometry().topLeft(),
+                             control->sizeHint().boundedTo(geometry.size()));
             for (const QObject* object : control->parentWidget()->children()) {
                 const auto* sibling = qobject_cast<const QWidget*>(object);
                 if (sibling && sibling != control && sibling->isVisible()) {

@@ -57,17 +57,16 @@ void frm_About::CreateControls() {
     lblDate =
         MakeLabel(Frame1, "lblDate", QStringLiteral("2013.04.23"), TwipsRect(1740, 240, 810, 195));
     lblCR = MakeLabel(Frame1, "lblCR", QString(), TwipsRect(300, 540, 2265, 195));
-    Label1 =
-        MakeLabel(Frame1, "Label1", QStringLiteral("HomePage:"), TwipsRect(300, 840, 840, 195));
+    Label1 = MakeLabel(Frame1, "Label1", tr("主页:"), TwipsRect(300, 840, 840, 195));
 
     lblURL = new QLabel(QStringLiteral(QUORBIX_HOMEPAGE), Frame1);
     NameControl(lblURL, QStringLiteral("lblURL"), lblURL->text());
     QFont urlFont = MsSansSerif825();
     urlFont.setUnderline(true);
     lblURL->setFont(urlFont);
-    QPalette urlPalette = lblURL->palette();
-    urlPalette.setColor(QPalette::WindowText, QColor(0, 0, 255));
-    lblURL->setPalette(urlPalette);
+    // The theme's link colour, which reads on its background, light or dark,
+    // and follows a change of theme.
+    lblURL->setForegroundRole(QPalette::Link);
     lblURL->setCursor(Qt::PointingHandCursor);
     FitLabel(lblURL, TwipsRect(1200, 840, 1485, 195));
     KeepRightOf(lblURL, Label1);

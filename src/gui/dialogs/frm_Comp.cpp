@@ -1,6 +1,7 @@
 #include "gui/dialogs/frm_Comp.h"
 
 #include "gui/toolkit/FormToolkit.h"
+#include "gui/toolkit/RadioGroup.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
@@ -74,13 +75,19 @@ frm_Comp::frm_Comp(QWidget* owner, const CompareValues& values, bool bAlwaysOnTo
 void frm_Comp::CreateControls() {
     const QString designedNames[3] = {QStringLiteral("MD5"), QStringLiteral("SHA1"),
                                       QStringLiteral("CRC32")};
+    // The option buttons lie in one borderless group, which assistive tools
+    // read as "类型"; their places stay the designed ones in the form.
+    const QRect groupRect = kOptionRects[0].united(kOptionRects[2]);
+    grpType = new RadioGroup(this, tr("类型"));
+    grpType->setObjectName(QStringLiteral("grpType"));
+    grpType->setGeometry(groupRect);
     for (int k = 0; k < 3; ++k) {
         lblHash[k] = new QLabel(designedNames[k] + QLatin1Char(':'), this);
         NameControl(lblHash[k], ArrayName("lblHash", k), lblHash[k]->text());
         txtHash[k] = Place(MakeValueBox(this, FieldUse::ReadOnly), ArrayName("txtHash", k),
                            designedNames[k], TwipsRect(900, 180 + 300 * k, 4335, 270));
-        optHash[k] = Place(new QRadioButton(designedNames[k], this), ArrayName("optHash", k),
-                           designedNames[k], kOptionRects[k]);
+        optHash[k] = Place(new QRadioButton(designedNames[k], grpType), ArrayName("optHash", k),
+                           designedNames[k], kOptionRects[k].translated(-groupRect.topLeft()));
     }
     optHash[0]->setChecked(true);
 
@@ -92,6 +99,7 @@ void frm_Comp::CreateControls() {
 
     lblType = new QLabel(tr("类型:"), this);
     NameControl(lblType, QStringLiteral("lblType"), lblType->text());
+    lblType->setBuddy(grpType);
 
     cmdComp = Place(MakeButton(this, tr("比较")), QStringLiteral("cmdComp"), tr("比较"),
                     TwipsRect(900, 1860, 975, 315));

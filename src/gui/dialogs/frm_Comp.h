@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class RadioGroup;
 
 // What the compare dialog copies from the main window when it opens: the three
 // values shown (txtMd5, txtSha1, txtCrc32) and the names of the current MD and
@@ -31,6 +32,7 @@ private:
 
     std::array<QLabel*, 3> lblHash{};
     std::array<QLineEdit*, 3> txtHash{};
+    RadioGroup* grpType = nullptr;
     std::array<QRadioButton*, 3> optHash{};
     QLabel* lblComp = nullptr;
     QLineEdit* txtComp = nullptr;

@@ -1,5 +1,6 @@
 #include "gui/dialogs/frm_Set.h"
 
+#include "gui/toolkit/DisplayServer.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
@@ -17,7 +18,8 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& captio
 }
 } // namespace
 
-frm_Set::frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultFields)
+frm_Set::frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultFields,
+                 bool bOnTopAvailable)
     : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
       m_mainWindow(mainWindow), m_state(state), m_resultFields(std::move(resultFields)) {
@@ -32,6 +34,12 @@ frm_Set::frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultF
     chkAddMenu->setChecked(m_state.bAddMenu);
     chkCalcStr->setChecked(m_state.bCalcString);
     chkLowerHash->setChecked(m_state.bLowerHash);
+    if (!bOnTopAvailable) {
+        // The box keeps the setting, which still counts under an X server;
+        // here it could not be changed to any effect.
+        chkAlwaysOnTop->setEnabled(false);
+        chkAlwaysOnTop->setToolTip(tr("Wayland 桌面不允许程序让窗口总在最前"));
+    }
     SetTopMost(this, m_state.bAlwaysOnTop);
 }
 

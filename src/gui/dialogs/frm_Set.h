@@ -1,4 +1,6 @@
 #pragma once
+#include "gui/toolkit/DisplayServer.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -13,8 +15,10 @@ class frm_Set : public QDialog {
     Q_OBJECT
 public:
     // mainWindow: SetTopMost target on save; resultFields: txtMd5, txtSha1,
-    // txtCrc32 to re-case on save.
-    frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultFields);
+    // txtCrc32 to re-case on save; bOnTopAvailable: false where the window
+    // system ignores "stay on top", which greys the box and says why.
+    frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultFields,
+            bool bOnTopAvailable = WindowsCanStayOnTop());
 
 private:
     void CreateControls();

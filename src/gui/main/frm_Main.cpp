@@ -6,6 +6,7 @@
 #include "gui/dialogs/frm_About.h"
 #include "gui/dialogs/frm_Comp.h"
 #include "gui/dialogs/frm_Set.h"
+#include "gui/toolkit/ButtonKeys.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/ReadFailureText.h"
@@ -312,8 +313,11 @@ void frm_Main::ConnectHandlers() {
                 optChar_Click(i);
         });
     connect(txtString, &QPlainTextEdit::textChanged, this, [this] { CalcString(); });
-    connect(cmdMDType, &QPushButton::clicked, this, [this] { mnuMDHash->popup(QCursor::pos()); });
-    connect(cmdSHAType, &QPushButton::clicked, this, [this] { mnuSHAHash->popup(QCursor::pos()); });
+    // At the pointer for a click, under the button when opened from the keyboard.
+    connect(cmdMDType, &QPushButton::clicked, this,
+            [this] { mnuMDHash->popup(ButtonKeys::MenuPlace(cmdMDType)); });
+    connect(cmdSHAType, &QPushButton::clicked, this,
+            [this] { mnuSHAHash->popup(ButtonKeys::MenuPlace(cmdSHAType)); });
     for (int i = 0; i < 3; ++i)
         connect(mnuMDType[i], &QAction::triggered, this, [this, i] { ChooseAlgorithm(true, i); });
     for (int i = 0; i < 4; ++i)
@@ -745,6 +749,8 @@ void frm_Main::SetCaption(const std::string& utf8Caption) {
     if (m_bClosed)
         return;
     ShowStatus(StatusText(utf8Caption));
+    // A pass's caption ("计算...") says a run goes on; "完成" and "已取消" end it.
+    picProgress->SetRunning(utf8Caption.starts_with("计算"), lblProgress->text());
     if (m_tap)
         m_tap->SetCaption(utf8Caption);
 }
@@ -753,6 +759,7 @@ void frm_Main::SetFailureCaption(const FileReadFailure& failure) {
     if (m_bClosed)
         return;
     ShowStatus(ReadFailureText::Caption(failure));
+    picProgress->SetRunning(false);
     if (m_tap)
         m_tap->SetFailureCaption(failure);
 }

@@ -1,5 +1,7 @@
 #include "gui/toolkit/FormToolkit.h"
 
+#include "gui/toolkit/ButtonKeys.h"
+
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QIcon>
@@ -59,6 +61,8 @@ QPushButton* MakeButton(QWidget* parent, const QString& caption) {
     // In a dialog a focused button becomes the default one unless told not to.
     button->setAutoDefault(false);
     button->setDefault(false);
+    // Enter presses it while it has the focus, as Space does.
+    ButtonKeys::Install(button);
     return button;
 }
 

@@ -74,7 +74,8 @@ QFont MsSansSerif825();
 void UseButtonFace(QWidget* control);
 
 // A push button that is never the form's default one, not even when it has
-// the focus in a dialog: Enter presses only a button designed to take it.
+// the focus in a dialog: Enter in a text box presses only a button designed
+// to take it. Enter on the focused button presses that button (ButtonKeys).
 QPushButton* MakeButton(QWidget* parent, const QString& caption);
 
 // A one-line box on the button-face colour; read-only ones can be selected

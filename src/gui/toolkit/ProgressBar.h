@@ -1,10 +1,15 @@
 #pragma once
+#include <QColor>
 #include <QFrame>
+#include <QString>
 
 // The main window's progress bar (`picProgress`). It keeps the box it was
 // last given and draws it again on every repaint, so covering and uncovering
 // the window never loses the progress shown. Positions are the bar's own
 // twips (15 twips per logical pixel).
+// While a run goes on, its tool tip and accessible description say how to
+// stop it, and assistive tools read it as a progress bar: a value from 0 to
+// 100 and the running pass's name (ProgressBarAccessible).
 class ProgressBar : public QFrame {
     Q_OBJECT
 public:
@@ -20,12 +25,34 @@ public:
     double BarWidthTwips() const;
     // Right edge of the box shown, in twips; 0 when the bar is empty.
     double FilledTo() const { return m_boxTwips; }
+    // How much of the bar the box covers, 0 to 100, rounded down.
+    int Percent() const;
 
+    // A run goes on (`pass` names the pass under way, as its caption says
+    // it), or none does.
+    void SetRunning(bool running, const QString& pass = {});
+    bool IsRunning() const { return m_running; }
+    const QString& PassName() const { return m_pass; }
+    // What a screen reader says: the bar's name, and while a run goes on the
+    // pass under way after it.
+    QString SpokenName() const;
+
+    // The designed progress colour.
     static QColor ProgressColour() { return QColor(10, 36, 106); }
+    // The colour the box is drawn in: the designed one where it stands out
+    // from the palette's background, the palette's highlight where it would
+    // not (a dark theme).
+    QColor BoxColour() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void ReportValue(int before);
+
     double m_boxTwips = 0;
+    bool m_running = false;
+    QString m_pass;
+    // The designed name the accessible description holds between runs.
+    QString m_idleDescription;
 };

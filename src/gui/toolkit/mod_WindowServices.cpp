@@ -1,18 +1,32 @@
 #include "gui/toolkit/mod_WindowServices.h"
 
+#include "gui/toolkit/DisplayServer.h"
+
 #include <QFont>
 #include <QWidget>
+#include <QWindow>
 
 void SetTopMost(QWidget* window, bool bTopMost) {
     if (!window)
         return;
-    if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == bTopMost)
+    const Qt::WindowFlags flags = window->windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == bTopMost)
         return;
-    // Changing a window flag hides the window; show it again where it stood.
-    const bool wasVisible = window->isVisible();
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, bTopMost);
-    if (wasVisible)
-        window->show();
+    const Qt::WindowFlags wanted =
+        bTopMost ? flags | Qt::WindowStaysOnTopHint : flags & ~Qt::WindowStaysOnTopHint;
+    QWindow* handle = window->windowHandle();
+    if (!handle) {
+        // Nothing made on the screen yet: the flag goes with it when it is.
+        window->setWindowFlags(wanted);
+        return;
+    }
+    // setWindowFlags would destroy and make the window again: it would vanish
+    // and come back, on Wayland at a place of the compositor's choosing. The
+    // window system is told in place instead; where it ignores the request
+    // (Wayland) it is not asked at all, and the widget keeps the setting.
+    window->overrideWindowFlags(wanted);
+    if (WindowsCanStayOnTop())
+        handle->setFlags(wanted);
 }
 
 void SetFormFont(QWidget* form) {

@@ -2,8 +2,8 @@
 class QWidget;
 
 // Puts a window into or out of the band of topmost windows. A shown window
-// stays shown. Under Wayland the compositor may ignore the request; the flag
-// is still set so the setting takes effect where it can.
+// stays shown where it stands. Under Wayland, where compositors ignore the
+// request, only the widget's flag changes.
 void SetTopMost(QWidget* window, bool bTopMost);
 
 // Every control of the form gets Tahoma, 8 points, neither bold nor italic.

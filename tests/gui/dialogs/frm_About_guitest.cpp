@@ -5,6 +5,7 @@
 #include "support/DialogTestKit.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -35,7 +36,7 @@ TEST(AboutDialog, ControlsSitWhereDesigned) {
                                      {"lblVer", 300, 240, 990, 195, "版本号: 0.1.0", true},
                                      {"lblDate", 1740, 240, 810, 195, "2013.04.23", true},
                                      {"lblCR", 300, 540, 2265, 195, QUORBIX_COPYRIGHT, true},
-                                     {"Label1", 300, 840, 840, 195, "HomePage:", true},
+                                     {"Label1", 300, 840, 840, 195, "主页:", true},
                                      {"lblURL", 1200, 840, 1485, 195, QUORBIX_HOMEPAGE, true},
                                      // Centred at load: (3375 - 975) / 2.
                                      {"cmdOk", 1200, 1920, 975, 315, "确定"},
@@ -57,7 +58,20 @@ TEST(AboutDialog, DesignedFontsAndLinkLook) {
 
     auto* url = dialog.findChild<QLabel*>("lblURL");
     EXPECT_TRUE(url->font().underline());
-    EXPECT_EQ(url->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    // The link is drawn in the palette's link colour, whatever the theme.
+    for (const QColor link : {QColor(0, 0, 255), QColor(0x8a, 0xb4, 0xf8)}) {
+        SCOPED_TRACE(link.name().toStdString());
+        QPalette palette = dialog.palette();
+        palette.setColor(QPalette::Link, link);
+        palette.setColor(QPalette::Window, link == QColor(0, 0, 255) ? Qt::white : Qt::black);
+        dialog.setPalette(palette);
+        const QImage image = url->grab().toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = image.pixelColor(x, y) == link;
+        EXPECT_TRUE(drawn);
+    }
     EXPECT_EQ(url->cursor().shape(), Qt::PointingHandCursor);
 }
 

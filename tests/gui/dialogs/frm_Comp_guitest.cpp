@@ -4,6 +4,7 @@
 #include "support/CaptionCheck.h"
 #include "support/DialogTestKit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
@@ -91,6 +92,27 @@ TEST_F(CompareDialogTest, ControlsSitWhereDesigned) {
                                      {"cmdClear", 3060, 1860, 975, 315, "清除"},
                                      {"cmdClose", 4140, 1860, 975, 315, "关闭"},
                                  });
+}
+
+TEST_F(CompareDialogTest, TheOptionsAreOneGroupLabelledType) {
+    Open();
+    QWidget* group = Control<QRadioButton>("optHash(0)")->parentWidget();
+    for (int k = 1; k < 3; ++k)
+        EXPECT_EQ(
+            Control<QRadioButton>(qPrintable(QStringLiteral("optHash(%1)").arg(k)))->parentWidget(),
+            group);
+    QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(group);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::Grouping);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("类型"));
+    bool labelled = false;
+    for (const auto& [other, relation] : spoken->relations(QAccessible::Label))
+        labelled = labelled || other->object() == Control<QLabel>("lblType");
+    EXPECT_TRUE(labelled);
+    // Still one choice among the three.
+    QTest::mouseClick(Control<QRadioButton>("optHash(2)"), Qt::LeftButton);
+    EXPECT_FALSE(Control<QRadioButton>("optHash(0)")->isChecked());
+    EXPECT_TRUE(Control<QRadioButton>("optHash(2)")->isChecked());
 }
 
 TEST_F(CompareDialogTest, LoadsValuesFontAndFocus) {
@@ -190,16 +212,20 @@ TEST_F(CompareDialogTest, EmptyInputAsksForAValueAndFocusesTheBox) {
     EXPECT_EQ(QApplication::focusWidget(), Comp());
 }
 
-TEST_F(CompareDialogTest, EnterDoesNotCompare) {
+TEST_F(CompareDialogTest, EnterComparesOnlyOnTheFocusedButton) {
     Open();
     Comp()->setText(kUpperValues.md);
     QTest::keyClick(Comp(), Qt::Key_Return);
+    EXPECT_TRUE(seams.messages.empty()) << "no button is the default one";
     auto* compare = Control<QPushButton>("cmdComp");
     compare->setFocus();
     QTest::keyClick(compare, Qt::Key_Return);
-    QTest::keyClick(compare, Qt::Key_Enter);
-    EXPECT_TRUE(seams.messages.empty());
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].text, QStringLiteral("ok，哈希值相同"));
     EXPECT_TRUE(dialog->isVisible());
+    Control<QPushButton>("cmdClose")->setFocus();
+    QTest::keyClick(Control<QPushButton>("cmdClose"), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_FALSE(dialog->isVisible());
 }
 
 TEST_F(CompareDialogTest, PasteReplacesTheValueUnlessTheClipboardIsEmpty) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -188,6 +189,59 @@ TEST_F(OptionsDialogTest, CloseBoxAppliesNothing) {
     EXPECT_FALSE(Box("chkAlwaysOnTop")->isChecked());
     EXPECT_FALSE(Box("chkLowerHash")->isChecked());
 }
+
+TEST_F(OptionsDialogTest, SavingLeavesTheMainWindowInPlaceAndOnScreen) {
+    state.bAlwaysOnTop = false;
+    mainWindow.move(123, 87);
+    const QPoint place = mainWindow.pos();
+    const WId native = mainWindow.winId();
+    for (bool onTop : {true, false}) {
+        SCOPED_TRACE(onTop);
+        Open();
+        Box("chkAlwaysOnTop")->setChecked(onTop);
+        Save();
+        EXPECT_EQ(mainWindow.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        EXPECT_EQ(mainWindow.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        // The same window, never hidden and made again elsewhere.
+        EXPECT_EQ(mainWindow.winId(), native);
+        EXPECT_TRUE(mainWindow.isVisible());
+        EXPECT_EQ(mainWindow.pos(), place);
+    }
+}
+
+// Where the window system ignores "stay on top" (Wayland), the box shows the
+// setting greyed and says why; saving keeps the setting as it was.
+class OptionsWithoutOnTop : public ::testing::TestWithParam<UiLanguage> {};
+
+TEST_P(OptionsWithoutOnTop, TheBoxIsGreyedAndSaysWhy) {
+    const UiTranslator translation(GetParam());
+    const TempHome home;
+    QWidget mainWindow;
+    for (bool setting : {true, false}) {
+        SCOPED_TRACE(setting);
+        AppState state;
+        state.bAlwaysOnTop = setting;
+        frm_Set dialog(&mainWindow, state, {}, false);
+        auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("chkAlwaysOnTop"));
+        EXPECT_FALSE(box->isEnabled());
+        EXPECT_EQ(box->isChecked(), setting);
+        EXPECT_EQ(box->toolTip(), GetParam() == UiLanguage::Chinese
+                                      ? QStringLiteral("Wayland 桌面不允许程序让窗口总在最前")
+                                      : QStringLiteral("Wayland desktops do not let a program "
+                                                       "keep its window on top"));
+        QTest::mouseClick(box, Qt::LeftButton);
+        dialog.findChild<QPushButton*>(QStringLiteral("cmdSave"))->click();
+        EXPECT_EQ(state.bAlwaysOnTop, setting);
+    }
+    AppState state;
+    frm_Set usual(&mainWindow, state, {}, true);
+    EXPECT_TRUE(usual.findChild<QCheckBox*>(QStringLiteral("chkAlwaysOnTop"))->isEnabled());
+    EXPECT_TRUE(usual.findChild<QCheckBox*>(QStringLiteral("chkAlwaysOnTop"))->toolTip().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, OptionsWithoutOnTop,
+                         ::testing::Values(UiLanguage::Chinese, UiLanguage::English),
+                         caption_check::LanguageName);
 
 class OptionsDialogInLanguage : public ::testing::TestWithParam<UiLanguage> {};
 

@@ -1,10 +1,15 @@
-// The form toolkit: the one twips rounding, buttons that Enter never presses,
-// value fields, names, and auto-size labels that stay readable.
+// The form toolkit: the one twips rounding, buttons that Enter presses only
+// when they have the focus, value fields, names, and auto-size labels that
+// stay readable.
 #include "gui/toolkit/FormToolkit.h"
 
+#include "gui/toolkit/ButtonKeys.h"
+
 #include <QAccessible>
+#include <QCursor>
 #include <QDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -39,26 +46,76 @@ TEST(FormToolkitTest, TwipsRoundToTheNearestPixel) {
     EXPECT_EQ(PixelsToTwips(385), 5775.0);
 }
 
-TEST(FormToolkitTest, EnterInADialogPressesNoMadeButton) {
-    QDialog dialog;
-    QPushButton* first = MakeButton(&dialog, QStringLiteral("比较"));
-    QPushButton* second = MakeButton(&dialog, QStringLiteral("关闭"));
-    second->move(0, 40);
-    QSignalSpy firstClicks(first, &QPushButton::clicked);
-    QSignalSpy secondClicks(second, &QPushButton::clicked);
-    QSignalSpy accepted(&dialog, &QDialog::accepted);
-    dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    for (QPushButton* focused : {first, second}) {
-        focused->setFocus();
-        // To the focused button, as a key press goes; unused keys go on to the dialog.
-        QTest::keyClick(focused, Qt::Key_Return);
-        QTest::keyClick(focused, Qt::Key_Enter);
-        EXPECT_FALSE(focused->isDefault());
+TEST(FormToolkitTest, EnterPressesTheFocusedMadeButtonAndNoOther) {
+    // In a dialog, where a focused button would become the default one, and
+    // on a plain form.
+    for (bool inDialog : {true, false}) {
+        SCOPED_TRACE(inDialog ? "dialog" : "form");
+        std::unique_ptr<QWidget> form;
+        if (inDialog)
+            form = std::make_unique<QDialog>();
+        else
+            form = std::make_unique<QWidget>();
+        QLineEdit* box = MakeValueField(form.get(), FieldUse::Editable);
+        QPushButton* first = MakeButton(form.get(), QStringLiteral("比较"));
+        QPushButton* second = MakeButton(form.get(), QStringLiteral("关闭"));
+        first->move(0, 40);
+        second->move(0, 80);
+        QSignalSpy firstClicks(first, &QPushButton::clicked);
+        QSignalSpy secondClicks(second, &QPushButton::clicked);
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+
+        // Enter in a text box presses nothing: no button is the default one.
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(firstClicks.count() + secondClicks.count(), 0);
+
+        second->setFocus();
+        QTest::keyClick(second, Qt::Key_Return);
+        QTest::keyClick(second, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_EQ(secondClicks.count(), 2);
+        // A held key presses once; Enter with Ctrl or Alt is not a press.
+        QTest::keyPress(second, Qt::Key_Return);
+        QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(second, &repeat);
+        QTest::keyRelease(second, Qt::Key_Return);
+        QTest::keyClick(second, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_EQ(secondClicks.count(), 3);
+        EXPECT_EQ(firstClicks.count(), 0);
+        EXPECT_FALSE(second->isDefault());
+        // A disabled button takes no press.
+        second->setEnabled(false);
+        QTest::keyClick(second, Qt::Key_Return);
+        EXPECT_EQ(secondClicks.count(), 3);
+        if (auto* dialog = qobject_cast<QDialog*>(form.get())) {
+            EXPECT_TRUE(dialog->isVisible()) << "Enter neither accepts nor rejects it";
+        }
     }
-    EXPECT_EQ(firstClicks.count(), 0);
-    EXPECT_EQ(secondClicks.count(), 0);
-    EXPECT_EQ(accepted.count(), 0);
+}
+
+TEST(FormToolkitTest, AMenuOpensAtThePointerForAClickAndUnderTheButtonForAKey) {
+    QWidget form;
+    QPushButton* button = MakeButton(&form, QStringLiteral(">"));
+    button->setGeometry(40, 30, 13, 19);
+    std::vector<QPoint> places;
+    QObject::connect(button, &QPushButton::clicked,
+                     [&] { places.push_back(ButtonKeys::MenuPlace(button)); });
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const QPoint under = button->mapToGlobal(QPoint(0, button->height()));
+
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    QTest::keyClick(button, Qt::Key_Return);
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    // An assistive tool's press comes without a key or a mouse.
+    button->animateClick();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return places.size() == 4; }));
+    EXPECT_EQ(places[0], under);
+    EXPECT_EQ(places[1], under);
+    EXPECT_EQ(places[2], QCursor::pos());
+    EXPECT_EQ(places[3], under);
 }
 
 TEST(FormToolkitTest, ValueFieldsSitOnTheButtonFace) {

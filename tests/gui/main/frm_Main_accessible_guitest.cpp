@@ -1,0 +1,119 @@
+// What assistive tools read of the main window: a frame, not a filler; a
+// progress bar with a value that moves during a run and the pass under way;
+// while a run goes on, how to stop it; a verdict mark that is an image named
+// by the verdict, not a button.
+#include "gui/main/MainWindowKit.h"
+
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QToolButton>
+
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+QAccessibleInterface* Spoken(QObject* object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+using MainAccessibleTest = MainWindowTest;
+
+// A tap that runs a check after each caption, box and point where a run
+// lets events through, as the window has shown them.
+class SamplingProgress : public RecordingProgress {
+public:
+    void SetCaption(const std::string& utf8Caption) override {
+        RecordingProgress::SetCaption(utf8Caption);
+        if (utf8Caption != "完成")
+            Sample();
+    }
+    void DrawBox(double xTwips) override {
+        RecordingProgress::DrawBox(xTwips);
+        Sample();
+    }
+    void Pump() override {
+        RecordingProgress::Pump();
+        Sample();
+    }
+    std::function<void()> onSample;
+
+private:
+    void Sample() {
+        if (onSample)
+            onSample();
+    }
+};
+
+TEST_F(MainAccessibleTest, TheWindowIsAFrame) {
+    frm_Main& w = Open();
+    ASSERT_NE(Spoken(&w), nullptr);
+    EXPECT_EQ(Spoken(&w)->role(), QAccessible::Window);
+    EXPECT_EQ(Spoken(&w)->text(QAccessible::Name), w.windowTitle());
+}
+
+TEST_F(MainAccessibleTest, TheProgressBarGivesItsValueAndPassAndSaysHowToStop) {
+    // A digest pass draws a box every 16 MiB: 25, 50 and 75 before the fill.
+    const std::string big = dir.WritePattern("big.bin", 64 * kMiB);
+    frm_Main& w = Open();
+    ProgressBar& bar = Bar(w);
+    QAccessibleInterface* spoken = Spoken(&bar);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::ProgressBar);
+    QAccessibleValueInterface* value = spoken->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->minimumValue().toInt(), 0);
+    EXPECT_EQ(value->maximumValue().toInt(), 100);
+    EXPECT_EQ(spoken->text(QAccessible::Description), QStringLiteral("picProgress"));
+    EXPECT_TRUE(bar.toolTip().isEmpty());
+
+    // What a screen reader would read at each point where the run lets
+    // events through.
+    std::set<int> values;
+    std::set<std::string> names;
+    std::set<std::string> hints;
+    SamplingProgress sampling;
+    sampling.onSample = [&] {
+        values.insert(value->currentValue().toInt());
+        names.insert(spoken->text(QAccessible::Name).toStdString());
+        hints.insert(spoken->text(QAccessible::Description).toStdString() + " | " +
+                     bar.toolTip().toStdString());
+    };
+    w.SetProgressTap(&sampling);
+    ASSERT_TRUE(w.ShellCalcFileHash(big));
+    Settle(w);
+    EXPECT_TRUE(values.count(25) && values.count(50) && values.count(75))
+        << ::testing::PrintToString(values);
+    EXPECT_GT(*values.rbegin(), *values.begin());
+    EXPECT_EQ(names, (std::set<std::string>{"进度，计算MD5", "进度，计算SHA", "进度，计算CRC32"}));
+    EXPECT_EQ(hints, std::set<std::string>{"按 Esc 停止 | 按 Esc 停止"});
+    // The run over, the bar is itself again.
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("进度"));
+    EXPECT_EQ(spoken->text(QAccessible::Description), QStringLiteral("picProgress"));
+    EXPECT_TRUE(bar.toolTip().isEmpty());
+    EXPECT_EQ(value->currentValue().toInt(), 100);
+}
+
+TEST_F(MainAccessibleTest, AVerdictMarkIsAnImageNamedByTheVerdict) {
+    const std::string file = dir.Write("file.iso", "abc");
+    dir.Write("MD5SUMS", Digest(true, 0, file) + "  file.iso\n");
+    frm_Main& w = Open();
+    ASSERT_TRUE(w.ShellCalcFileHash(file));
+    Settle(w);
+    auto* field = Find<QLineEdit>(w, QStringLiteral("txtMd5"));
+    QToolButton* mark = nullptr;
+    for (QToolButton* button : field->findChildren<QToolButton*>())
+        if (button->isVisible())
+            mark = button;
+    ASSERT_NE(mark, nullptr);
+    QAccessibleInterface* spoken = Spoken(mark);
+    ASSERT_NE(spoken, nullptr);
+    EXPECT_EQ(spoken->role(), QAccessible::Graphic);
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("与 MD5SUMS 一致"));
+    EXPECT_EQ(spoken->actionInterface() ? spoken->actionInterface()->actionNames().size() : 0, 0);
+}
+
+} // namespace
