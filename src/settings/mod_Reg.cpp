@@ -426,9 +426,14 @@ void RemoveEmptyFolders(const std::string& home, const std::set<std::string>& fo
         deepestFirst.begin(), deepestFirst.end(), [](const std::string& a, const std::string& b) {
             return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
         });
-    for (const std::string& folder : deepestFirst)
-        if (IsUnderHome(folder))
-            ::rmdir((home + "/" + folder).c_str()); // only when empty
+    for (const std::string& folder : deepestFirst) {
+        if (!IsUnderHome(folder))
+            continue;
+        std::string path = home;
+        path += '/';
+        path += folder;
+        ::rmdir(path.c_str()); // only when empty
+    }
 }
 
 // ---- adding and removing -----------------------------------------------
