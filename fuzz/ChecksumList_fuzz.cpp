@@ -8,7 +8,8 @@
 //
 // The first byte picks the list's name (and with it the format, implied
 // algorithm and one-file stem); the rest is the list (PGP armour, OpenSSL and
-// BSD tags, group headers, bare digests), and also the pasted text.
+// BSD tags, group headers, bare and gpg --print-md digests), and also the
+// pasted text.
 #include "workflow/ChecksumList.h"
 #include "workflow/PastedDigest.h"
 

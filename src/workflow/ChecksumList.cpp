@@ -335,6 +335,25 @@ std::optional<ChecksumEntry> ParseListLine(std::string_view text, std::size_t st
     return entry;
 }
 
+// "name: DDAF35A1 93617ABA ..." as gpg --print-md writes it, the digest in
+// groups over several lines, as some projects ship one-file lists; only the
+// list's own NAME, and nothing else in the list.
+std::optional<ChecksumEntry> ParsePrintMd(std::string_view text, const ChecksumListFormat& format) {
+    if (format.stem.empty() || !text.starts_with(format.stem))
+        return std::nullopt;
+    std::string_view rest = text.substr(format.stem.size());
+    if (rest.size() < 2 || rest[0] != ':' || !IsBlank(rest[1]))
+        return std::nullopt;
+    std::string hex;
+    for (char c : rest.substr(1)) {
+        if (IsHexDigit(c))
+            hex += c;
+        else if (!IsBlank(c) && c != '\r' && c != '\n')
+            return std::nullopt;
+    }
+    return MakeEntry(format.stem, std::nullopt, Implied{format.algorithm, false}, hex, false);
+}
+
 // The starts of the lines of a list that hold `name` or `escapedName`, in
 // order, each once. Only these can name the file, so the rest of a long list
 // costs one fast search instead of a parse.
@@ -371,6 +390,8 @@ std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,
 std::vector<ChecksumEntry> ParseChecksumList(std::string_view bytes,
                                              const ChecksumListFormat& format) {
     const std::string_view text = StripBom(bytes);
+    if (std::optional<ChecksumEntry> entry = ParsePrintMd(text, format))
+        return {std::move(*entry)};
     const ListLayout layout(text);
     std::vector<ChecksumEntry> entries;
     for (std::size_t start = 0; start < text.size(); start = NextLine(text, start))

@@ -18,7 +18,9 @@
 //           "SHA1  (name) = HEX" with the tag padded, as rhash writes;
 //   SFV     "name HEX" with a CRC-32, only in .sfv lists;
 //   bare    "HEX" alone, only in a one-file list (x.iso.sha256), where it and
-//           a GNU line naming "-" stand for that file.
+//           a line naming standard input ("-", "stdin") stand for that file;
+//   gpg     "NAME: DDAF35A1 93617ABA ..." (gpg --print-md), the digest in
+//           groups over several lines, as a one-file list's whole content.
 // A GNU or BSD line that starts with '\' has an escaped name: "\\" is a
 // backslash, "\n" a line feed, "\r" a carriage return; any other escape makes
 // the line unusable. Leading blanks, a UTF-8 BOM, CR LF line ends, empty lines

@@ -397,6 +397,21 @@ TEST(ParseChecksumListFor, ListsAsPublishersShipThem) {
          "x.iso",
          {"SHA3-256 " + Upper(sha3) + " x.iso"}},
         {"x.iso.b2", b2 + "  x.iso\n", "x.iso", {"BLAKE2b-512 " + Ub2 + " x.iso"}},
+        // gpg --print-md, as some Apache projects ship it.
+        {"kafka_2.13-3.6.0.tgz.sha512",
+         "kafka_2.13-3.6.0.tgz: DDAF35A1 93617ABA CC417349 AE204131 12E6FA4E 89A97EA2\n"
+         "                      0A9EEEE6 4B55D39A 2192992A 274FC1A8 36BA3C23 A3FEEBBD\n"
+         "                      454D4423 643CE80E 2A9AC94F A54CA49F\n",
+         "kafka_2.13-3.6.0.tgz",
+         {"SHA512 " + U512 + " kafka_2.13-3.6.0.tgz"}},
+        {"x.tgz.md5",
+         "x.tgz: 90 01 50 98 3C D2 4F B0  D6 96 3F 7D 28 E1 7F 72\n",
+         "x.tgz",
+         {"MD5 " + Upper(md5) + " x.tgz"}},
+        {"x.tgz.md5",
+         "x.tgz: 90 01 50 98 3C D2 4F B0  D6 96 3F 7D 28 E1 7F 72 and more\n",
+         "x.tgz",
+         {}},
         // A one-file list says nothing of another file, nor its bare digest.
         {"y.iso.sha256", sha256 + "\n", "x.iso", {}},
         {"y.iso.sha256", sha256 + "\n", "y.is", {}},
