@@ -1,24 +1,40 @@
 // Checksum lists and pasted digests on any bytes: every entry read has a
-// usable name and an upper-case digest of its algorithm's length, and reads
-// back the same from the GNU line that writes it; looking up one name finds
-// exactly the entries a full parse has for it; a pasted digest is one that its
-// own text, in any case and with blanks around, gives again.
+// usable name, candidates that all fit its upper-case digest, one only where
+// something named the algorithm, and reads back the same from the GNU line
+// that writes it; looking up one name finds exactly the entries a full parse
+// has for it, also a one-file list's own name with its bare digests; a pasted
+// digest is one that its own text, in any case and with blanks around, gives
+// again, with the candidates of its length.
 //
-// The first byte picks the list's name (and with it the format and implied
-// algorithm); the rest is the list, and also the pasted text.
+// The first byte picks the list's name (and with it the format, implied
+// algorithm and one-file stem); the rest is the list (PGP armour, OpenSSL and
+// BSD tags, group headers, bare and gpg --print-md digests), and also the
+// pasted text.
 #include "workflow/ChecksumList.h"
 #include "workflow/PastedDigest.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-constexpr std::string_view kListNames[] = {"CHECKSUMS",   "SHA256SUMS",  "x.md4",
-                                           "release.sfv", "MD5SUMS.txt", "SHA1SUMS"};
+constexpr std::string_view kListNames[] = {"CHECKSUMS",
+                                           "SHA256SUMS",
+                                           "x.md4",
+                                           "release.sfv",
+                                           "MD5SUMS.txt",
+                                           "SHA1SUMS",
+                                           "x.iso.sha256",
+                                           "Fedora-39-x86_64-CHECKSUM",
+                                           "x.iso.DIGESTS",
+                                           "b2sums.txt",
+                                           "p_1.0_checksums.txt",
+                                           "x.iso.sha3-256sum"};
 
 bool IsUpperHex(std::string_view text) {
     for (char c : text)
@@ -35,20 +51,31 @@ std::string Lower(std::string text) {
 }
 
 void CheckEntry(const ChecksumEntry& entry) {
-    if (entry.name.empty() || entry.hex.size() != DigestKindHexLength(entry.kind) ||
-        !IsUpperHex(entry.hex))
+    if (entry.name.empty() || entry.candidates.empty() || !IsUpperHex(entry.hex))
+        std::abort();
+    for (ChecksumAlgorithm algorithm : entry.candidates)
+        if (ChecksumAlgorithmHexLength(algorithm) != entry.hex.size())
+            std::abort();
+    // Several candidates are all those of the length, in its order.
+    const std::span<const ChecksumAlgorithm> all = ChecksumAlgorithmsOfHexLength(entry.hex.size());
+    if (entry.candidates.size() > 1 &&
+        !std::equal(entry.candidates.begin(), entry.candidates.end(), all.begin(), all.end()))
         std::abort();
     // Written back as a GNU line, the entry reads the same.
     const bool escaped = ChecksumNameNeedsEscape(entry.name);
     const std::string line =
         (escaped ? "\\" : "") + Lower(entry.hex) + "  " + EscapeChecksumName(entry.name);
-    std::optional<ChecksumEntry> again = ParseChecksumLine(line, entry.kind);
-    if (!again || again->name != entry.name || again->hex != entry.hex || again->kind != entry.kind)
+    const std::optional<ChecksumAlgorithm> named =
+        entry.candidates.size() == 1 ? std::optional(entry.candidates.front()) : std::nullopt;
+    std::optional<ChecksumEntry> again = ParseChecksumLine(line, named);
+    if (!again || again->name != entry.name || again->hex != entry.hex ||
+        again->candidates != entry.candidates)
         std::abort();
 }
 
 bool SameEntry(const ChecksumEntry& a, const ChecksumEntry& b) {
-    return a.name == b.name && a.kind == b.kind && a.hex == b.hex && a.tagged == b.tagged;
+    return a.name == b.name && a.candidates == b.candidates && a.hex == b.hex &&
+           a.tagged == b.tagged;
 }
 
 // The search that reads only lines holding the name agrees with a full parse.
@@ -73,15 +100,25 @@ void CheckPaste(std::string_view text) {
     std::optional<PastedDigest> pasted = ParsePastedDigest(text);
     if (!pasted)
         return;
-    if (!DigestKindForHexLength(pasted->hex.size()) || !IsUpperHex(pasted->hex))
+    if (pasted->candidates.empty() || !IsUpperHex(pasted->hex) ||
+        (pasted->named && pasted->candidates.size() != 1))
         std::abort();
-    if (pasted->tag && DigestKindHexLength(*pasted->tag) != pasted->hex.size())
+    bool offered = false;
+    for (ChecksumAlgorithm algorithm : pasted->candidates) {
+        if (ChecksumAlgorithmHexLength(algorithm) != pasted->hex.size())
+            std::abort();
+        offered = offered || DigestKindOfAlgorithm(algorithm).has_value();
+    }
+    if (!offered)
         std::abort();
     const std::string lower = Lower(pasted->hex);
     if (!SameDigest(lower, pasted->hex))
         std::abort();
+    // The bare digest has every candidate of its length; an unnamed paste
+    // has the same.
     std::optional<PastedDigest> bare = ParsePastedDigest(" \t" + lower + "\r\n");
-    if (!bare || bare->hex != pasted->hex || bare->tag)
+    if (!bare || bare->hex != pasted->hex || bare->named ||
+        (!pasted->named && bare->candidates != pasted->candidates))
         std::abort();
     // The kind to compare with always fits the digest.
     const DigestKind kind = PastedDigestKind(*pasted, 1, 2);
@@ -103,11 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<ChecksumEntry> all = ParseChecksumList(bytes, *format);
     for (const ChecksumEntry& entry : all) {
         CheckEntry(entry);
-        if (format->kind && !entry.tagged && entry.kind != *format->kind)
+        if (format->algorithm && !entry.tagged && entry.candidates.size() != 1)
             std::abort();
     }
-    // Names the list gives, and one it may only hold inside other bytes.
+    // Names the list gives, one it may only hold inside other bytes, and a
+    // one-file list's own.
     CheckLookup(bytes, *format, all, "x");
+    if (!format->stem.empty())
+        CheckLookup(bytes, *format, all, format->stem);
     for (std::size_t i = 0; i < all.size() && i < 4; ++i) {
         std::string_view name = all[i].name;
         if (name.starts_with("./"))

@@ -4,32 +4,25 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 namespace {
 
-// A list name is either a whole name (an extension may follow) or an ending.
-// The algorithm is named by its tag, so the digest table stays the one place
-// that knows sizes and indices.
-struct ListNamePattern {
-    std::string_view text;
-    bool ending;
-    std::string_view tag; // empty: the lines' lengths decide
-    bool sfv;
+// What names the algorithm of a line that has no tag.
+struct Implied {
+    std::optional<ChecksumAlgorithm> algorithm;
+    bool unknown = false; // a group header names an algorithm outside our set
 };
 
-constexpr ListNamePattern kListNames[] = {
-    {"SHA256SUMS", false, "SHA256", false}, {"SHA512SUMS", false, "SHA512", false},
-    {"SHA384SUMS", false, "SHA384", false}, {"SHA1SUMS", false, "SHA1", false},
-    {"MD5SUMS", false, "MD5", false},       {"CHECKSUM", false, "", false},
-    {"CHECKSUMS", false, "", false},        {".sha256", true, "SHA256", false},
-    {".sha512", true, "SHA512", false},     {".sha384", true, "SHA384", false},
-    {".sha1", true, "SHA1", false},         {".md5", true, "MD5", false},
-    {".md4", true, "MD4", false},           {".md2", true, "MD2", false},
-    {".sfv", true, "CRC32", true},
-};
+// Lines of a one-file list that name standard input stand for its file:
+// "HEX  -" (sha256sum < x), "SHA2-256(stdin)= HEX" (openssl dgst < x).
+bool NamesStandardInput(std::string_view name) {
+    return name == "-" || name == "stdin";
+}
 
 bool IsTagChar(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
+    return IsAsciiAlnum(c) || c == '-' || c == '_' || c == '/';
 }
 
 // Control bytes mean binary data or a broken line; a tab may stand in a name.
@@ -49,12 +42,33 @@ std::size_t HexRun(std::string_view text) {
     return n;
 }
 
-// The digest checked against the kind's length, in upper case.
-std::optional<ChecksumEntry> MakeEntry(std::string name, DigestKind kind, std::string_view hex,
-                                       bool tagged) {
-    if (name.empty() || hex.size() != DigestKindHexLength(kind) || HexRun(hex) != hex.size())
+// The algorithms a digest of this length may be of: the named one if it has
+// that length, else all of the length; none when a group of an unknown
+// algorithm holds it.
+std::vector<ChecksumAlgorithm> CandidatesOf(std::optional<ChecksumAlgorithm> named,
+                                            const Implied& implied, std::size_t hexLength) {
+    if (!named && implied.unknown)
+        return {};
+    if (!named)
+        named = implied.algorithm;
+    if (named) {
+        if (ChecksumAlgorithmHexLength(*named) == hexLength)
+            return {*named};
+        return {};
+    }
+    const std::span<const ChecksumAlgorithm> all = ChecksumAlgorithmsOfHexLength(hexLength);
+    return {all.begin(), all.end()};
+}
+
+// The digest in upper case, when it is hex and some candidate fits it.
+std::optional<ChecksumEntry> MakeEntry(std::string name, std::optional<ChecksumAlgorithm> named,
+                                       const Implied& implied, std::string_view hex, bool tagged) {
+    if (name.empty() || hex.empty() || HexRun(hex) != hex.size())
         return std::nullopt;
-    ChecksumEntry entry{std::move(name), kind, std::string(hex), tagged};
+    std::vector<ChecksumAlgorithm> candidates = CandidatesOf(named, implied, hex.size());
+    if (candidates.empty())
+        return std::nullopt;
+    ChecksumEntry entry{std::move(name), std::move(candidates), std::string(hex), tagged};
     for (char& c : entry.hex)
         c = AsciiUpper(c);
     return entry;
@@ -94,13 +108,9 @@ std::optional<std::string> NameOf(std::string_view written, bool escaped) {
 }
 
 // "HEX  name", "HEX *name" or "HEX name".
-std::optional<ChecksumEntry> ParseGnu(std::string_view line, bool escaped,
-                                      std::optional<DigestKind> listKind) {
+std::optional<ChecksumEntry> ParseGnu(std::string_view line, bool escaped, const Implied& implied) {
     const std::size_t digits = HexRun(line);
-    if (digits >= line.size() || line[digits] != ' ')
-        return std::nullopt;
-    std::optional<DigestKind> kind = listKind ? listKind : DigestKindForHexLength(digits);
-    if (!kind)
+    if (digits == 0 || digits >= line.size() || line[digits] != ' ')
         return std::nullopt;
     std::string_view written = line.substr(digits + 1);
     if (!written.empty() && (written.front() == ' ' || written.front() == '*'))
@@ -108,23 +118,27 @@ std::optional<ChecksumEntry> ParseGnu(std::string_view line, bool escaped,
     std::optional<std::string> name = NameOf(written, escaped);
     if (!name)
         return std::nullopt;
-    return MakeEntry(std::move(*name), *kind, line.substr(0, digits), false);
+    return MakeEntry(std::move(*name), std::nullopt, implied, line.substr(0, digits), false);
 }
 
 // "TAG (name) = HEX", "TAG(name)= HEX" (openssl) or "TAG  (name) = HEX"
-// (rhash pads the tag). The name runs to the last ')'
-// before the last '=', so names holding ") = " still read right.
-std::optional<ChecksumEntry> ParseBsd(std::string_view line, bool escaped) {
+// (rhash pads the tag); "(name)= HEX" without a tag, as OpenSSL 1.1 writes
+// for standard input. The name runs to the last ')' before the last '=', so
+// names holding ") = " still read right.
+std::optional<ChecksumEntry> ParseBsd(std::string_view line, bool escaped, const Implied& implied) {
     std::size_t tagEnd = 0;
     while (tagEnd < line.size() && IsTagChar(line[tagEnd]))
         ++tagEnd;
-    std::optional<DigestKind> kind = DigestKindForTag(line.substr(0, tagEnd));
-    if (!kind)
-        return std::nullopt;
+    std::optional<ChecksumAlgorithm> named;
+    if (tagEnd > 0) {
+        named = ChecksumAlgorithmForTag(line.substr(0, tagEnd));
+        if (!named)
+            return std::nullopt;
+    }
     std::size_t open = tagEnd;
     while (open < line.size() && line[open] == ' ')
         ++open;
-    if (open >= line.size() || line[open] != '(')
+    if (open >= line.size() || line[open] != '(' || (!named && open > 0))
         return std::nullopt;
     const std::size_t equals = line.rfind('=');
     if (equals == std::string_view::npos || equals <= open)
@@ -138,11 +152,12 @@ std::optional<ChecksumEntry> ParseBsd(std::string_view line, bool escaped) {
     std::optional<std::string> name = NameOf(line.substr(open + 1, close - open - 1), escaped);
     if (!name)
         return std::nullopt;
-    return MakeEntry(std::move(*name), *kind, TrimBlanks(line.substr(equals + 1)), true);
+    return MakeEntry(std::move(*name), named, implied, TrimBlanks(line.substr(equals + 1)),
+                     named.has_value());
 }
 
 // "name HEX": the digest is the last word, the name all before it.
-std::optional<ChecksumEntry> ParseSfv(std::string_view line, DigestKind kind) {
+std::optional<ChecksumEntry> ParseSfv(std::string_view line) {
     line = TrimBlanks(line);
     std::size_t split = line.size();
     while (split > 0 && !IsBlank(line[split - 1]))
@@ -151,7 +166,18 @@ std::optional<ChecksumEntry> ParseSfv(std::string_view line, DigestKind kind) {
     std::string_view name = TrimBlanks(line.substr(0, split));
     if (split == 0 || name.empty())
         return std::nullopt;
-    return MakeEntry(std::string(name), kind, hex, false);
+    return MakeEntry(std::string(name), ChecksumAlgorithm::CRC32, {}, hex, false);
+}
+
+std::optional<ChecksumEntry> ParseLine(std::string_view line, const Implied& implied) {
+    const bool escaped = !line.empty() && line.front() == '\\';
+    if (escaped)
+        line.remove_prefix(1);
+    // Every tag holds a letter that is no hex digit, so a line that starts
+    // with a digest is never taken for a tag.
+    if (std::optional<ChecksumEntry> entry = ParseGnu(line, escaped, implied))
+        return entry;
+    return ParseBsd(line, escaped, implied);
 }
 
 std::string_view StripBom(std::string_view bytes) {
@@ -161,8 +187,134 @@ std::string_view StripBom(std::string_view bytes) {
     return bytes;
 }
 
-std::optional<ChecksumEntry> ParseListLine(std::string_view line,
-                                           const ChecksumListFormat& format) {
+std::size_t LineEnd(std::string_view text, std::size_t start) {
+    const std::size_t end = text.find('\n', start);
+    return end == std::string_view::npos ? text.size() : end;
+}
+
+std::size_t NextLine(std::string_view text, std::size_t start) {
+    return std::min(text.size(), LineEnd(text, start) + 1);
+}
+
+// The line without its line end and trailing blanks.
+std::string_view TrimmedLine(std::string_view text, std::size_t start) {
+    std::string_view line = text.substr(start, LineEnd(text, start) - start);
+    while (!line.empty() && (line.back() == '\r' || IsBlank(line.back())))
+        line.remove_suffix(1);
+    return line;
+}
+
+std::size_t Find(std::string_view text, std::string_view needle, std::size_t from) {
+    if (from >= text.size())
+        return std::string_view::npos;
+    const void* hit = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - text.data())
+               : std::string_view::npos;
+}
+
+// The first line from `from` on that starts with `needle`.
+std::size_t FindLineStarting(std::string_view text, std::string_view needle, std::size_t from) {
+    for (std::size_t at = Find(text, needle, from); at != std::string_view::npos;
+         at = Find(text, needle, at + 1))
+        if (at == 0 || text[at - 1] == '\n')
+            return at;
+    return std::string_view::npos;
+}
+
+// Where a list's lines are PGP armour or signed text, and which group header
+// stands above each line. Found with a few fast searches, so that looking up
+// one name stays cheap; the whole parse and the lookup both ask it.
+class ListLayout {
+public:
+    enum class Role { Plain, Signed, Skipped };
+
+    explicit ListLayout(std::string_view text) {
+        FindArmour(text);
+        FindGroups(text);
+    }
+
+    Role RoleAt(std::size_t offset) const { return Last(m_roles, offset).value_or(Role::Plain); }
+    std::optional<Implied> GroupAt(std::size_t offset) const { return Last(m_groups, offset); }
+
+private:
+    template <typename T>
+    static std::optional<T> Last(const std::vector<std::pair<std::size_t, T>>& marks,
+                                 std::size_t offset) {
+        auto it =
+            std::upper_bound(marks.begin(), marks.end(), offset,
+                             [](std::size_t at, const auto& mark) { return at < mark.first; });
+        if (it == marks.begin())
+            return std::nullopt;
+        return std::prev(it)->second;
+    }
+
+    void FindArmour(std::string_view text) {
+        constexpr std::string_view kSigned = "-----BEGIN PGP SIGNED MESSAGE-----";
+        constexpr std::string_view kSignature = "-----BEGIN PGP SIGNATURE-----";
+        constexpr std::string_view kEnd = "-----END PGP SIGNATURE-----";
+        Role current = Role::Plain;
+        std::size_t at = 0;
+        while ((at = FindLineStarting(text, "-----", at)) != std::string_view::npos) {
+            const std::string_view line = TrimmedLine(text, at);
+            m_roles.push_back({at, Role::Skipped});
+            if (line == kSigned) {
+                // Armour headers ("Hash: SHA256") end at the first empty line.
+                std::size_t header = NextLine(text, at);
+                while (header < text.size() && !TrimmedLine(text, header).empty())
+                    header = NextLine(text, header);
+                if (header >= text.size())
+                    return;
+                at = NextLine(text, header);
+                current = Role::Signed;
+            } else if (line == kSignature) {
+                std::size_t end = FindLineStarting(text, kEnd, at + 1);
+                while (end != std::string_view::npos && TrimmedLine(text, end) != kEnd)
+                    end = FindLineStarting(text, kEnd, end + 1);
+                if (end == std::string_view::npos)
+                    return;
+                at = NextLine(text, end);
+                current = Role::Plain;
+            } else {
+                at = NextLine(text, at);
+            }
+            m_roles.push_back({at, current});
+        }
+    }
+
+    // "# BLAKE2B HASH" heads the lines of one algorithm.
+    void FindGroups(std::string_view text) {
+        for (std::size_t hit = Find(text, "HASH", 0); hit != std::string_view::npos;) {
+            const std::size_t before =
+                hit == 0 ? std::string_view::npos : text.rfind('\n', hit - 1);
+            const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+            std::string_view line = TrimBlanks(TrimmedLine(text, start));
+            if (line.starts_with('#') && line.ends_with(" HASH") &&
+                RoleAt(start) != Role::Skipped) {
+                const std::string_view tag =
+                    TrimBlanks(line.substr(1, line.size() - std::string_view(" HASH").size() - 1));
+                if (!tag.empty() && std::none_of(tag.begin(), tag.end(), IsBlank)) {
+                    const std::optional<ChecksumAlgorithm> algorithm = ChecksumAlgorithmForTag(tag);
+                    m_groups.push_back({start, Implied{algorithm, !algorithm}});
+                }
+            }
+            hit = Find(text, "HASH", NextLine(text, start));
+        }
+    }
+
+    std::vector<std::pair<std::size_t, Role>> m_roles;
+    std::vector<std::pair<std::size_t, Implied>> m_groups;
+};
+
+// The entry of the line at [start, end) of `text`, which has no BOM.
+std::optional<ChecksumEntry> ParseListLine(std::string_view text, std::size_t start,
+                                           std::size_t end, const ChecksumListFormat& format,
+                                           const ListLayout& layout) {
+    const ListLayout::Role role = layout.RoleAt(start);
+    if (role == ListLayout::Role::Skipped)
+        return std::nullopt;
+    std::string_view line = text.substr(start, end - start);
+    if (role == ListLayout::Role::Signed && line.starts_with("- "))
+        line.remove_prefix(2);
     if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
     while (!line.empty() && IsBlank(line.front()))
@@ -170,41 +322,56 @@ std::optional<ChecksumEntry> ParseListLine(std::string_view line,
     if (line.empty() || line.front() == '#' || line.front() == ';' || !IsText(line))
         return std::nullopt;
     if (format.sfv)
-        return ParseSfv(line, format.kind.value_or(DigestKind{HashRow::CRC, 0}));
-    return ParseChecksumLine(line, format.kind);
+        return ParseSfv(line);
+    const Implied implied = layout.GroupAt(start).value_or(Implied{format.algorithm, false});
+    if (!format.stem.empty()) {
+        const std::string_view bare = TrimBlanks(line);
+        if (HexRun(bare) == bare.size())
+            return MakeEntry(format.stem, std::nullopt, implied, bare, false);
+    }
+    std::optional<ChecksumEntry> entry = ParseLine(line, implied);
+    if (entry && !format.stem.empty() && NamesStandardInput(entry->name))
+        entry->name = format.stem;
+    return entry;
 }
 
-// The lines of a list that hold `name` or `escapedName`, in order, each once
-// and without its LF. Only these can name the file, so the rest of a long list
+// "name: DDAF35A1 93617ABA ..." as gpg --print-md writes it, the digest in
+// groups over several lines, as some projects ship one-file lists; only the
+// list's own NAME, and nothing else in the list.
+std::optional<ChecksumEntry> ParsePrintMd(std::string_view text, const ChecksumListFormat& format) {
+    if (format.stem.empty() || !text.starts_with(format.stem))
+        return std::nullopt;
+    std::string_view rest = text.substr(format.stem.size());
+    if (rest.size() < 2 || rest[0] != ':' || !IsBlank(rest[1]))
+        return std::nullopt;
+    std::string hex;
+    for (char c : rest.substr(1)) {
+        if (IsHexDigit(c))
+            hex += c;
+        else if (!IsBlank(c) && c != '\r' && c != '\n')
+            return std::nullopt;
+    }
+    return MakeEntry(format.stem, std::nullopt, Implied{format.algorithm, false}, hex, false);
+}
+
+// The starts of the lines of a list that hold `name` or `escapedName`, in
+// order, each once. Only these can name the file, so the rest of a long list
 // costs one fast search instead of a parse.
-std::vector<std::string_view> LinesHolding(std::string_view text, std::string_view name,
-                                           std::string_view escapedName) {
+std::vector<std::size_t> LinesHolding(std::string_view text, std::string_view name,
+                                      std::string_view escapedName) {
     std::vector<std::size_t> starts;
     for (std::string_view needle : {name, escapedName}) {
-        for (std::size_t from = 0; from < text.size();) {
-            const void* hit =
-                memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
-            if (!hit)
-                break;
-            const auto at = static_cast<std::size_t>(static_cast<const char*>(hit) - text.data());
-            const std::size_t lineEnd = text.find('\n', at);
+        for (std::size_t at = Find(text, needle, 0); at != std::string_view::npos;) {
             const std::size_t before = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
-            const std::size_t lineStart = before == std::string_view::npos ? 0 : before + 1;
-            starts.push_back(lineStart);
-            if (lineEnd == std::string_view::npos)
-                break;
-            from = lineEnd + 1;
+            starts.push_back(before == std::string_view::npos ? 0 : before + 1);
+            at = Find(text, needle, NextLine(text, at));
         }
         if (escapedName == name)
             break;
     }
     std::sort(starts.begin(), starts.end());
     starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    std::vector<std::string_view> lines;
-    lines.reserve(starts.size());
-    for (std::size_t start : starts)
-        lines.push_back(text.substr(start, text.find('\n', start) - start));
-    return lines;
+    return starts;
 }
 
 bool NamesFile(std::string_view listed, std::string_view ownName) {
@@ -215,51 +382,22 @@ bool NamesFile(std::string_view listed, std::string_view ownName) {
 
 } // namespace
 
-std::optional<ChecksumListFormat> ChecksumListFormatOf(std::string_view fileName) {
-    for (const ListNamePattern& pattern : kListNames) {
-        const std::size_t n = pattern.text.size();
-        bool match = false;
-        if (pattern.ending)
-            match = fileName.size() > n &&
-                    EqualsIgnoringAsciiCase(fileName.substr(fileName.size() - n), pattern.text);
-        else
-            match = fileName.size() >= n &&
-                    EqualsIgnoringAsciiCase(fileName.substr(0, n), pattern.text) &&
-                    (fileName.size() == n || (fileName[n] == '.' && fileName.size() > n + 1));
-        if (match) {
-            ChecksumListFormat format;
-            format.sfv = pattern.sfv;
-            if (!pattern.tag.empty())
-                format.kind = DigestKindForTag(pattern.tag);
-            return format;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,
-                                               std::optional<DigestKind> kind) {
-    const bool escaped = !line.empty() && line.front() == '\\';
-    if (escaped)
-        line.remove_prefix(1);
-    // Every tag holds a letter that is no hex digit, so a line that starts
-    // with a digest is never taken for a tag.
-    if (std::optional<ChecksumEntry> entry = ParseGnu(line, escaped, kind))
-        return entry;
-    return ParseBsd(line, escaped);
+                                               std::optional<ChecksumAlgorithm> algorithm) {
+    return ParseLine(line, Implied{algorithm, false});
 }
 
 std::vector<ChecksumEntry> ParseChecksumList(std::string_view bytes,
                                              const ChecksumListFormat& format) {
-    bytes = StripBom(bytes);
+    const std::string_view text = StripBom(bytes);
+    if (std::optional<ChecksumEntry> entry = ParsePrintMd(text, format))
+        return {std::move(*entry)};
+    const ListLayout layout(text);
     std::vector<ChecksumEntry> entries;
-    while (!bytes.empty()) {
-        const std::size_t end = bytes.find('\n');
-        std::optional<ChecksumEntry> entry = ParseListLine(bytes.substr(0, end), format);
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (entry)
+    for (std::size_t start = 0; start < text.size(); start = NextLine(text, start))
+        if (std::optional<ChecksumEntry> entry =
+                ParseListLine(text, start, LineEnd(text, start), format, layout))
             entries.push_back(std::move(*entry));
-    }
     return entries;
 }
 
@@ -291,9 +429,19 @@ std::vector<ChecksumEntry> ParseChecksumListFor(std::string_view bytes,
     std::vector<ChecksumEntry> entries;
     if (fileName.empty())
         return entries;
-    bytes = StripBom(bytes);
-    for (std::string_view line : LinesHolding(bytes, fileName, EscapeChecksumName(fileName)))
-        if (std::optional<ChecksumEntry> entry = ParseListLine(line, format))
+    // A one-file list's bare digests do not hold the name; such lists are
+    // small, so it is read whole.
+    if (!format.stem.empty() && format.stem == fileName) {
+        for (ChecksumEntry& entry : ParseChecksumList(bytes, format))
+            if (NamesFile(entry.name, fileName))
+                entries.push_back(std::move(entry));
+        return entries;
+    }
+    const std::string_view text = StripBom(bytes);
+    const ListLayout layout(text);
+    for (std::size_t start : LinesHolding(text, fileName, EscapeChecksumName(fileName)))
+        if (std::optional<ChecksumEntry> entry =
+                ParseListLine(text, start, LineEnd(text, start), format, layout))
             if (NamesFile(entry->name, fileName))
                 entries.push_back(std::move(*entry));
     return entries;

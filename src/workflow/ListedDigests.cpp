@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -58,16 +59,55 @@ bool ReadList(const std::string& path, std::string& bytes) {
     return reader.ReadExactly(bytes.data(), bytes.size());
 }
 
+std::optional<DigestKind> FirstOffered(const std::vector<ChecksumAlgorithm>& candidates) {
+    for (ChecksumAlgorithm algorithm : candidates)
+        if (std::optional<DigestKind> kind = DigestKindOfAlgorithm(algorithm))
+            return kind;
+    return std::nullopt;
+}
+
+// The same value twice is of one algorithm, whichever both lines allow;
+// any other line is a result of its own for now.
 void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
            const std::string& listName) {
     for (ListedDigest& known : found) {
-        if (known.kind == entry.kind) {
-            if (known.hex != entry.hex)
-                known.disputed = true;
-            return;
+        if (known.hex != entry.hex)
+            continue;
+        std::vector<ChecksumAlgorithm> both;
+        for (ChecksumAlgorithm algorithm : known.candidates)
+            if (std::find(entry.candidates.begin(), entry.candidates.end(), algorithm) !=
+                entry.candidates.end())
+                both.push_back(algorithm);
+        if (both.empty())
+            continue;
+        known.candidates = std::move(both);
+        return;
+    }
+    found.push_back({DigestKind{}, entry.candidates, entry.hex, listName, false});
+}
+
+// A later result of the same single algorithm as an earlier one, with
+// another value, disputes it; results the table cannot check go, and each
+// result takes the kind it is checked with.
+void Settle(std::vector<ListedDigest>& found) {
+    std::vector<ListedDigest> settled;
+    for (ListedDigest& result : found) {
+        bool disputes = false;
+        if (result.candidates.size() == 1)
+            for (ListedDigest& earlier : settled)
+                if (earlier.candidates == result.candidates) {
+                    earlier.disputed = true;
+                    disputes = true;
+                    break;
+                }
+        if (disputes)
+            continue;
+        if (std::optional<DigestKind> kind = FirstOffered(result.candidates)) {
+            result.kind = *kind;
+            settled.push_back(std::move(result));
         }
     }
-    found.push_back({entry.kind, entry.hex, listName, false});
+    found = std::move(settled);
 }
 
 } // namespace
@@ -97,8 +137,13 @@ std::vector<ListedDigest> FindListedDigests(const std::string& filePath) {
         for (const ChecksumEntry& entry : ParseChecksumListFor(bytes, list.format, ownName))
             Merge(found, entry, list.name);
     }
+    Settle(found);
+    // A value whose algorithm is known is checked before one that may be of
+    // several: the row's verdict then rests on what a list named.
     std::stable_sort(found.begin(), found.end(), [](const ListedDigest& a, const ListedDigest& b) {
-        return static_cast<int>(a.kind.row) < static_cast<int>(b.kind.row);
+        if (a.kind.row != b.kind.row)
+            return static_cast<int>(a.kind.row) < static_cast<int>(b.kind.row);
+        return (a.candidates.size() == 1) > (b.candidates.size() == 1);
     });
     return found;
 }

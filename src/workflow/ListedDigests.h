@@ -1,4 +1,5 @@
 #pragma once
+#include "workflow/ChecksumAlgorithm.h"
 #include "workflow/DigestKind.h"
 
 #include <cstddef>
@@ -20,13 +21,21 @@
 //
 // Which lines: those ParseChecksumListFor gives for the file's own name: the
 // name byte for byte, or after "./" (the same file, as "sha256sum ./x" writes
-// it). A name with any other folder part ("../x", "sub/x", "/abs/x") or a
+// it), and in a list for this one file (x.iso.sha256 beside x.iso) its bare
+// digests. A name with any other folder part ("../x", "sub/x", "/abs/x") or a
 // different case does not count.
 //
-// Several answers: one result per algorithm. The first list in name order,
-// and within it the first line, that gives a digest for an algorithm wins;
-// any later line (same list or another) that names the file with the same
-// algorithm but a different digest marks that result `disputed`. Different
+// What a result is of: the candidates of its lines (ChecksumList.h); `kind`
+// is the first of them the digest table offers, and a result of which the
+// table offers none is left out.
+//
+// Several answers, first list in name order and first line first: a line
+// with the same digest as a result and a candidate in common narrows that
+// result to the candidates both allow (an unnamed 64-digit value that a
+// SHA256SUMS also gives is a SHA-256); a result of one algorithm whose value
+// differs from an earlier result of that one algorithm marks the earlier one
+// `disputed` and goes; every other line is a result of its own, so a value
+// that may be of another algorithm never disputes a named one. Different
 // algorithms of one row (an MD5 and an MD4) are separate results.
 //
 // Cost: one readdir pass over the folder with a cheap name test per entry,
@@ -36,7 +45,9 @@
 // the read), off or on the GUI thread.
 
 struct ListedDigest {
-    DigestKind kind;
+    DigestKind kind; // the first candidate the digest table offers
+    // Most common first; one when a list names the algorithm. Never empty.
+    std::vector<ChecksumAlgorithm> candidates;
     std::string hex;       // upper case
     std::string listName;  // file name of the list that gave it, e.g. "SHA256SUMS"
     bool disputed = false; // a later line names the file with another digest of this algorithm
@@ -46,7 +57,8 @@ inline constexpr std::size_t kMaxListBytes = 1 << 20;
 inline constexpr std::size_t kMaxListsPerFolder = 64;
 
 // Every digest the lists beside `filePath` expect, ordered by row (MD, SHA,
-// CRC) and, within a row, by the order the lists gave them. `filePath` is the
+// CRC), within a row those of one candidate before those of several, and
+// then in the order the lists gave them. `filePath` is the
 // path as the OS takes it; its folder part may be absent (the current folder).
 std::vector<ListedDigest> FindListedDigests(const std::string& filePath);
 

@@ -56,34 +56,64 @@ bool HasControlByte(std::string_view text) {
     return false;
 }
 
+// "name CRC": the last word is eight hex digits, the name all before it.
+std::optional<std::string_view> SfvCrc(std::string_view text) {
+    std::size_t split = text.size();
+    while (split > 0 && !IsBlank(text[split - 1]))
+        --split;
+    const std::string_view hex = text.substr(split);
+    if (hex.size() != ChecksumAlgorithmHexLength(ChecksumAlgorithm::CRC32) || !IsHex(hex) ||
+        TrimBlanks(text.substr(0, split)).empty())
+        return std::nullopt;
+    return hex;
+}
+
 } // namespace
 
 std::optional<PastedDigest> ParsePastedDigest(std::string_view text) {
     text = Trim(text);
     if (text.empty() || HasControlByte(text))
         return std::nullopt;
-    if (DigestKindForHexLength(text.size()) && IsHex(text)) {
-        PastedDigest bare;
-        for (char c : text)
-            bare.hex += AsciiUpper(c);
-        return bare;
+    PastedDigest pasted;
+    if (IsHex(text)) {
+        pasted.hex = text;
+        const std::span<const ChecksumAlgorithm> all = ChecksumAlgorithmsOfHexLength(text.size());
+        pasted.candidates.assign(all.begin(), all.end());
+    } else if (std::optional<ChecksumEntry> entry = ParseChecksumLine(text, std::nullopt)) {
+        pasted.hex = std::move(entry->hex);
+        pasted.candidates = std::move(entry->candidates);
+        pasted.named = entry->tagged;
+    } else if (std::optional<std::string_view> crc = SfvCrc(text)) {
+        pasted.hex = *crc;
+        pasted.candidates = {ChecksumAlgorithm::CRC32};
     }
-    std::optional<ChecksumEntry> entry = ParseChecksumLine(text, std::nullopt);
-    if (!entry)
+    if (std::none_of(pasted.candidates.begin(), pasted.candidates.end(),
+                     [](ChecksumAlgorithm algorithm) { return DigestKindOfAlgorithm(algorithm); }))
         return std::nullopt;
-    PastedDigest pasted{entry->hex, std::nullopt};
-    if (entry->tagged)
-        pasted.tag = entry->kind;
+    for (char& c : pasted.hex)
+        c = AsciiUpper(c);
     return pasted;
 }
 
 DigestKind PastedDigestKind(const PastedDigest& pasted, std::int32_t mdIndex,
                             std::int32_t shaIndex) {
-    if (pasted.tag)
-        return *pasted.tag;
-    // A parsed digest always has a length some algorithm has.
-    return DigestKindToCompare(pasted.hex.size(), mdIndex, shaIndex)
-        .value_or(DigestKind{HashRow::CRC, 0});
+    const auto isCandidate = [&](ChecksumAlgorithm algorithm) {
+        return std::find(pasted.candidates.begin(), pasted.candidates.end(), algorithm) !=
+               pasted.candidates.end();
+    };
+    if (!pasted.named)
+        for (const DigestKind shown :
+             {DigestKind{HashRow::MD, mdIndex}, DigestKind{HashRow::SHA, shaIndex}})
+            if (std::optional<ChecksumAlgorithm> algorithm =
+                    ChecksumAlgorithmForTag(DigestKindName(shown));
+                algorithm && isCandidate(*algorithm))
+                if (std::optional<DigestKind> kind = DigestKindOfAlgorithm(*algorithm))
+                    return *kind;
+    for (ChecksumAlgorithm algorithm : pasted.candidates)
+        if (std::optional<DigestKind> kind = DigestKindOfAlgorithm(algorithm))
+            return *kind;
+    // A parsed paste always has a candidate the table offers.
+    return DigestKind{HashRow::CRC, 0};
 }
 
 bool SameDigest(std::string_view a, std::string_view b) {

@@ -18,6 +18,7 @@ constexpr char kMd4[] = "31d6cfe0d16ae931b73c59d7e0c089c0";
 constexpr char kSha1[] = "da39a3ee5e6b4b0d3255bfef95601890afd80709";
 constexpr char kSha256[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 constexpr char kOther256[] = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr char kSha3_256[] = "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532";
 constexpr char kSha512[] = "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13"
                            "c5d85f2b0ff8318d2877eec2f"
                            "63b931bd47417a81a538327af927da3e";
@@ -29,10 +30,18 @@ std::string Upper(std::string text) {
     return text;
 }
 
-// What a result says, in one comparable line.
+// What a result says, in one comparable line; the candidates when there are
+// several.
 std::string Describe(const ListedDigest& digest) {
+    std::string candidates;
+    if (digest.candidates.size() > 1)
+        for (ChecksumAlgorithm algorithm : digest.candidates)
+            candidates +=
+                (candidates.empty() ? " (" : "|") + std::string(ChecksumAlgorithmKey(algorithm));
+    if (!candidates.empty())
+        candidates += ")";
     return std::string(DigestKindName(digest.kind)) + " " + digest.hex + " " + digest.listName +
-           (digest.disputed ? " disputed" : "");
+           (digest.disputed ? " disputed" : "") + candidates;
 }
 
 std::vector<std::string> Describe(const std::vector<ListedDigest>& found) {
@@ -104,6 +113,31 @@ TEST(ListedDigests, ReadsWhatCommonToolsWrite) {
         }
         EXPECT_EQ(Describe(FindListedDigests(dir.File(name))), expected);
     }
+}
+
+// Lists of one file beside it, and values that may be of several algorithms:
+// the same value named elsewhere narrows one to that algorithm; another value
+// of a named algorithm disputes the first; a value that may be of another
+// algorithm is a result of its own, after the named ones.
+TEST_F(ListedDigestsTest, OneFileListsAndCandidates) {
+    dir.Write("CHECKSUMS", std::string(kSha256) + "  x.iso\n");
+    dir.Write("SHA256SUMS", std::string(kOther256) + "  x.iso\n");
+    dir.Write("checksums.txt", std::string(kSha3_256) + "  x.iso\n" + kSha512 + "  x.iso\n");
+    dir.Write("x.iso.md5", kMd5);
+    dir.Write("x.iso.sha256", "\xEF\xBB\xBF" + std::string(kSha256) + "\r\n");
+    dir.Write("y.iso.sha1", std::string(kSha1) + "\n");
+    const std::vector<ListedDigest> found = FindListedDigests(file);
+    EXPECT_EQ(Describe(found),
+              (std::vector<std::string>{
+                  "MD5 " + Upper(kMd5) + " x.iso.md5",
+                  "SHA256 " + Upper(kSha256) + " CHECKSUMS disputed",
+                  "SHA256 " + Upper(kSha3_256) +
+                      " checksums.txt (SHA256|SHA3-256|BLAKE2s-256|SHA512/256|SM3)",
+                  "SHA512 " + Upper(kSha512) + " checksums.txt (SHA512|SHA3-512|BLAKE2b-512)",
+              }));
+    // The row's verdict rests on the value a list named.
+    ASSERT_NE(PickListedDigest(found, HashRow::SHA, 1), nullptr);
+    EXPECT_EQ(PickListedDigest(found, HashRow::SHA, 1)->hex, Upper(kSha256));
 }
 
 // Names with a folder part, another case or extra bytes name other files;

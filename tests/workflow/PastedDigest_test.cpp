@@ -8,66 +8,114 @@ constexpr char kMd5[] = "d41d8cd98f00b204e9800998ecf8427e";
 constexpr char kMd5Upper[] = "D41D8CD98F00B204E9800998ECF8427E";
 constexpr char kSha256[] = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 constexpr char kSha256Upper[] = "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855";
+constexpr char kBlake2b[] = "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d1"
+                            "7d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923";
+
+std::string Keys(const std::vector<ChecksumAlgorithm>& candidates) {
+    std::string keys;
+    for (ChecksumAlgorithm algorithm : candidates)
+        keys += (keys.empty() ? "" : "|") + std::string(ChecksumAlgorithmKey(algorithm));
+    return keys;
+}
+
+// Whether the digest table offers any of the candidates, so the program can
+// check the paste at all.
+bool AnyOffered(std::string_view keys) {
+    for (std::size_t start = 0; start <= keys.size();) {
+        std::size_t end = keys.find('|', start);
+        if (end == std::string_view::npos)
+            end = keys.size();
+        if (std::optional<ChecksumAlgorithm> algorithm =
+                ChecksumAlgorithmForTag(keys.substr(start, end - start)))
+            if (DigestKindOfAlgorithm(*algorithm))
+                return true;
+        start = end + 1;
+    }
+    return false;
+}
 
 TEST(ParsePastedDigest, TakesTheDigestOutOfWhatUsersCopy) {
-    const std::string md5 = kMd5, sha256 = kSha256;
+    const std::string md5 = kMd5, sha256 = kSha256, b2 = kBlake2b;
+    const std::string b2Upper = "BA80A53F981C4D0D6A2797B69F12F6E94C212F14685AC4B74B12BB6FDBFFA2D1"
+                                "7D87C5392AAB792DC252D5DE4533CC9518D38AA8DBF1925AB92386EDD4009923";
+    constexpr char k32[] = "MD5|MD4|MD2";
+    constexpr char k64[] = "SHA256|SHA3-256|BLAKE2s-256|SHA512/256|SM3";
+    constexpr char k128[] = "SHA512|SHA3-512|BLAKE2b-512";
     struct Case {
         std::string text;
-        std::string hex; // empty: nothing usable
-        const char* tag; // nullptr: the text names no algorithm
+        std::string hex;        // empty: nothing usable
+        const char* candidates; // what the text says the digest may be
+        bool named;
     };
     const Case cases[] = {
-        {md5, kMd5Upper, nullptr},
-        {"  " + md5 + " \r\n", kMd5Upper, nullptr},
-        {"\t\n" + std::string(kMd5Upper) + "\n\n", kMd5Upper, nullptr},
-        {"\xC2\xA0" + md5 + "\xE3\x80\x80", kMd5Upper, nullptr},
-        {"\xEF\xBB\xBF" + md5, kMd5Upper, nullptr},
-        {"1234abcd", "1234ABCD", nullptr},
-        {sha256 + sha256, std::string(kSha256Upper) + kSha256Upper, nullptr},
-        // A line copied from a list: the first word, when the rest is a name.
-        {md5 + "  file.iso", kMd5Upper, nullptr},
-        {md5 + " *file.iso\r\n", kMd5Upper, nullptr},
-        {md5 + " my file.iso", kMd5Upper, nullptr},
-        {"SHA256 (file.iso) = " + sha256, kSha256Upper, "SHA256"},
-        {"MD4 (file.iso) = " + md5 + "\n", kMd5Upper, "MD4"},
-        {"\\" + md5 + "  a\\nb", kMd5Upper, nullptr},
+        {md5, kMd5Upper, k32, false},
+        {"  " + md5 + " \r\n", kMd5Upper, k32, false},
+        {"\t\n" + std::string(kMd5Upper) + "\n\n", kMd5Upper, k32, false},
+        {"\xC2\xA0" + md5 + "\xE3\x80\x80", kMd5Upper, k32, false},
+        {"\xEF\xBB\xBF" + md5, kMd5Upper, k32, false},
+        {"1234abcd", "1234ABCD", "CRC32", false},
+        {sha256 + sha256, std::string(kSha256Upper) + kSha256Upper, k128, false},
+        {b2, b2Upper, k128, false},
+        // A line copied from a list: the first word, when the rest is a name
+        // (sha256sum, b2sum, openssl dgst -r).
+        {md5 + "  file.iso", kMd5Upper, k32, false},
+        {md5 + " *file.iso\r\n", kMd5Upper, k32, false},
+        {md5 + " my file.iso", kMd5Upper, k32, false},
+        {sha256 + " *stdin", kSha256Upper, k64, false},
+        {b2 + "  file.iso", b2Upper, k128, false},
+        {"\\" + md5 + "  a\\nb", kMd5Upper, k32, false},
+        // Tag lines, BSD and openssl dgst.
+        {"SHA256 (file.iso) = " + sha256, kSha256Upper, "SHA256", true},
+        {"MD4 (file.iso) = " + md5 + "\n", kMd5Upper, "MD4", true},
+        {"SHA2-256(file.iso)= " + sha256, kSha256Upper, "SHA256", true},
+        {"MD5(file.iso)= " + md5, kMd5Upper, "MD5", true},
+        {"(stdin)= " + sha256, kSha256Upper, k64, false},
+        {"SHA3-256(file.iso)= " + sha256, kSha256Upper, "SHA3-256", true},
+        {"BLAKE2b (file.iso) = " + b2, b2Upper, "BLAKE2b-512", true},
+        // An SFV line: a name, then a CRC-32.
+        {"file.iso 1234abcd", "1234ABCD", "CRC32", false},
+        {"file one.iso\t1234ABCD\r\n", "1234ABCD", "CRC32", false},
         // Nothing else.
-        {"", "", nullptr},
-        {" \r\n\t", "", nullptr},
-        {md5.substr(1), "", nullptr},
-        {md5 + "0", "", nullptr},
-        {"0x" + md5, "", nullptr},
-        {"g" + md5.substr(1), "", nullptr},
-        {md5.substr(0, 16) + " " + md5.substr(16), "", nullptr},
-        {md5 + "\n" + md5, "", nullptr},
-        {md5 + "  a\nb", "", nullptr},
-        {"file.iso " + md5, "", nullptr},
-        {"MD5: " + md5, "", nullptr},
-        {"SHA256 (file.iso) = " + md5, "", nullptr},
-        {"SHA224 (file.iso) = " + md5, "", nullptr},
-        {std::string("\x01") + md5, "", nullptr},
-        {"hello world", "", nullptr},
+        {"", "", "", false},
+        {" \r\n\t", "", "", false},
+        {md5.substr(1), "", "", false},
+        {md5 + "0", "", "", false},
+        {"0x" + md5, "", "", false},
+        {"g" + md5.substr(1), "", "", false},
+        {md5.substr(0, 16) + " " + md5.substr(16), "", "", false},
+        {md5 + "\n" + md5, "", "", false},
+        {md5 + "  a\nb", "", "", false},
+        {"file.iso " + md5, "", "", false},
+        {"file.iso 1234abc", "", "", false},
+        {"file.iso 1234abcd0", "", "", false},
+        {"MD5: " + md5, "", "", false},
+        {"SHA256 (file.iso) = " + md5, "", "", false},
+        {"SHA224 (file.iso) = " + md5, "", "", false},
+        {"BLAKE2b-256 (file.iso) = " + sha256, "", "", false},
+        {std::string("\x01") + md5, "", "", false},
+        {"hello world", "", "", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::optional<PastedDigest> pasted = ParsePastedDigest(c.text);
-        ASSERT_EQ(pasted.has_value(), !c.hex.empty());
+        ASSERT_EQ(pasted.has_value(), !c.hex.empty() && AnyOffered(c.candidates));
         if (!pasted)
             continue;
         EXPECT_EQ(pasted->hex, c.hex);
-        ASSERT_EQ(pasted->tag.has_value(), c.tag != nullptr);
-        if (c.tag) {
-            EXPECT_EQ(DigestKindName(*pasted->tag), c.tag);
-        }
+        EXPECT_EQ(Keys(pasted->candidates), c.candidates);
+        EXPECT_EQ(pasted->named, c.named);
     }
 }
 
-TEST(PastedDigestKind, TagThenShownRowThenUsualAlgorithm) {
-    const PastedDigest md4Tagged{kMd5Upper, DigestKind{HashRow::MD, 1}};
-    const PastedDigest bare32{kMd5Upper, std::nullopt};
-    const PastedDigest bare64{kSha256Upper, std::nullopt};
-    const PastedDigest crc{"1234ABCD", std::nullopt};
+TEST(PastedDigestKind, NamedThenShownRowThenFirstCandidate) {
+    using A = ChecksumAlgorithm;
+    const PastedDigest md4Tagged{kMd5Upper, {A::MD4}, true};
+    const PastedDigest bare32{kMd5Upper, {A::MD5, A::MD4, A::MD2}, false};
+    const PastedDigest bare64{
+        kSha256Upper, {A::SHA256, A::SHA3_256, A::BLAKE2s256, A::SHA512_256, A::SM3}, false};
+    const PastedDigest crc{"1234ABCD", {A::CRC32}, false};
     EXPECT_EQ(PastedDigestKind(md4Tagged, 0, 0), (DigestKind{HashRow::MD, 1}));
+    EXPECT_EQ(PastedDigestKind(md4Tagged, 2, 0), (DigestKind{HashRow::MD, 1}));
     EXPECT_EQ(PastedDigestKind(bare32, 2, 0), (DigestKind{HashRow::MD, 2}));
     EXPECT_EQ(PastedDigestKind(bare64, 0, 1), (DigestKind{HashRow::SHA, 1}));
     EXPECT_EQ(PastedDigestKind(bare64, 0, 3), (DigestKind{HashRow::SHA, 1}));
