@@ -108,7 +108,9 @@ def show(name, twin, bar=None):
         print(f"{name:22} not run here")
         return
     ratio = speed[name] / speed[twin]
-    verdict = "" if bar is None else f"  (>= {bar}: {\"ok\" if ratio >= bar else \"MISSED\"})"
+    verdict = ""
+    if bar is not None:
+        verdict = "  (>= %s: %s)" % (bar, "ok" if ratio >= bar else "MISSED")
     print(f"{name:22} {speed[name] / 1e6:8.0f} MB/s  {ratio:5.2f}x {twin}{verdict}")
 show("OpenSslMd5", "OpenSslMd5")
 show("Digest/MD5", "OpenSslMd5", 0.97)
