@@ -22,7 +22,9 @@ constexpr std::uint64_t StepBytes(HashRow row) {
 // the rest on purpose.
 inline double PassShare(HashRow row, std::uint64_t done, std::uint64_t length) {
     const std::uint64_t unit = row == HashRow::CRC ? kCrcStepBytes : kDigestBlockBytes;
-    return static_cast<double>(done / unit) / static_cast<double>(length / unit);
+    const std::uint64_t unitsDone = done / unit;
+    const std::uint64_t units = length / unit;
+    return static_cast<double>(unitsDone) / static_cast<double>(units);
 }
 
 // A file whose size is not known has no total to take a share of: its pass
