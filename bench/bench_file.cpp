@@ -1,36 +1,41 @@
 // quorbix_bench_file FILE [--md N] [--sha N]
 // Runs the three file passes of the file flow (MD digest, SHA digest,
-// CRC-32) with a progress display that draws nothing, and prints each
-// result with its wall-clock and CPU time:
+// CRC-32) one after another, each alone on the pass runner with nothing
+// shown, and prints each result with its wall-clock and CPU time:
 //   MD5     <hex> wall 1.234 s cpu 1.230 s
 #include "FileBenchArgs.h"
 #include "engines/DigestAlgorithm.h"
-#include "engines/IProgressDisplay.h"
-#include "engines/cls_CRC32.h"
-#include "engines/mod_Hash.h"
+#include "engines/FilePassRunner.h"
 
 #include <chrono>
 #include <clocale>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <mutex>
 #include <string>
 
 namespace {
 
-class NullProgress : public IProgressDisplay {
-public:
-    void SetCaption(const std::string&) override {}
-    void SetFailureCaption(const FileReadFailure&) override {}
-    void Clear() override {}
-    void Repaint() override {}
-    void DrawBox(double) override {}
-    void FillProgress() override {}
-    double BarWidth() const override { return 5775.0; }
-    void Pump() override {}
-};
+// One pass of `algorithm` over the file, alone on the runner, waited for.
+std::string RunPass(const std::string& path, const DigestAlgorithm& algorithm) {
+    std::mutex mutex;
+    std::condition_variable changed;
+    FilePassRunner runner([&] {
+        std::lock_guard lock(mutex);
+        changed.notify_all();
+    });
+    FilePassPlan plan;
+    plan.path = path;
+    plan[algorithm.row] = &algorithm;
+    runner.Start(plan);
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [&] { return runner.Ended(algorithm.row); });
+    return runner.Result(algorithm.row);
+}
 
 struct Seconds {
     double wall = 0;
@@ -67,28 +72,20 @@ int main(int argc, char** argv) {
     const std::int32_t md = args->md;
     const std::int32_t sha = args->sha;
 
-    NullProgress progress;
-    const std::string mdName(SelectDigest(true, md).name);
-    const std::string shaName(SelectDigest(false, sha).name);
+    const DigestAlgorithm& mdAlgorithm = SelectDigest(HashRow::MD, md);
+    const DigestAlgorithm& shaAlgorithm = SelectDigest(HashRow::SHA, sha);
+    const DigestAlgorithm& crcAlgorithm = SelectDigest(HashRow::CRC, 0);
+    const std::string mdName(mdAlgorithm.name);
+    const std::string shaName(shaAlgorithm.name);
     std::string mdResult, shaResult, crcResult;
 
-    Seconds mdSeconds = Timed(
-        [&] {
-            return GetHash_File(path, true, md, FileHashOptions{progress, false, mdName});
-        },
-        mdResult);
-    Seconds shaSeconds = Timed(
-        [&] {
-            return GetHash_File(path, false, sha, FileHashOptions{progress, false, mdName});
-        },
-        shaResult);
-    cls_CRC32 crc;
-    Seconds crcSeconds =
-        Timed([&] { return crc.GetCRC32Hash_File(path, progress, false); }, crcResult);
+    Seconds mdSeconds = Timed([&] { return RunPass(path, mdAlgorithm); }, mdResult);
+    Seconds shaSeconds = Timed([&] { return RunPass(path, shaAlgorithm); }, shaResult);
+    Seconds crcSeconds = Timed([&] { return RunPass(path, crcAlgorithm); }, crcResult);
 
     Print(mdName, mdResult, mdSeconds);
     Print(shaName, shaResult, shaSeconds);
-    Print("CRC32", crcResult, crcSeconds);
+    Print(std::string(crcAlgorithm.name), crcResult, crcSeconds);
     std::printf("total wall %.3f s cpu %.3f s\n",
                 mdSeconds.wall + shaSeconds.wall + crcSeconds.wall,
                 mdSeconds.cpu + shaSeconds.cpu + crcSeconds.cpu);

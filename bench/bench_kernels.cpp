@@ -24,7 +24,7 @@ const std::vector<std::uint8_t>& Buffer() {
 }
 
 void Digest(benchmark::State& state, bool bMD, std::int32_t index) {
-    const DigestAlgorithm& algorithm = SelectDigest(bMD, index);
+    const DigestAlgorithm& algorithm = SelectDigest(bMD ? HashRow::MD : HashRow::SHA, index);
     const auto& buffer = Buffer();
     unsigned char digest[64];
     for (auto _ : state) {

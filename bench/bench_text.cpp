@@ -117,8 +117,8 @@ Timing EngineTime(const std::string& bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     return Time([&] {
         unsigned char digest[64];
-        for (bool bMD : {true, false}) {
-            auto context = SelectDigest(bMD, 0).create();
+        for (const HashRow row : {HashRow::MD, HashRow::SHA}) {
+            auto context = SelectDigest(row, 0).create();
             context->Update(data, bytes.size());
             context->Final(digest);
         }

@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // Trimmed: no blank at either end, and a piece of the text.
-    const std::string trimmed = TrimBlanks(joined);
+    const std::string trimmed = TrimSpaces(joined);
     if (!trimmed.empty() && (trimmed.front() == ' ' || trimmed.back() == ' ' ||
                              joined.find(trimmed) == std::string::npos))
         std::abort();

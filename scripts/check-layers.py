@@ -22,9 +22,9 @@ LAYERS = {
     "app": 7,
 }
 CORE = {"platform", "engines", "settings", "workflow"}
-EXPECTED_TARGET = {f: "quorbix_core" for f in CORE}
-EXPECTED_TARGET.update({"gui/toolkit": "quorbix_gui", "gui/dialogs": "quorbix_gui",
-                        "gui/main": "quorbix_gui", "app": "quorbix"})
+# Each folder is a library of its own: quorbix_platform, ..., quorbix_gui_main.
+EXPECTED_TARGET = {f: "quorbix_" + f.replace("/", "_") for f in LAYERS}
+EXPECTED_TARGET["app"] = "quorbix"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The tests that run file passes on worker threads, under ThreadSanitizer:
-# the pass runner, GetHash_File and GetCRC32Hash_File (which wait for it and
-# replay its progress), the file access and file-change faults, and the main
-# window's file flow and worker tests. Any report fails the test (TSan's exit
+# the pass runner, the three-pass run and its replay (GetHash_File and the
+# CRC pass, through tests/support/FileRun.h), the file work, the file access
+# and file-change faults, and the main window's file flow and worker tests. Any report fails the test (TSan's exit
 # status); there are no suppressions.
 #   scripts/tsan.sh          (build/tsan; BUILD_DIR overrides)
 set -euo pipefail

@@ -2,6 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>ProgressBand</name>
+    <message>
+        <source>进度</source>
+        <translation>Progress</translation>
+    </message>
+    <message>
+        <source>完成</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>计算%1</source>
+        <translation>%1...</translation>
+    </message>
+    <message>
+        <source>已取消</source>
+        <translation>Cancelled</translation>
+    </message>
+</context>
+<context>
     <name>ProgressBar</name>
     <message>
         <source>按 Esc 停止</source>
@@ -68,6 +87,27 @@
     </message>
 </context>
 <context>
+    <name>TextPageValues</name>
+    <message>
+        <source>计算字符串哈希 [%1,%2]</source>
+        <translation>Text hash [%1, %2]</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1字节</source>
+        <translation>
+            <numerusform>%1 byte</numerusform>
+            <numerusform>%1 bytes</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1字</source>
+        <translation>
+            <numerusform>%1 character</numerusform>
+            <numerusform>%1 characters</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>UiSeams</name>
     <message>
         <source>所有文件 (*)</source>
@@ -79,6 +119,29 @@
     <message>
         <source>，</source>
         <translation>, </translation>
+    </message>
+</context>
+<context>
+    <name>VerdictMarks</name>
+    <message>
+        <source>与剪贴板一致</source>
+        <translation>Matches the clipboard</translation>
+    </message>
+    <message>
+        <source>与剪贴板不一致</source>
+        <translation>Does not match the clipboard</translation>
+    </message>
+    <message>
+        <source>与 %1 一致</source>
+        <translation>Matches %1</translation>
+    </message>
+    <message>
+        <source>与 %1 不一致</source>
+        <translation>Does not match %1</translation>
+    </message>
+    <message>
+        <source>清单中另有不同的值</source>
+        <translation>The list also gives a different value</translation>
     </message>
 </context>
 <context>
@@ -230,14 +293,6 @@
         <translation>Paste</translation>
     </message>
     <message>
-        <source>进度</source>
-        <translation>Progress</translation>
-    </message>
-    <message>
-        <source>完成</source>
-        <translation>Done</translation>
-    </message>
-    <message>
         <source>打开...</source>
         <translation>Open...</translation>
     </message>
@@ -262,24 +317,6 @@
         <translation>File &gt;</translation>
     </message>
     <message>
-        <source>计算字符串哈希 [%1,%2]</source>
-        <translation>Text hash [%1, %2]</translation>
-    </message>
-    <message numerus="yes">
-        <source>%1字节</source>
-        <translation>
-            <numerusform>%1 byte</numerusform>
-            <numerusform>%1 bytes</numerusform>
-        </translation>
-    </message>
-    <message numerus="yes">
-        <source>%1字</source>
-        <translation>
-            <numerusform>%1 character</numerusform>
-            <numerusform>%1 characters</numerusform>
-        </translation>
-    </message>
-    <message>
         <source>计算文件哈希 %1</source>
         <translation>File hash %1</translation>
     </message>
@@ -293,26 +330,6 @@
             <numerusform>[%1 byte]</numerusform>
             <numerusform>[%1 bytes]</numerusform>
         </translation>
-    </message>
-    <message>
-        <source>与剪贴板一致</source>
-        <translation>Matches the clipboard</translation>
-    </message>
-    <message>
-        <source>与剪贴板不一致</source>
-        <translation>Does not match the clipboard</translation>
-    </message>
-    <message>
-        <source>与 %1 一致</source>
-        <translation>Matches %1</translation>
-    </message>
-    <message>
-        <source>与 %1 不一致</source>
-        <translation>Does not match %1</translation>
-    </message>
-    <message>
-        <source>清单中另有不同的值</source>
-        <translation>The list also gives a different value</translation>
     </message>
     <message>
         <source>打开文件</source>
@@ -329,14 +346,6 @@
     <message>
         <source>提示</source>
         <translation>Note</translation>
-    </message>
-    <message>
-        <source>已取消</source>
-        <translation>Cancelled</translation>
-    </message>
-    <message>
-        <source>计算%1</source>
-        <translation>%1...</translation>
     </message>
 </context>
 <context>
@@ -368,6 +377,10 @@
     <message>
         <source>Wayland 桌面不允许程序让窗口总在最前</source>
         <translation>Wayland desktops do not let a program keep its window on top</translation>
+    </message>
+    <message>
+        <source>无法添加到右键菜单</source>
+        <translation>Could not add the entry to the file manager&apos;s context menu.</translation>
     </message>
 </context>
 </TS>

@@ -1,11 +1,13 @@
 #include "engines/DigestAlgorithm.h"
+
+#include "engines/Crc32Context.h"
 #include "engines/Md5Context.h"
 
 #include <nettle/md2.h>
 #include <nettle/md4.h>
 #include <openssl/evp.h>
 
-#include <iterator>
+#include <algorithm>
 
 namespace {
 
@@ -123,29 +125,36 @@ using Md2Context =
 using Md4Context =
     NettleContext<md4_ctx, nettle_md4_init, nettle_md4_update, nettle_md4_digest, MD4_DIGEST_SIZE>;
 
-template <typename Context> std::unique_ptr<DigestContext> CreateNettle() {
+template <typename Context> std::unique_ptr<DigestContext> CreatePlain() {
     return std::make_unique<Context>();
 }
 
 constexpr DigestAlgorithm kDigests[] = {
-    {DigestFamily::MD, 0, "MD5", 16, "D41D8CD98F00B204E9800998ECF8427E", CreateMd5},
-    {DigestFamily::MD, 1, "MD4", 16, "31D6CFE0D16AE931B73C59D7E0C089C0", CreateNettle<Md4Context>},
-    {DigestFamily::MD, 2, "MD2", 16, "8350E5A3E24C153DF2275C9F80692773", CreateNettle<Md2Context>},
-    {DigestFamily::SHA, 0, "SHA1", 20, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709",
-     CreateEvp<kSHA1>},
-    {DigestFamily::SHA, 1, "SHA256", 32,
+    {HashRow::MD, 0, "MD5", 16, "D41D8CD98F00B204E9800998ECF8427E", CreateMd5},
+    {HashRow::MD, 1, "MD4", 16, "31D6CFE0D16AE931B73C59D7E0C089C0", CreatePlain<Md4Context>},
+    {HashRow::MD, 2, "MD2", 16, "8350E5A3E24C153DF2275C9F80692773", CreatePlain<Md2Context>},
+    {HashRow::SHA, 0, "SHA1", 20, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709", CreateEvp<kSHA1>},
+    {HashRow::SHA, 1, "SHA256", 32,
      "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855", CreateEvp<kSHA256>},
-    {DigestFamily::SHA, 2, "SHA384", 48,
+    {HashRow::SHA, 2, "SHA384", 48,
      "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898"
      "B95B",
      CreateEvp<kSHA384>},
-    {DigestFamily::SHA, 3, "SHA512", 64,
+    {HashRow::SHA, 3, "SHA512", 64,
      "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877E"
      "EC2F63B931BD47417A81A538327AF927DA3E",
      CreateEvp<kSHA512>},
+    {HashRow::CRC, 0, "CRC32", 4, "00000000", CreatePlain<Crc32Context>},
 };
 
-constexpr std::size_t kFirstSHA = 3;
+constexpr bool FitsMaxDigestSize() {
+    for (const DigestAlgorithm& algorithm : kDigests)
+        if (algorithm.digestSize > kMaxDigestSize ||
+            algorithm.emptyDigest.size() != 2 * algorithm.digestSize)
+            return false;
+    return true;
+}
+static_assert(FitsMaxDigestSize(), "kMaxDigestSize holds every digest of the table");
 
 } // namespace
 
@@ -154,16 +163,45 @@ const KernelChoice& Md5KernelChoice() {
     return choice;
 }
 
-const DigestAlgorithm& SelectDigest(bool bMD, std::int32_t index) {
-    if (bMD)
-        return kDigests[index == 0 || index == 1 ? index : 2];
-    return kDigests[kFirstSHA + (index >= 0 && index <= 2 ? index : 3)];
+DigestTableView DigestTable() {
+    return kDigests;
 }
 
-const DigestAlgorithm* DigestTableBegin() {
-    return std::begin(kDigests);
+std::vector<const DigestAlgorithm*> RowAlgorithms(HashRow row, DigestTableView table) {
+    std::vector<const DigestAlgorithm*> algorithms;
+    for (const DigestAlgorithm& algorithm : table)
+        if (algorithm.row == row)
+            algorithms.push_back(&algorithm);
+    std::stable_sort(
+        algorithms.begin(), algorithms.end(),
+        [](const DigestAlgorithm* a, const DigestAlgorithm* b) { return a->index < b->index; });
+    return algorithms;
 }
 
-const DigestAlgorithm* DigestTableEnd() {
-    return std::end(kDigests);
+const DigestAlgorithm& SelectDigest(HashRow row, std::int32_t index, DigestTableView table) {
+    const DigestAlgorithm* last = nullptr;
+    for (const DigestAlgorithm& algorithm : table) {
+        if (algorithm.row != row)
+            continue;
+        if (algorithm.index == index)
+            return algorithm;
+        if (!last || algorithm.index > last->index)
+            last = &algorithm;
+    }
+    // Every row has an algorithm in the program's table.
+    return last ? *last : table.front();
+}
+
+const DigestAlgorithm* FindDigestNamed(std::string_view name, DigestTableView table) {
+    for (const DigestAlgorithm& algorithm : table)
+        if (algorithm.name == name)
+            return &algorithm;
+    return nullptr;
+}
+
+const DigestAlgorithm* FindDigestOfSize(std::size_t size, DigestTableView table) {
+    for (const DigestAlgorithm& algorithm : table)
+        if (algorithm.digestSize == size)
+            return &algorithm;
+    return nullptr;
 }

@@ -4,14 +4,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string_view>
+#include <vector>
 
-// One row per digest the program offers. Both families live in one constant
-// table. Settings never hold an index outside a family's range (a value read
-// from Set.ini that is out of range becomes 0); should a caller pass one all
-// the same, it lands on the family's last row (MD2, SHA-512) rather than out
-// of the table.
-enum class DigestFamily { MD, SHA };
+// The window's three result rows, in their order on screen (the index of
+// cmdCopyHash): the MD digests, the SHA digests and the CRC. Every algorithm
+// of the program belongs to one of them.
+enum class HashRow { MD = 0, SHA = 1, CRC = 2 };
+constexpr std::size_t kHashRowCount = 3;
+
+// The longest digest of any algorithm, in bytes; the table is checked
+// against it when it is compiled.
+constexpr std::size_t kMaxDigestSize = 64;
 
 // A running digest computation; one instance per call, released by RAII.
 class DigestContext {
@@ -28,21 +33,39 @@ public:
     virtual std::unique_ptr<DigestContext> Clone() const = 0;
 };
 
+// One row of the algorithm table.
 struct DigestAlgorithm {
-    DigestFamily family;
-    std::int32_t index;           // algorithm index within the family
-    std::string_view name;        // row label: "MD5", "SHA256", ...
+    HashRow row;
+    std::int32_t index;           // position within its row: its menu item, lngSHAHashType
+    std::string_view name;        // row label, list tag: "MD5", "SHA256", "CRC32"
     std::size_t digestSize;       // bytes
     std::string_view emptyDigest; // upper-case hex of the empty message
     // A fresh context, or null when the provider refuses this algorithm.
     std::unique_ptr<DigestContext> (*create)();
 };
 
-// The row for a family and index, with out-of-range indices clamped.
-const DigestAlgorithm& SelectDigest(bool bMD, std::int32_t index);
-// Every row of the table, MD family first.
-const DigestAlgorithm* DigestTableBegin();
-const DigestAlgorithm* DigestTableEnd();
+using DigestTableView = std::span<const DigestAlgorithm>;
+
+// Every algorithm of the program, row by row, each row in its menu's order.
+// The walks below take the table as an argument so that a test can walk one
+// with a row of its own added.
+DigestTableView DigestTable();
+
+// The algorithms of one row, in menu order.
+std::vector<const DigestAlgorithm*> RowAlgorithms(HashRow row,
+                                                  DigestTableView table = DigestTable());
+// The algorithm at `index` of a row. Settings never hold an index outside
+// a row's range (a value read from Set.ini that is out of range becomes 0);
+// should a caller pass one all the same, it lands on the row's last
+// algorithm (MD2, SHA512) rather than outside the table.
+const DigestAlgorithm& SelectDigest(HashRow row, std::int32_t index,
+                                    DigestTableView table = DigestTable());
+// The algorithm of this name ("SHA256", exactly as in the table); null for none.
+const DigestAlgorithm* FindDigestNamed(std::string_view name,
+                                       DigestTableView table = DigestTable());
+// The first algorithm whose digest has this many bytes: each row lists its
+// most common algorithm first, so MD5 among the 16-byte ones. Null for none.
+const DigestAlgorithm* FindDigestOfSize(std::size_t size, DigestTableView table = DigestTable());
 
 // How the MD5 row computes: OpenSSL's MD5 or one of our block functions,
 // whichever is fastest on this machine, raced at first use (a millisecond).

@@ -1,26 +1,20 @@
 #include "engines/FilePassReplay.h"
 
 #include "engines/FileProgressSteps.h"
-#include "engines/IProgressDisplay.h"
+#include "engines/FileRunEvents.h"
 
 namespace {
 
-std::uint64_t StepBytes(FilePass pass) {
-    return pass == FilePass::CRC ? kCrcStepBytes : kDigestStepBytes;
-}
-
-double BoxX(FilePass pass, const FilePassRunner& source, std::uint64_t steps, double barWidth) {
+double Share(HashRow pass, const FilePassRunner& source, std::uint64_t steps) {
     if (!source.SizeKnown())
-        return UnknownLengthBoxX(steps, pass == FilePass::CRC ? barWidth * 0.5 : barWidth);
-    const std::uint64_t done = steps * StepBytes(pass);
-    return pass == FilePass::CRC ? CrcBoxX(done, source.Length(), barWidth)
-                                 : DigestBoxX(done, source.Length(), barWidth);
+        return UnknownLengthShare(steps);
+    return PassShare(pass, steps * StepBytes(pass), source.Length());
 }
 
 } // namespace
 
-FilePassReplay::FilePassReplay(IProgressDisplay& progress, Hooks hooks, std::function<void()> wake)
-    : m_progress(progress), m_hooks(std::move(hooks)), m_wake(std::move(wake)) {}
+FilePassReplay::FilePassReplay(IFileRunEvents& events, Hooks hooks, std::function<void()> wake)
+    : m_events(events), m_hooks(std::move(hooks)), m_wake(std::move(wake)) {}
 
 FilePassReplay::~FilePassReplay() {
     Stop();
@@ -31,12 +25,9 @@ FilePassReplay::~FilePassReplay() {
 void FilePassReplay::Start(const FilePassPlan& plan) {
     m_path = plan.path;
     FilePassRunner* runner = StartRunner({});
-    if (plan.md)
-        m_shown.emplace_back(FilePass::MD, plan.mdIndex, runner);
-    if (plan.sha)
-        m_shown.emplace_back(FilePass::SHA, plan.shaIndex, runner);
-    if (plan.crc)
-        m_shown.emplace_back(FilePass::CRC, 0, runner);
+    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
+        if (plan[row])
+            m_shown.emplace_back(row, plan[row], runner);
     if (!m_shown.empty()) {
         // The index was read just now: nothing to compute again.
         Begin(m_shown.front(), false);
@@ -58,14 +49,14 @@ FilePassRunner* FilePassReplay::StartRunner(const FilePassPlan& plan) {
     m_runners.push_back(std::make_unique<FilePassRunner>([this] { m_wake(); }));
     FilePassRunner* runner = m_runners.back().get();
     // An empty plan leaves the start to the caller.
-    if (plan.md || plan.sha || plan.crc)
+    if (plan.Any())
         runner->Start(plan);
     return runner;
 }
 
 void FilePassReplay::Advance() {
-    // A progress call can let events run (a test's tap, a dialog): a look
-    // that comes in meanwhile is taken by the one under way.
+    // An event's receiver can let events run (a test's tap, a dialog): a
+    // look that comes in meanwhile is taken by the one under way.
     if (m_advancing) {
         m_again = true;
         return;
@@ -95,71 +86,50 @@ void FilePassReplay::AdvanceOnce() {
         const bool ended = source.Ended(shown.pass);
         const std::uint64_t done = source.Done(shown.pass);
         const std::uint64_t step = StepBytes(shown.pass);
-        while (!m_stopped && shown.boxes < done / step) {
-            ++shown.boxes;
-            m_progress.DrawBox(BoxX(shown.pass, source, shown.boxes, m_progress.BarWidth()));
-            if (!m_stopped)
-                m_progress.Pump();
-            // A paced pass waits here until the events have run.
-            shown.source->Shown(shown.pass, shown.boxes);
+        while (!m_stopped && shown.steps < done / step) {
+            ++shown.steps;
+            m_events.PassReached(shown.pass, Share(shown.pass, source, shown.steps));
         }
         if (m_stopped || !ended)
             return;
         shown.result = source.Result(shown.pass);
-        if (shown.result == "None") {
+        const bool readWhole = shown.result != "None";
+        if (!readWhole)
             shown.failure = source.Failure();
-            m_progress.Clear();
-        } else {
-            if (!source.SizeKnown())
-                shown.lengthRead = source.Length();
-            m_progress.FillProgress();
-        }
+        else if (!source.SizeKnown())
+            shown.lengthRead = source.Length();
         ++m_current;
+        m_events.PassEnded(shown.pass, readWhole);
     }
 }
 
 void FilePassReplay::Begin(Shown& shown, bool mayRedo) {
     shown.begun = true;
     bool redo = false;
-    if (shown.pass == FilePass::SHA && mayRedo) {
-        const std::int32_t now = m_hooks.shaIndex();
-        redo = now != shown.index;
-        shown.index = now;
+    if (shown.pass == HashRow::SHA && mayRedo) {
+        const DigestAlgorithm& now = SelectDigest(HashRow::SHA, m_hooks.shaIndex());
+        redo = &now != shown.algorithm;
+        shown.algorithm = &now;
     }
-    switch (shown.pass) {
-    case FilePass::MD:
-        m_progress.SetCaption("计算" + m_hooks.mdLabel());
-        break;
-    case FilePass::SHA:
-        m_progress.SetCaption("计算SHA");
-        break;
-    case FilePass::CRC:
-        m_progress.SetCaption("计算CRC32");
-        break;
-    }
-    if (!m_stopped)
-        m_progress.Clear();
-    if (!m_stopped)
-        m_progress.Repaint();
+    m_events.PassBegan(shown.pass, *shown.algorithm);
     if (redo && !m_stopped) {
-        // The file is opened again after the caption, as the pass would.
-        shown.source->Cancel(FilePass::SHA);
+        // The file is opened again after the pass has begun, as it would be.
+        shown.source->Cancel(HashRow::SHA);
         FilePassPlan plan;
         plan.path = m_path;
-        plan.sha = true;
-        plan.shaIndex = shown.index;
+        plan[HashRow::SHA] = shown.algorithm;
         shown.source = StartRunner(plan);
     }
 }
 
-const FilePassReplay::Shown* FilePassReplay::Find(FilePass pass) const {
+const FilePassReplay::Shown* FilePassReplay::Find(HashRow pass) const {
     for (const Shown& shown : m_shown)
         if (shown.pass == pass)
             return &shown;
     return nullptr;
 }
 
-std::string FilePassReplay::Result(FilePass pass) const {
+std::string FilePassReplay::Result(HashRow pass) const {
     const Shown* shown = Find(pass);
     return shown ? shown->result : std::string("None");
 }
@@ -178,7 +148,7 @@ std::optional<std::uint64_t> FilePassReplay::LengthRead() const {
     return std::nullopt;
 }
 
-std::int32_t FilePassReplay::IndexUsed(FilePass pass) const {
+std::int32_t FilePassReplay::IndexUsed(HashRow pass) const {
     const Shown* shown = Find(pass);
-    return shown ? shown->index : -1;
+    return shown ? shown->algorithm->index : -1;
 }

@@ -1,13 +1,10 @@
 #include "engines/FilePassRunner.h"
 
-#include "engines/DigestAlgorithm.h"
 #include "engines/FileProgressSteps.h"
-#include "engines/HexText.h"
-#include "engines/cls_CRC32.h"
+#include "engines/mod_Hash.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <new>
 #include <system_error>
 
@@ -19,7 +16,10 @@ static_assert(kDigestStepBytes % FilePassRunner::kPieceBytes == 0 &&
 
 // A cancel is seen within one slice: about 6 ms of MD2, the slowest digest.
 constexpr std::size_t kSliceBytes = std::size_t{64} * 1024;
-constexpr std::size_t kMaxDigestSize = 64;
+
+std::atomic<bool> g_probed{false};
+std::mutex g_probeMutex;
+FilePassRunner::ReadProbe g_probe;
 
 } // namespace
 
@@ -41,24 +41,19 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
         return false;
     m_started = true;
     m_ring->path = plan.path;
-    const bool planned[] = {plan.md, plan.sha, plan.crc};
-    const std::int32_t index[] = {plan.mdIndex, plan.shaIndex, 0};
-    m_paced = plan.paced && plan.md + plan.sha + plan.crc == 1;
     {
         std::lock_guard lock(m_ring->mutex);
         for (std::size_t i = 0; i < m_passes.size(); ++i) {
-            m_passes[i].planned = planned[i];
-            m_passes[i].index = index[i];
-            m_ring->reading[i] = planned[i];
+            m_passes[i].algorithm = plan.algorithms[i];
+            m_ring->reading[i] = plan.algorithms[i] != nullptr;
         }
-        At(FilePass::CRC).crcAlgorithm = plan.crcAlgorithm;
     }
     try {
         m_reader = std::thread(&FilePassRunner::ReadFile, m_ring);
         for (std::size_t i = 0; i < m_passes.size(); ++i)
-            if (m_passes[i].planned)
+            if (m_passes[i].algorithm)
                 m_passes[i].thread =
-                    std::thread(&FilePassRunner::RunPass, this, static_cast<FilePass>(i));
+                    std::thread(&FilePassRunner::RunPass, this, static_cast<HashRow>(i));
     } catch (const std::system_error&) {
         // The threads that did start see the stop and end with "None"; the
         // others are ended here.
@@ -68,14 +63,14 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
         }
         Cancel();
         for (Pass& pass : m_passes)
-            if (pass.planned && !pass.thread.joinable())
+            if (pass.algorithm && !pass.thread.joinable())
                 End(pass, "None");
         return false;
     }
     return true;
 }
 
-std::string FilePassRunner::Result(FilePass pass) const {
+std::string FilePassRunner::Result(HashRow pass) const {
     const Pass& p = At(pass);
     return p.ended.load(std::memory_order_acquire) ? p.result : std::string();
 }
@@ -85,22 +80,13 @@ FileReadFailure FilePassRunner::Failure() const {
     return m_ring->failure;
 }
 
-void FilePassRunner::Cancel(FilePass pass) {
+void FilePassRunner::Cancel(HashRow pass) {
     {
         std::lock_guard lock(m_ring->mutex);
         At(pass).cancelled = true;
     }
     m_ring->pieceRead.notify_all();
     m_ring->pieceFreed.notify_all();
-}
-
-void FilePassRunner::Shown(FilePass pass, std::uint64_t steps) {
-    {
-        std::lock_guard lock(m_ring->mutex);
-        Pass& p = At(pass);
-        p.shown = std::max(p.shown, steps);
-    }
-    m_ring->pieceRead.notify_all();
 }
 
 void FilePassRunner::Cancel() {
@@ -113,6 +99,20 @@ void FilePassRunner::Cancel() {
 }
 
 // ---------------------------------------------------------------- reader --
+
+void FilePassRunner::SetReadProbe(ReadProbe probe) {
+    std::lock_guard lock(g_probeMutex);
+    g_probed = static_cast<bool>(probe);
+    g_probe = std::move(probe);
+}
+
+void FilePassRunner::Probe(const std::string& path, std::uint64_t offset) {
+    if (!g_probed.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard lock(g_probeMutex);
+    if (g_probe)
+        g_probe(path, offset);
+}
 
 bool FilePassRunner::Ring::Open(FileReadFailure& failed) {
     if (!file.Open(path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
@@ -185,6 +185,7 @@ void FilePassRunner::ReadPieces(Ring& r) {
             if (r.stop || r.NobodyReads())
                 return;
         }
+        Probe(r.path, index * kPieceBytes);
         // A free slot belongs to this thread until the piece is counted in.
         std::uint8_t* slot = r.buffers[index % kSlots].get();
         std::size_t size = 0;
@@ -246,13 +247,6 @@ FilePassRunner::Wait FilePassRunner::WaitForPiece(Pass& pass, std::uint64_t inde
     return r.readFailed ? Wait::Failed : Wait::EndOfFile;
 }
 
-bool FilePassRunner::WaitUntilShown(Pass& pass, std::uint64_t step) {
-    Ring& r = *m_ring;
-    std::unique_lock lock(r.mutex);
-    r.pieceRead.wait(lock, [&] { return r.stop || pass.cancelled || pass.shown >= step; });
-    return !r.stop && !pass.cancelled;
-}
-
 void FilePassRunner::Release(Pass& pass) {
     {
         std::lock_guard lock(m_ring->mutex);
@@ -275,73 +269,47 @@ void FilePassRunner::End(Pass& pass, std::string result) {
     m_notify();
 }
 
-FilePassRunner::Outcome
-FilePassRunner::Consume(Pass& pass, std::uint64_t stepBytes,
-                        const std::function<bool(std::span<const std::uint8_t>)>& feed) {
+bool FilePassRunner::Consume(Pass& pass, std::uint64_t stepBytes,
+                             const std::function<bool(std::span<const std::uint8_t>)>& feed) {
     for (std::uint64_t index = 0;; ++index) {
         std::span<const std::uint8_t> piece;
         const Wait wait = WaitForPiece(pass, index, piece);
         if (wait == Wait::EndOfFile)
-            return Outcome::Done;
+            return true;
         if (wait == Wait::Failed)
-            return Outcome::Failed;
+            return false;
         for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) {
             if (pass.cancelled.load(std::memory_order_relaxed))
-                return Outcome::Failed;
+                return false;
             if (!feed(piece.subspan(at, std::min(kSliceBytes, piece.size() - at))))
-                return Outcome::Refused;
+                return true;
         }
         Release(pass);
         const std::uint64_t before = pass.done.fetch_add(piece.size());
-        const std::uint64_t step = (before + piece.size()) / stepBytes;
-        if (step != before / stepBytes) {
+        if ((before + piece.size()) / stepBytes != before / stepBytes)
             m_notify();
-            if (m_paced && !WaitUntilShown(pass, step))
-                return Outcome::Failed;
-        }
     }
 }
 
-std::string FilePassRunner::HashDigest(Pass& pass, bool bMD) {
-    const DigestAlgorithm& algorithm = SelectDigest(bMD, pass.index);
-    // A provider that refuses the algorithm gives the empty text; the file
-    // is then not read at all.
-    std::unique_ptr<DigestContext> context = algorithm.create();
-    if (!context)
-        return {};
-    const Outcome outcome = Consume(pass, kDigestStepBytes, [&](std::span<const std::uint8_t> s) {
-        context->Update(s.data(), s.size());
-        return context->Good();
-    });
-    if (outcome == Outcome::Failed)
-        return "None";
-    unsigned char digest[kMaxDigestSize];
-    context->Final(digest);
-    if (!context->Good())
-        return {};
-    return HexUpper(digest, algorithm.digestSize);
-}
+// One pass's view of the shared read, as the digest service takes a file.
+class FilePassRunner::PassBytes : public IFileBytes {
+public:
+    PassBytes(FilePassRunner& runner, Pass& pass, std::uint64_t stepBytes)
+        : m_runner(runner), m_pass(pass), m_stepBytes(stepBytes) {}
+    bool ForEachSlice(const std::function<bool(std::span<const std::uint8_t>)>& take) override {
+        return m_runner.Consume(m_pass, m_stepBytes, take);
+    }
 
-std::string FilePassRunner::HashCRC(Pass& pass) {
-    // An engine of the pass's own: the window's engine stays free for the
-    // text page.
-    cls_CRC32 crc;
-    crc.SetAlgorithm(pass.crcAlgorithm);
-    const Outcome outcome = Consume(pass, kCrcStepBytes, [&](std::span<const std::uint8_t> s) {
-        crc.AddBytes(s);
-        return true;
-    });
-    if (outcome != Outcome::Done)
-        return "None";
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(crc.GetValue()));
-    return text;
-}
+private:
+    FilePassRunner& m_runner;
+    Pass& m_pass;
+    std::uint64_t m_stepBytes;
+};
 
-void FilePassRunner::RunPass(FilePass which) {
+void FilePassRunner::RunPass(HashRow which) {
     Pass& pass = At(which);
-    std::string result =
-        which == FilePass::CRC ? HashCRC(pass) : HashDigest(pass, which == FilePass::MD);
+    PassBytes bytes(*this, pass, StepBytes(which));
+    std::string result = GetHash_File(bytes, *pass.algorithm);
     Leave(pass);
     End(pass, std::move(result));
 }

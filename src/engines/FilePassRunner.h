@@ -1,4 +1,5 @@
 #pragma once
+#include "engines/DigestAlgorithm.h"
 #include "platform/FileReader.h"
 
 #include <array>
@@ -14,27 +15,25 @@
 #include <string>
 #include <thread>
 
-// The three passes of a file run.
-enum class FilePass { MD = 0, SHA = 1, CRC = 2 };
-
-// What one run computes: any of the three passes over one file.
+// What one run computes: a pass per planned row over one file.
 struct FilePassPlan {
     std::string path;
-    bool md = false;
-    std::int32_t mdIndex = 0;
-    bool sha = false;
-    std::int32_t shaIndex = 0;
-    bool crc = false;
-    // The CRC pass's algorithm, as cls_CRC32's Algorithm: 0 selects CRC-16,
-    // any other value CRC-32.
-    std::int32_t crcAlgorithm = 1;
-    // Each pass stops at each of its progress points until the owner has
-    // shown that point (Shown), as a pass that pumps events on the owner's
-    // thread would: what runs there meets the file read no further than the
-    // ring past that point. Only for a plan of one pass: with several, one
-    // held for the display would hold up the read of the others, which the
-    // display waits for. Ignored when more than one pass is planned.
-    bool paced = false;
+    // The algorithm each row's pass computes (a row of the digest table);
+    // null for a row not computed.
+    std::array<const DigestAlgorithm*, kHashRowCount> algorithms{};
+
+    const DigestAlgorithm*& operator[](HashRow row) {
+        return algorithms[static_cast<std::size_t>(row)];
+    }
+    const DigestAlgorithm* operator[](HashRow row) const {
+        return algorithms[static_cast<std::size_t>(row)];
+    }
+    bool Any() const {
+        for (const DigestAlgorithm* algorithm : algorithms)
+            if (algorithm)
+                return true;
+        return false;
+    }
 };
 
 // Runs the planned passes of one file concurrently, off the caller's thread.
@@ -79,18 +78,21 @@ public:
     // failure of the read). Set before any pass ends because of it.
     FileReadFailure Failure() const;
     // Bytes the pass has hashed so far.
-    std::uint64_t Done(FilePass pass) const { return At(pass).done.load(); }
-    bool Ended(FilePass pass) const { return At(pass).ended.load(std::memory_order_acquire); }
+    std::uint64_t Done(HashRow pass) const { return At(pass).done.load(); }
+    bool Ended(HashRow pass) const { return At(pass).ended.load(std::memory_order_acquire); }
     // Once ended: the upper-case hex digest or CRC-32; "None" when the file
     // could not be opened or read (or the pass was cancelled); the empty
     // text when the digest provider refused the algorithm.
-    std::string Result(FilePass pass) const;
+    std::string Result(HashRow pass) const;
 
-    void Cancel(FilePass pass);
+    void Cancel(HashRow pass);
     void Cancel();
-    // The owner has shown the pass's first `steps` progress points; a paced
-    // pass waiting at one of them goes on.
-    void Shown(FilePass pass, std::uint64_t steps);
+
+    // Where tests reach into the read to change a file at a known point: the
+    // probe runs on a reader thread before each piece is read, with the
+    // file's path and the piece's offset. None in the program; one at a time.
+    using ReadProbe = std::function<void(const std::string& path, std::uint64_t offset)>;
+    static void SetReadProbe(ReadProbe probe);
 
     // The ring: kSlots pieces of kPieceBytes. A piece divides both progress
     // steps, so a step always ends at a piece's end.
@@ -99,15 +101,11 @@ public:
 
 private:
     struct Pass {
-        bool planned = false;
-        std::int32_t index = 0;
+        const DigestAlgorithm* algorithm = nullptr; // null: not planned
         std::atomic<std::uint64_t> done{0};
         std::atomic<bool> cancelled{false};
-        std::int32_t crcAlgorithm = 1;
         std::atomic<bool> ended{false};
         std::string result; // written before `ended` is set
-        // Progress points the owner has shown; guarded by the ring's mutex.
-        std::uint64_t shown = 0;
         std::thread thread;
     };
 
@@ -147,29 +145,26 @@ private:
     };
     enum class Wait { Piece, EndOfFile, Failed };
 
-    Pass& At(FilePass pass) { return m_passes[static_cast<std::size_t>(pass)]; }
-    const Pass& At(FilePass pass) const { return m_passes[static_cast<std::size_t>(pass)]; }
-
-    enum class Outcome { Done, Failed, Refused };
+    Pass& At(HashRow pass) { return m_passes[static_cast<std::size_t>(pass)]; }
+    const Pass& At(HashRow pass) const { return m_passes[static_cast<std::size_t>(pass)]; }
+    class PassBytes;
 
     // The reader thread: fills the ring front to back, then closes the file.
     static void ReadFile(const std::shared_ptr<Ring>& ring);
     static void ReadPieces(Ring& ring);
-    void RunPass(FilePass which);
+    static void Probe(const std::string& path, std::uint64_t offset);
+    void RunPass(HashRow which);
     std::size_t IndexOf(const Pass& pass) const {
         return static_cast<std::size_t>(&pass - m_passes.data());
     }
-    std::string HashDigest(Pass& pass, bool bMD);
-    std::string HashCRC(Pass& pass);
     // Runs every piece of the file through `feed`, a slice at a time, with a
-    // look at the cancel flag between slices. `feed` answers false when it
-    // refuses further data.
-    Outcome Consume(Pass& pass, std::uint64_t stepBytes,
-                    const std::function<bool(std::span<const std::uint8_t>)>& feed);
+    // look at the cancel flag between slices, until the end or until `feed`
+    // refuses further data (answers false). False when the file could not be
+    // read whole or the pass was stopped.
+    bool Consume(Pass& pass, std::uint64_t stepBytes,
+                 const std::function<bool(std::span<const std::uint8_t>)>& feed);
     // Hands out piece `index` once it is read; Release gives it back.
     Wait WaitForPiece(Pass& pass, std::uint64_t index, std::span<const std::uint8_t>& piece);
-    // A paced pass at its progress point `step`: false when it was stopped.
-    bool WaitUntilShown(Pass& pass, std::uint64_t step);
     void Release(Pass& pass);
     void Leave(Pass& pass);
     void End(Pass& pass, std::string result);
@@ -177,7 +172,6 @@ private:
     std::function<void()> m_notify;
     std::shared_ptr<Ring> m_ring = std::make_shared<Ring>();
     bool m_started = false;
-    bool m_paced = false;
     std::array<Pass, 3> m_passes;
     std::thread m_reader;
 };

@@ -95,7 +95,7 @@ std::string_view KernelForcing(const char* name) {
 std::span<const std::uint8_t> KernelTrialBuffer() {
     // 64 KiB: a hundred microseconds of MD5, far inside any L2 cache.
     static const std::vector<std::uint8_t> buffer = [] {
-        std::vector<std::uint8_t> bytes(64 * 1024);
+        std::vector<std::uint8_t> bytes(std::size_t{64} * 1024);
         std::uint32_t state = 0x9E3779B9u;
         for (std::uint8_t& byte : bytes) {
             state = state * 1664525u + 1013904223u;

@@ -2,11 +2,8 @@
 
 #include "engines/Crc32Kernels.h"
 #include "engines/HexText.h"
-#include "engines/RunFilePassAndWait.h"
 #include "platform/CodePage.h"
 
-#include <charconv>
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -117,32 +114,6 @@ std::string cls_CRC32::GetCRC32Hash_String(const std::u16string& strSrcString, b
     return FormatCRC32(GetValue());
 }
 
-std::string cls_CRC32::GetCRC32Hash_File(const std::string& FileName, IProgressDisplay& progress,
-                                         bool bLowerHash) {
-    // The pass runs on an engine of its own, with the algorithm selected now,
-    // and its result is stored in this instance only at the end, so that the
-    // instance is never seen half-way through a file.
-    const bool crc32 = m_Algorithm;
-    FilePassPlan plan;
-    plan.path = FileName;
-    plan.crc = true;
-    plan.crcAlgorithm = crc32 ? 1 : 0;
-    std::string text = RunFilePassAndWait(progress, plan, {});
-    // The text is the pass's Value: keep the register it ended with, as
-    // CalculateBytes over the whole file would leave it.
-    std::uint32_t value = 0;
-    const char* end = text.data() + text.size();
-    if (text.size() != 8 || std::from_chars(text.data(), end, value, 16).ptr != end)
-        return text; // "None"
-    if (crc32)
-        m_CRC32Value = static_cast<std::int32_t>(~value);
-    else
-        m_CRC16Value = static_cast<std::int32_t>(value);
-    return bLowerHash ? LowerHex(text) : text;
-}
-
 std::string cls_CRC32::FormatCRC32(std::int32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(value));
-    return text;
+    return CrcHex(static_cast<std::uint32_t>(value));
 }

@@ -5,17 +5,14 @@
 #include <span>
 #include <string>
 
-class IProgressDisplay;
-
 // Table-driven CRC-32 (reflected, 0xEDB88320) and CRC-16/XMODEM (0x1021).
 // Every value handed out is a signed 32-bit integer carrying the CRC's bit
-// pattern.
+// pattern. A file's CRC-32 is a pass of the file run like every digest's
+// (the CRC row of the digest table, on this engine's kernel).
 class cls_CRC32 {
 public:
     cls_CRC32();
 
-    std::string GetCRC32Hash_File(const std::string& FileName, IProgressDisplay& progress,
-                                  bool bLowerHash);
     std::string GetCRC32Hash_String(const std::u16string& strSrcString, bool bUnicode);
 
     std::int32_t AddBytes(std::span<const std::uint8_t> ByteArray);

@@ -2,14 +2,11 @@
 
 #include "engines/DigestAlgorithm.h"
 #include "engines/HexText.h"
-#include "engines/RunFilePassAndWait.h"
 #include "platform/CodePage.h"
 
 #include <memory>
 
 namespace {
-
-constexpr std::size_t kMaxDigestSize = 64;
 
 std::string Finish(DigestContext& context, const DigestAlgorithm& algorithm) {
     unsigned char digest[kMaxDigestSize];
@@ -21,8 +18,7 @@ std::string Finish(DigestContext& context, const DigestAlgorithm& algorithm) {
 
 } // namespace
 
-std::string HashBytes(bool bMD, std::int32_t index, const void* data, std::size_t length) {
-    const DigestAlgorithm& algorithm = SelectDigest(bMD, index);
+std::string HashBytes(const DigestAlgorithm& algorithm, const void* data, std::size_t length) {
     std::unique_ptr<DigestContext> context = algorithm.create();
     if (!context)
         return {};
@@ -33,21 +29,23 @@ std::string HashBytes(bool bMD, std::int32_t index, const void* data, std::size_
 
 std::string GetHash_String(const std::u16string& text, bool bMD, std::int32_t index,
                            bool bUnicode) {
+    const DigestAlgorithm& algorithm = SelectDigest(bMD ? HashRow::MD : HashRow::SHA, index);
     if (text.empty())
-        return std::string(SelectDigest(bMD, index).emptyDigest);
+        return std::string(algorithm.emptyDigest);
     std::string bytes = bUnicode ? ToUtf16Le(text) : ToAnsi(text);
-    return HashBytes(bMD, index, bytes.data(), bytes.size());
+    return HashBytes(algorithm, bytes.data(), bytes.size());
 }
 
-std::string GetHash_File(const std::string& path, bool bMD, std::int32_t index,
-                         const FileHashOptions& options) {
-    FilePassPlan plan;
-    plan.path = path;
-    (bMD ? plan.md : plan.sha) = true;
-    (bMD ? plan.mdIndex : plan.shaIndex) = index;
-    std::string result = RunFilePassAndWait(options.progress, plan, options.mdRowCaption);
-    // "None" is a marker, not a digest: it keeps its case.
-    if (options.bLowerHash && result != "None")
-        result = LowerHex(result);
-    return result;
+std::string GetHash_File(IFileBytes& file, const DigestAlgorithm& algorithm) {
+    std::unique_ptr<DigestContext> context = algorithm.create();
+    if (!context)
+        return {};
+    const bool whole = file.ForEachSlice([&](std::span<const std::uint8_t> slice) {
+        context->Update(slice.data(), slice.size());
+        return context->Good();
+    });
+    // "None" is a marker, not a digest.
+    if (!whole)
+        return "None";
+    return Finish(*context, algorithm);
 }

@@ -1,25 +1,32 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
-class IProgressDisplay;
+struct DigestAlgorithm;
 
-// What a file pass needs besides the file: where to show progress, the case
-// setting, and the MD row's label for the "计算MD5" caption.
-struct FileHashOptions {
-    IProgressDisplay& progress;
-    bool bLowerHash = false;
-    std::string mdRowCaption = "MD5";
+// A file's bytes as one pass of a file run receives them (FilePassRunner):
+// the file is read once and every pass gets every byte.
+class IFileBytes {
+public:
+    virtual ~IFileBytes() = default;
+    // Hands the file's bytes to `take` in order, a slice at a time, until
+    // the end or until `take` refuses more (answers false). False when the
+    // file could not be read whole or the pass was stopped.
+    virtual bool ForEachSlice(const std::function<bool(std::span<const std::uint8_t>)>& take) = 0;
 };
 
-// MD or SHA digest of a file as hex text; lower case when bLowerHash is set;
-// "None" (bar cleared) when the file cannot be opened or read.
-std::string GetHash_File(const std::string& path, bool bMD, std::int32_t index,
-                         const FileHashOptions& options);
+// The digest of a file (any row of the digest table, the CRC among them) as
+// upper-case hex text; "None" when the file could not be read whole; the
+// empty text when the provider refuses the algorithm, in which case the file
+// is not read at all. The file pass runner calls it once per pass.
+std::string GetHash_File(IFileBytes& file, const DigestAlgorithm& algorithm);
 
 // MD or SHA digest of a text, always upper case. bUnicode hashes the UTF-16LE
 // code units, otherwise the text in the active ANSI code page.
 std::string GetHash_String(const std::u16string& text, bool bMD, std::int32_t index, bool bUnicode);
 
-// Digest of raw bytes, upper-case hex (no progress, no case setting).
-std::string HashBytes(bool bMD, std::int32_t index, const void* data, std::size_t length);
+// Digest of raw bytes with one algorithm of the table, upper-case hex.
+std::string HashBytes(const DigestAlgorithm& algorithm, const void* data, std::size_t length);

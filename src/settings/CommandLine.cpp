@@ -24,7 +24,7 @@ bool IsBareName(const std::string& text) {
 // The text with its blanks trimmed and its double quotes removed: what the
 // user meant, when the line as given names no file.
 std::string Cleaned(const std::string& commandLine) {
-    std::string cleaned = TrimBlanks(commandLine);
+    std::string cleaned = TrimSpaces(commandLine);
     std::erase(cleaned, '"');
     return cleaned;
 }
@@ -75,7 +75,7 @@ std::string JoinArguments(int argc, const char* const* argv, int first) {
     return joined;
 }
 
-std::string TrimBlanks(const std::string& text) {
+std::string TrimSpaces(const std::string& text) {
     const std::size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos)
         return std::string();
@@ -104,7 +104,7 @@ std::string CommandLineFile(const std::string& commandLine, const std::string& c
     // program folder, as designed.
     if (IsBareName(cleaned) && FileExists(InFolder(currentFolder, cleaned)))
         return InFolder(currentFolder, cleaned);
-    std::string path = TrimBlanks(commandLine);
+    std::string path = TrimSpaces(commandLine);
     NormalizeCmdPath(path, programFolder);
     return path;
 }

@@ -17,8 +17,9 @@ int EndOfOptionsIndex(int argc, const char* const* argv);
 // on they are joined again with one blank.
 std::string JoinArguments(int argc, const char* const* argv, int first = 1);
 
-// The text without leading and trailing blanks.
-std::string TrimBlanks(const std::string& text);
+// The text without leading and trailing spaces (only ' ': a tab is part of
+// a name, unlike the blanks AsciiText.h trims between a line's fields).
+std::string TrimSpaces(const std::string& text);
 
 // Every double quote is removed, and a name with no "/" at all is taken from
 // the program folder.

@@ -124,12 +124,10 @@ std::span<const ChecksumAlgorithm> ChecksumAlgorithmsOfHexLength(std::size_t hex
 }
 
 std::optional<DigestKind> DigestKindOfAlgorithm(ChecksumAlgorithm algorithm) {
-    if (algorithm == A::CRC32)
-        return DigestKind{HashRow::CRC, 0};
-    // The table's row labels are tags too, however it spells them.
-    for (const DigestAlgorithm* it = DigestTableBegin(); it != DigestTableEnd(); ++it)
-        if (ChecksumAlgorithmForTag(it->name) == algorithm)
-            return DigestKind{it->family == DigestFamily::MD ? HashRow::MD : HashRow::SHA,
-                              it->index};
+    // The table's row labels are tags too, however it spells them; the
+    // CRC-32 row among them.
+    for (const DigestAlgorithm& row : DigestTable())
+        if (ChecksumAlgorithmForTag(row.name) == algorithm)
+            return DigestKind{row.row, row.index};
     return std::nullopt;
 }

@@ -1,12 +1,19 @@
 #include "workflow/FileWork.h"
 
-#include "engines/IProgressDisplay.h"
+#include "engines/FileRunEvents.h"
 #include "platform/FileReader.h"
 #include "platform/mod_Main.h"
 #include "workflow/IFileView.h"
 #include "workflow/PastedDigest.h"
 
 namespace {
+
+constexpr HashRow kRows[] = {HashRow::MD, HashRow::SHA, HashRow::CRC};
+constexpr HashRow kChoosableRows[] = {HashRow::MD, HashRow::SHA};
+
+std::size_t At(HashRow row) {
+    return static_cast<std::size_t>(row);
+}
 
 // A value that is no digest of the kind ("None", the empty text) is not
 // checked: there is nothing to agree or disagree with.
@@ -21,11 +28,23 @@ std::optional<DigestVerdict> PasteVerdict(const std::string& value, DigestKind k
     return DigestVerdict{SameDigest(value, hex), std::string(), false};
 }
 
+FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
+    switch (failure.kind) {
+    case FileReadFailure::Kind::None:
+        break;
+    case FileReadFailure::Kind::Changed:
+        return {FileRunOutcome::Kind::Changed, 0};
+    case FileReadFailure::Kind::Unreadable:
+        return {FileRunOutcome::Kind::Unreadable, failure.error};
+    }
+    return {};
+}
+
 } // namespace
 
-FileWork::FileWork(AppState& state, IFileView& view, IProgressDisplay& progress,
+FileWork::FileWork(AppState& state, IFileView& view, IFileRunEvents& events,
                    std::function<void()> wake)
-    : m_state(state), m_view(view), m_progress(progress), m_wake(std::move(wake)) {}
+    : m_state(state), m_view(view), m_events(events), m_wake(std::move(wake)) {}
 
 FileWork::~FileWork() {
     // The workers are stopped and joined before anything they report to goes.
@@ -42,6 +61,21 @@ template <typename Call> void FileWork::InJob(Call call) {
         m_retired.clear();
 }
 
+std::int32_t& FileWork::Setting(HashRow row) {
+    return row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+}
+
+std::int32_t FileWork::Current(HashRow row) const {
+    if (row == HashRow::CRC)
+        return 0;
+    return row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+}
+
+void FileWork::SwitchAlgorithm(HashRow row, std::int32_t index) {
+    Setting(row) = index;
+    m_view.ShowAlgorithm(row, index);
+}
+
 bool FileWork::Submit(const std::string& path) {
     if (m_shutDown || !FileExists(path))
         return false;
@@ -54,17 +88,17 @@ bool FileWork::Submit(const std::string& path) {
     return true;
 }
 
-void FileWork::AlgorithmChosen(bool bMD) {
-    if (m_shutDown || m_state.bStrMode || m_shown.path.empty())
+void FileWork::AlgorithmChosen(HashRow row) {
+    if (m_shutDown || m_state.bStrMode || m_shown.path.empty() || row == HashRow::CRC)
         return;
     if (m_state.bBusy) {
         // Recomputed when the work under way ends; until then the row keeps
         // no value of the algorithm it no longer names.
-        ShowRow(bMD);
+        ShowRow(row);
         return;
     }
     m_state.bBusy = true;
-    StartRecompute(bMD);
+    StartRecompute(row);
 }
 
 bool FileWork::VerifyPasted(std::string_view text) {
@@ -73,26 +107,20 @@ bool FileWork::VerifyPasted(std::string_view text) {
     const std::optional<PastedDigest> pasted = ParsePastedDigest(text);
     if (!pasted)
         return false;
-    const DigestKind kind = PastedDigestKind(*pasted, m_shown.md, m_shown.sha);
-    const std::int32_t shownIndex = kind.row == HashRow::MD    ? m_shown.md
-                                    : kind.row == HashRow::SHA ? m_shown.sha
-                                                               : 0;
-    if (kind.index == shownIndex) {
-        const std::string& value = kind.row == HashRow::MD    ? m_shown.mdValue
-                                   : kind.row == HashRow::SHA ? m_shown.shaValue
-                                                              : m_shown.crcValue;
-        m_shown.verdicts[static_cast<std::size_t>(kind.row)] =
-            PasteVerdict(value, kind, pasted->hex);
+    const DigestKind kind =
+        PastedDigestKind(*pasted, m_shown.index[At(HashRow::MD)], m_shown.index[At(HashRow::SHA)]);
+    if (kind.index == m_shown.index[At(kind.row)]) {
+        m_shown.verdicts[At(kind.row)] =
+            PasteVerdict(m_shown.value[At(kind.row)], kind, pasted->hex);
         ShowMark(kind.row);
         return true;
     }
     // The row takes the digest's algorithm as a menu choice would, and the
     // verdict waits for the value computed with it.
-    const bool bMD = kind.row == HashRow::MD;
-    m_view.ShowAlgorithm(bMD, kind.index);
-    m_paste = PendingPaste{bMD, kind.index, pasted->hex};
+    SwitchAlgorithm(kind.row, kind.index);
+    m_paste = PendingPaste{kind, pasted->hex};
     m_state.bBusy = true;
-    StartRecompute(bMD);
+    StartRecompute(kind.row);
     return true;
 }
 
@@ -101,23 +129,22 @@ bool FileWork::Cancel() {
         return false;
     m_waiting.reset();
     m_paste.reset();
-    const bool mdWaited = RowPending(true);
-    const bool shaWaited = RowPending(false);
+    const bool mdWaited = RowPending(HashRow::MD);
+    const bool shaWaited = RowPending(HashRow::SHA);
+    const FileRunKind kind = m_kind == Kind::Flow ? FileRunKind::WholeFile : FileRunKind::OneRow;
     DropJob();
     // A row chosen during the run goes back to the algorithm its kept digest
     // was computed with; a row emptied to wait for a value shows it again.
     if (!m_shown.path.empty() && !m_state.bStrMode) {
-        if (m_shown.md >= 0 && m_shown.md != m_state.lngMDHashType)
-            m_view.ShowAlgorithm(true, m_shown.md);
-        if (m_shown.sha >= 0 && m_shown.sha != m_state.lngSHAHashType)
-            m_view.ShowAlgorithm(false, m_shown.sha);
+        for (const HashRow row : kChoosableRows)
+            if (m_shown.index[At(row)] >= 0 && m_shown.index[At(row)] != Current(row))
+                SwitchAlgorithm(row, m_shown.index[At(row)]);
         if (mdWaited)
-            ShowRow(true);
+            ShowRow(HashRow::MD);
         if (shaWaited)
-            ShowRow(false);
+            ShowRow(HashRow::SHA);
     }
-    m_progress.Clear();
-    m_progress.SetCaption("已取消");
+    m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0});
     m_state.bBusy = false;
     return true;
 }
@@ -149,12 +176,11 @@ void FileWork::StartJob(Kind kind, const FilePassPlan& plan) {
     m_kind = kind;
     m_jobFinished = false;
     FilePassReplay::Hooks hooks{
-        [this] { return m_view.MDRowCaption(); },
         [this] { return m_state.lngSHAHashType; },
         // Called inside the job's Advance: the end is handled once it returns.
         [this] { m_jobFinished = true; },
     };
-    m_job = std::make_unique<FilePassReplay>(m_progress, std::move(hooks), m_wake);
+    m_job = std::make_unique<FilePassReplay>(m_events, std::move(hooks), m_wake);
     InJob([&](FilePassReplay& job) { job.Start(plan); });
 }
 
@@ -184,7 +210,7 @@ void FileWork::StartFlow(const std::string& path) {
     m_runListed = FindListedDigests(path);
     FollowListedAlgorithms();
     m_view.RepaintWindow();
-    m_progress.Clear();
+    m_events.RunBegan(FileRunKind::WholeFile);
     if (m_shutDown || !m_state.bBusy)
         return;
     m_run = FileResults{};
@@ -197,83 +223,71 @@ void FileWork::StartFlow(const std::string& path) {
     // current when it begins, which the replay checks then.
     FilePassPlan plan;
     plan.path = path;
-    plan.md = plan.sha = plan.crc = true;
-    plan.mdIndex = m_state.lngMDHashType;
-    plan.shaIndex = m_state.lngSHAHashType;
+    for (const HashRow row : kRows)
+        plan[row] = &SelectDigest(row, Current(row));
     StartJob(Kind::Flow, plan);
 }
 
 void FileWork::FlowFinished() {
     const std::unique_ptr<FilePassReplay> job = std::move(m_job);
-    // "完成" only where the file was read whole: a value of "None" because
+    // Done only where the file was read whole: a value of "None" because
     // the file changed or could not be read is no success.
-    const FileReadFailure failure = job->Failure();
-    if (failure.kind == FileReadFailure::Kind::None)
-        m_progress.SetCaption("完成");
-    else
-        m_progress.SetFailureCaption(failure);
+    m_events.RunEnded(FileRunKind::WholeFile, OutcomeOf(job->Failure()));
     if (m_shutDown || !m_state.bBusy)
         return;
     // The results belong on the file page, also when the user went to the
     // text page while the file was read.
     if (m_state.bStrMode)
         m_view.ShowFilePage();
-    m_run.md = job->Result(FilePass::MD);
-    m_run.sha = job->Result(FilePass::SHA);
-    m_run.crc = job->Result(FilePass::CRC);
+    m_run.md = job->Result(HashRow::MD);
+    m_run.sha = job->Result(HashRow::SHA);
+    m_run.crc = job->Result(HashRow::CRC);
     // A file whose size the kernel did not know is as long as what was read.
     // A size it did know stays as read before the passes, as designed.
     if (const std::optional<std::uint64_t> read = job->LengthRead();
         read && (m_run.size == 0 || FileReader::OnPseudoFileSystem(m_run.path)))
         m_run.size = static_cast<std::int64_t>(*read);
-    m_shown = Shown{m_run.path,
-                    job->IndexUsed(FilePass::MD),
-                    job->IndexUsed(FilePass::SHA),
-                    m_run.md,
-                    m_run.sha,
-                    m_run.crc,
-                    std::move(m_runListed),
-                    {}};
+    m_shown = Shown{};
+    m_shown.path = m_run.path;
+    for (const HashRow row : kRows) {
+        m_shown.index[At(row)] = job->IndexUsed(row);
+        m_shown.value[At(row)] = job->Result(row);
+    }
+    m_shown.listed = std::move(m_runListed);
     m_runListed.clear();
     ++m_generation;
     // A row whose algorithm was chosen after its pass had begun is computed
     // again next; its value of the old algorithm is kept, not shown.
     FileResults shown = m_run;
-    if (RowPending(true))
+    if (RowPending(HashRow::MD))
         shown.md.clear();
-    if (RowPending(false))
+    if (RowPending(HashRow::SHA))
         shown.sha.clear();
     m_view.ShowFileResults(shown);
     // Every row is answered, so no mark of the file shown before stays.
-    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC}) {
-        m_shown.verdicts[static_cast<std::size_t>(row)] = ListVerdict(row);
+    for (const HashRow row : kRows) {
+        m_shown.verdicts[At(row)] = ListVerdict(row);
         ShowMark(row);
     }
     Continue();
 }
 
 void FileWork::FollowListedAlgorithms() {
-    for (const bool bMD : {true, false}) {
-        const HashRow row = bMD ? HashRow::MD : HashRow::SHA;
-        const std::int32_t current = bMD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+    for (const HashRow row : kChoosableRows) {
         // The row's own algorithm when a list gives it, else the first one
-        // of the family that a list gives.
-        const ListedDigest* listed = PickListedDigest(m_runListed, row, current);
-        if (listed && listed->kind.index != current) {
-            m_view.ShowAlgorithm(bMD, listed->kind.index);
+        // of the row that a list gives.
+        const ListedDigest* listed = PickListedDigest(m_runListed, row, Current(row));
+        if (listed && listed->kind.index != Current(row)) {
+            SwitchAlgorithm(row, listed->kind.index);
             // No value of the file shown before stands under the new name.
-            ShowRow(bMD);
+            ShowRow(row);
         }
     }
 }
 
 std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) const {
-    const DigestKind kind{row, row == HashRow::MD    ? m_shown.md
-                               : row == HashRow::SHA ? m_shown.sha
-                                                     : 0};
-    const std::string& value = row == HashRow::MD    ? m_shown.mdValue
-                               : row == HashRow::SHA ? m_shown.shaValue
-                                                     : m_shown.crcValue;
+    const DigestKind kind{row, m_shown.index[At(row)]};
+    const std::string& value = m_shown.value[At(row)];
     if (!IsDigestOf(value, kind))
         return std::nullopt;
     // A list of another algorithm of the row says nothing about this value.
@@ -283,64 +297,58 @@ std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) const {
     return std::nullopt;
 }
 
-bool FileWork::RowPending(bool bMD) const {
-    if (bMD ? m_shown.md != m_state.lngMDHashType : m_shown.sha != m_state.lngSHAHashType)
+bool FileWork::RowPending(HashRow row) const {
+    if (m_shown.index[At(row)] != Current(row))
         return true;
-    return m_job && m_kind == Kind::Recompute && m_recomputeMD == bMD;
+    return m_job && m_kind == Kind::Recompute && m_recomputeRow == row;
 }
 
 void FileWork::ShowMark(HashRow row) {
-    const bool pending = row != HashRow::CRC && RowPending(row == HashRow::MD);
-    m_view.ShowVerdict(row,
-                       pending ? std::nullopt : m_shown.verdicts[static_cast<std::size_t>(row)]);
+    m_view.ShowVerdict(row, RowPending(row) ? std::nullopt : m_shown.verdicts[At(row)]);
 }
 
-void FileWork::ShowRow(bool bMD) {
+void FileWork::ShowRow(HashRow row) {
     // Only the file page shows the kept values; the text page shows its own.
     if (m_shown.path.empty() || m_state.bStrMode)
         return;
-    m_view.ShowDigest(bMD, RowPending(bMD) ? std::string()
-                           : bMD           ? m_shown.mdValue
-                                           : m_shown.shaValue);
-    ShowMark(bMD ? HashRow::MD : HashRow::SHA);
+    m_view.ShowDigest(row, RowPending(row) ? std::string() : m_shown.value[At(row)]);
+    ShowMark(row);
 }
 
-void FileWork::StartRecompute(bool bMD) {
-    m_recomputeMD = bMD;
+void FileWork::StartRecompute(HashRow row) {
+    m_recomputeRow = row;
     m_recomputeGeneration = m_generation;
     // The row shows no value until the new one is there, not even one of the
     // same algorithm: the file may have changed since it was read.
-    m_view.ShowDigest(bMD, std::string());
-    m_view.ShowVerdict(bMD ? HashRow::MD : HashRow::SHA, std::nullopt);
+    m_view.ShowDigest(row, std::string());
+    m_view.ShowVerdict(row, std::nullopt);
+    m_events.RunBegan(FileRunKind::OneRow);
     FilePassPlan plan;
     plan.path = m_shown.path;
-    (bMD ? plan.md : plan.sha) = true;
-    (bMD ? plan.mdIndex : plan.shaIndex) = bMD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+    plan[row] = &SelectDigest(row, Current(row));
     StartJob(Kind::Recompute, plan);
 }
 
 void FileWork::RecomputeFinished() {
     const std::unique_ptr<FilePassReplay> job = std::move(m_job);
-    const FilePass pass = m_recomputeMD ? FilePass::MD : FilePass::SHA;
-    // The pass's own caption stays, as designed, unless the file gave no value.
-    if (const FileReadFailure failure = job->Failure(); failure.kind != FileReadFailure::Kind::None)
-        m_progress.SetFailureCaption(failure);
+    const HashRow row = m_recomputeRow;
+    m_events.RunEnded(FileRunKind::OneRow, OutcomeOf(job->Failure()));
     // Written only where it still belongs: the same file on the file page.
-    if (!m_state.bStrMode && m_recomputeGeneration == m_generation) {
-        const std::string value = job->Result(pass);
-        const std::int32_t used = job->IndexUsed(pass);
-        (m_recomputeMD ? m_shown.md : m_shown.sha) = used;
-        (m_recomputeMD ? m_shown.mdValue : m_shown.shaValue) = value;
+    if (!m_shutDown && !m_state.bStrMode && m_recomputeGeneration == m_generation) {
+        const std::string value = job->Result(row);
+        const std::int32_t used = job->IndexUsed(row);
+        m_shown.index[At(row)] = used;
+        m_shown.value[At(row)] = value;
         // The new value is checked against the lists beside the file, or
         // against the pasted digest that asked for it.
-        const HashRow row = m_recomputeMD ? HashRow::MD : HashRow::SHA;
         std::optional<DigestVerdict> verdict = ListVerdict(row);
-        if (m_paste && m_paste->bMD == m_recomputeMD && m_paste->index == used)
-            verdict = PasteVerdict(value, {row, used}, m_paste->hex);
-        m_shown.verdicts[static_cast<std::size_t>(row)] = verdict;
+        const DigestKind kind{row, used};
+        if (m_paste && m_paste->kind == kind)
+            verdict = PasteVerdict(value, kind, m_paste->hex);
+        m_shown.verdicts[At(row)] = verdict;
         // Shown unless another algorithm was chosen meanwhile, which is
         // computed next.
-        ShowRow(m_recomputeMD);
+        ShowRow(row);
     }
     m_paste.reset();
     Continue();
@@ -355,15 +363,18 @@ void FileWork::Continue() {
             m_waiting.reset();
             if (FileExists(next))
                 return StartFlow(next);
-        } else if (!m_state.bStrMode && !m_shown.path.empty() &&
-                   m_shown.md != m_state.lngMDHashType) {
-            return StartRecompute(true);
-        } else if (!m_state.bStrMode && !m_shown.path.empty() &&
-                   m_shown.sha != m_state.lngSHAHashType) {
-            return StartRecompute(false);
-        } else {
-            break;
+            continue;
         }
+        bool started = false;
+        for (const HashRow row : kChoosableRows)
+            if (!started && !m_state.bStrMode && !m_shown.path.empty() &&
+                m_shown.index[At(row)] != Current(row)) {
+                StartRecompute(row);
+                started = true;
+            }
+        if (started)
+            return;
+        break;
     }
     End();
 }

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
+class IFileRunEvents;
 class IFileView;
-class IProgressDisplay;
 
 // Every file computation of the main window, one at a time: a file's whole
 // run, and the recomputation of one row after an algorithm choice. It owns
@@ -29,8 +29,7 @@ class IProgressDisplay;
 // returns at once.
 class FileWork {
 public:
-    FileWork(AppState& state, IFileView& view, IProgressDisplay& progress,
-             std::function<void()> wake);
+    FileWork(AppState& state, IFileView& view, IFileRunEvents& events, std::function<void()> wake);
     ~FileWork();
     FileWork(const FileWork&) = delete;
     FileWork& operator=(const FileWork&) = delete;
@@ -45,24 +44,25 @@ public:
     // one read computes it. When the values are shown, each row whose
     // algorithm a list gives gets its verdict; the others lose their mark.
     bool Submit(const std::string& path);
-    // A row's algorithm was chosen (also the current one again): with a file
+    // A row's algorithm was chosen (also the current one again; the setting
+    // holds it already): with a file
     // on the file page, that one digest is computed again. While a
     // computation runs, the row is brought up to date when it ends.
     //
     // A row whose value is being computed again, or whose name is no longer
     // the algorithm of the value, shows no value and no mark until the new
     // value is there: no value stands under another algorithm's name.
-    void AlgorithmChosen(bool bMD);
+    void AlgorithmChosen(HashRow row);
     // A digest pasted while the file page shows a file's values (UTF-8
     // text, see ParsePastedDigest) is checked against the row of its
     // algorithm (PastedDigestKind): at once when the row shows that
-    // algorithm, else the row switches to it, as a menu choice does, and the
-    // verdict follows its recomputation. False when nothing was done: the
+    // algorithm, else the row switches to it (setting and view), as a menu
+    // choice does, and the verdict follows its recomputation. False when nothing was done: the
     // text holds no digest, no file's values are shown, or a computation
     // runs (the values it would be checked against are about to change).
     bool VerifyPasted(std::string_view text);
     // Stops every computation at once and drops the waiting file. The bar is
-    // cleared and the status reads "已取消"; the fields keep what they showed,
+    // cleared and the run reports its cancel; the fields keep what they showed,
     // and a row emptied for a recomputation gets its name, value and mark back.
     // False when nothing was running.
     bool Cancel();
@@ -83,30 +83,35 @@ private:
 
     void StartFlow(const std::string& path);
     void FlowFinished();
-    void StartRecompute(bool bMD);
+    void StartRecompute(HashRow row);
     void RecomputeFinished();
     void StartJob(Kind kind, const FilePassPlan& plan);
     void JobFinished();
     void Continue();
     void End();
+    // The row's setting: lngMDHashType, lngSHAHashType; the CRC row has one.
+    std::int32_t& Setting(HashRow row);
+    std::int32_t Current(HashRow row) const;
+    // The row takes another algorithm: the setting first, then the view.
+    void SwitchAlgorithm(HashRow row, std::int32_t index);
     // The lists' algorithms that the rows do not show yet become current.
     void FollowListedAlgorithms();
     // The verdict on the row's value as it is now shown.
     std::optional<DigestVerdict> ListVerdict(HashRow row) const;
     // Whether the row waits for a value: its digest is being computed again,
     // or the row names another algorithm than the one of the value kept.
-    bool RowPending(bool bMD) const;
+    bool RowPending(HashRow row) const;
     // The row's kept value and mark, or nothing while it waits for a value.
-    void ShowRow(bool bMD);
+    void ShowRow(HashRow row);
     void ShowMark(HashRow row);
     void DropJob();
-    // Runs a call into the job; a cancel or shutdown made meanwhile (by a
-    // progress call that acted) takes effect once the call has returned.
+    // Runs a call into the job; a cancel or shutdown made meanwhile (by an
+    // event's receiver that acted) takes effect once the call has returned.
     template <typename Call> void InJob(Call call);
 
     AppState& m_state;
     IFileView& m_view;
-    IProgressDisplay& m_progress;
+    IFileRunEvents& m_events;
     std::function<void()> m_wake;
 
     std::unique_ptr<FilePassReplay> m_job;
@@ -122,30 +127,26 @@ private:
     // recomputation which row and which file page it was started for.
     FileResults m_run;
     std::vector<ListedDigest> m_runListed;
-    bool m_recomputeMD = true;
+    HashRow m_recomputeRow = HashRow::MD;
     unsigned m_recomputeGeneration = 0;
 
-    // What the file page shows: the file and the indices its two digests were
-    // computed with. The generation changes whenever its fields are emptied
-    // or refilled.
+    // What the file page shows: the file and, by row, the algorithm index
+    // each value was computed with. The generation changes whenever its
+    // fields are emptied or refilled.
     struct Shown {
         std::string path;
-        std::int32_t md = -1;
-        std::int32_t sha = -1;
+        std::array<std::int32_t, kHashRowCount> index{-1, -1, 0};
         // The three values as the passes gave them, and what the lists
         // beside the file expect of it.
-        std::string mdValue;
-        std::string shaValue;
-        std::string crcValue;
+        std::array<std::string, kHashRowCount> value;
         std::vector<ListedDigest> listed;
         // The verdict on each value, by row; kept while a row waits for a
         // new value, so that a cancel can show it again.
-        std::array<std::optional<DigestVerdict>, 3> verdicts;
+        std::array<std::optional<DigestVerdict>, kHashRowCount> verdicts;
     } m_shown;
     // A pasted digest that waits for its row's recomputation.
     struct PendingPaste {
-        bool bMD = true;
-        std::int32_t index = 0;
+        DigestKind kind;
         std::string hex;
     };
     std::optional<PendingPaste> m_paste;

@@ -18,18 +18,17 @@ public:
     virtual void ShowFilePage() = 0;
     // Paint the whole window now, before the long work starts.
     virtual void RepaintWindow() = 0;
-    // The MD row's caption ("MD5"), read when the MD pass begins.
-    virtual std::string MDRowCaption() const = 0;
     // The six fields and the file page caption, in the designed order.
     virtual void ShowFileResults(const FileResults& results) = 0;
     // One row's digest, recomputed for the file shown; the empty text while
     // the row waits for a new one, and its old one again after a cancel.
-    virtual void ShowDigest(bool bMD, const std::string& value) = 0;
-    // A row shows this algorithm from now on (label, check mark, setting), as
-    // a choice from its menu makes it, without a computation of its own: a
-    // cancelled recomputation goes back to the algorithm of the value shown,
-    // and a checksum list or a pasted digest asks for the one it names.
-    virtual void ShowAlgorithm(bool bMD, std::int32_t index) = 0;
+    virtual void ShowDigest(HashRow row, const std::string& value) = 0;
+    // A row shows this algorithm from now on (label and check mark; the
+    // setting holds it already), as a choice from its menu makes it, without
+    // a computation of its own: a cancelled recomputation goes back to the
+    // algorithm of the value shown, and a checksum list or a pasted digest
+    // asks for the one it names.
+    virtual void ShowAlgorithm(HashRow row, std::int32_t index) = 0;
     // The verdict on one row's value, against a checksum list beside the
     // file or a pasted digest; no value takes the row's mark away.
     virtual void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) = 0;

@@ -1,5 +1,7 @@
 #include "workflow/ResultReport.h"
 
+#include "engines/DigestAlgorithm.h"
+
 namespace {
 const std::u16string kLineEnd = u"\r\n";
 
@@ -12,7 +14,9 @@ std::u16string BuildReport(const ReportFields& fields, const ReportLabels& label
     std::u16string report;
     report += Line(fields.mdName, fields.md);
     report += Line(fields.shaName, fields.sha);
-    report += Line(u"CRC32", fields.crc);
+    // The CRC row has one algorithm; its name is the table's.
+    const std::string_view crcName = SelectDigest(HashRow::CRC, 0).name;
+    report += Line(std::u16string(crcName.begin(), crcName.end()), fields.crc);
     if (!bStrMode) {
         report += Line(labels.fileName, fields.fileName);
         report += Line(labels.size, fields.size);

@@ -1,20 +1,18 @@
 #include "workflow/TextDigestCache.h"
 
-#include "engines/Crc32Kernels.h"
 #include "engines/DigestAlgorithm.h"
 #include "engines/HexText.h"
 #include "platform/CodePageConverter.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
-#include <cstdio>
 #include <limits>
 
 namespace {
 
 constexpr std::size_t kNoZero = std::numeric_limits<std::size_t>::max();
-constexpr std::uint32_t kCrcStart = 0xFFFFFFFFu;
-constexpr std::size_t kMaxDigestSize = 64;
+constexpr HashRow kRows[] = {HashRow::MD, HashRow::SHA, HashRow::CRC};
 constexpr bool kLittleEndian = std::endian::native == std::endian::little;
 
 bool IsHighSurrogate(char16_t unit) {
@@ -35,10 +33,13 @@ std::string Finish(const std::unique_ptr<DigestContext>& running, std::size_t di
     return HexUpper(digest, digestSize);
 }
 
-std::string CrcText(std::uint32_t reg) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(~reg));
-    return text;
+using States = std::array<std::unique_ptr<DigestContext>, kHashRowCount>;
+
+States CloneStates(const States& states) {
+    States copy;
+    for (std::size_t r = 0; r < kHashRowCount; ++r)
+        copy[r] = states[r] ? states[r]->Clone() : nullptr;
+    return copy;
 }
 
 } // namespace
@@ -50,10 +51,8 @@ struct TextDigestCache::Segment {
     std::string bytes;       // the bytes hashed, where the units themselves are not
     std::size_t ansiBytes = 0;
     std::size_t ansiZero = kNoZero; // offset of the first zero byte of the ANSI form
-    // The digests before this segment's bytes.
-    std::unique_ptr<DigestContext> md;
-    std::unique_ptr<DigestContext> sha;
-    std::uint32_t crc = kCrcStart;
+    // The digests before this segment's bytes, by row.
+    States states;
 };
 
 TextDigestCache::TextDigestCache(std::size_t segmentUnits)
@@ -180,9 +179,7 @@ void TextDigestCache::Replace(std::size_t position, std::size_t removed,
     Segment kept;
     const bool keepState = first < m_validStates && first < m_segments.size();
     if (keepState) {
-        kept.md = std::move(m_segments[first].md);
-        kept.sha = std::move(m_segments[first].sha);
-        kept.crc = m_segments[first].crc;
+        kept.states = std::move(m_segments[first].states);
     }
     m_segments.erase(m_segments.begin() + static_cast<std::ptrdiff_t>(first),
                      m_segments.begin() + static_cast<std::ptrdiff_t>(next));
@@ -193,9 +190,7 @@ void TextDigestCache::Replace(std::size_t position, std::size_t removed,
         m_validStates = first;
     if (keepState && first < m_segments.size()) {
         Segment& heir = m_segments[first];
-        heir.md = std::move(kept.md);
-        heir.sha = std::move(kept.sha);
-        heir.crc = kept.crc;
+        heir.states = std::move(kept.states);
         m_validStates = first + 1;
     }
 }
@@ -284,43 +279,42 @@ const std::uint8_t* TextDigestCache::SegmentBytes(const Segment& segment,
     return reinterpret_cast<const std::uint8_t*>(segment.bytes.data());
 }
 
+std::array<const DigestAlgorithm*, kHashRowCount> TextDigestCache::Algorithms() const {
+    return {&SelectDigest(HashRow::MD, m_settings.mdIndex),
+            &SelectDigest(HashRow::SHA, m_settings.shaIndex), &SelectDigest(HashRow::CRC, 0)};
+}
+
 void TextDigestCache::Hash() {
-    const DigestAlgorithm& mdAlgorithm = SelectDigest(true, m_settings.mdIndex);
-    const DigestAlgorithm& shaAlgorithm = SelectDigest(false, m_settings.shaIndex);
+    const auto algorithms = Algorithms();
     if (m_validStates == 0) {
         Segment& head = m_segments.front();
-        head.md = mdAlgorithm.create();
-        head.sha = shaAlgorithm.create();
-        head.crc = kCrcStart;
+        for (std::size_t r = 0; r < kHashRowCount; ++r)
+            head.states[r] = algorithms[r]->create();
         m_validStates = 1;
     }
     const std::size_t from = m_validStates - 1;
 
-    std::unique_ptr<DigestContext> md =
-        m_segments[from].md ? m_segments[from].md->Clone() : nullptr;
-    std::unique_ptr<DigestContext> sha =
-        m_segments[from].sha ? m_segments[from].sha->Clone() : nullptr;
-    std::uint32_t crc = m_segments[from].crc;
+    States running = CloneStates(m_segments[from].states);
     for (std::size_t i = from; i < m_segments.size(); ++i) {
         Segment& segment = m_segments[i];
-        if (i > from) {
-            segment.md = md ? md->Clone() : nullptr;
-            segment.sha = sha ? sha->Clone() : nullptr;
-            segment.crc = crc;
-        }
+        if (i > from)
+            segment.states = CloneStates(running);
         std::size_t count = 0;
         const std::uint8_t* data = SegmentBytes(segment, count);
-        if (md)
-            md->Update(data, count);
-        if (sha)
-            sha->Update(data, count);
-        crc = Crc32Update(crc, data, count);
+        for (const std::unique_ptr<DigestContext>& state : running)
+            if (state)
+                state->Update(data, count);
     }
     m_validStates = m_segments.size();
 
-    m_values.md = Finish(md, mdAlgorithm.digestSize);
-    m_values.sha = Finish(sha, shaAlgorithm.digestSize);
-    m_values.crc = CrcText(crc);
+    std::array<std::string, kHashRowCount> values;
+    for (const HashRow row : kRows) {
+        const auto r = static_cast<std::size_t>(row);
+        values[r] = Finish(running[r], algorithms[r]->digestSize);
+    }
+    m_values.md = std::move(values[0]);
+    m_values.sha = std::move(values[1]);
+    m_values.crc = std::move(values[2]);
 }
 
 const TextDigestCache::Values& TextDigestCache::Compute(const Settings& settings) {
@@ -330,9 +324,10 @@ const TextDigestCache::Values& TextDigestCache::Compute(const Settings& settings
     m_dirty = false;
     m_values.units = m_size;
     if (m_size == 0) {
-        m_values.md = std::string(SelectDigest(true, m_settings.mdIndex).emptyDigest);
-        m_values.sha = std::string(SelectDigest(false, m_settings.shaIndex).emptyDigest);
-        m_values.crc = CrcText(kCrcStart);
+        const auto algorithms = Algorithms();
+        m_values.md = std::string(algorithms[0]->emptyDigest);
+        m_values.sha = std::string(algorithms[1]->emptyDigest);
+        m_values.crc = std::string(algorithms[2]->emptyDigest);
         m_values.ansiBytes = 0;
         return m_values;
     }

@@ -1,4 +1,7 @@
 #pragma once
+#include "engines/DigestAlgorithm.h"
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -7,7 +10,6 @@
 #include <vector>
 
 class CodePageConverter;
-class DigestContext;
 
 // The text page's values, kept up to date as the text changes so that a
 // change costs what it changes. The text is held in segments of a few
@@ -77,6 +79,8 @@ private:
     bool Prepare();
     bool PrepareSegment(Segment& segment);
     void Hash();
+    // The algorithm of each row under the current settings.
+    std::array<const DigestAlgorithm*, kHashRowCount> Algorithms() const;
     const std::uint8_t* SegmentBytes(const Segment& segment, std::size_t& count) const;
     std::size_t SegmentLimit() const;
 

@@ -1,9 +1,7 @@
-// Files the passes must refuse or cannot read: every engine answers "None"
-// with an empty bar, and nothing blocks.
-#include "engines/cls_CRC32.h"
-#include "engines/mod_Hash.h"
+// Files the passes must refuse or cannot read: every pass of the run answers
+// "None" and ends without a fill, and nothing blocks.
 #include "platform/mod_Main.h"
-#include "support/RecordingProgress.h"
+#include "support/FileRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -19,27 +17,20 @@ namespace {
 // Each check returns an empty text when it holds, else what went wrong.
 using Check = std::function<std::string(const std::string& path)>;
 
-std::string ExpectNone(const std::string& what, const std::string& result,
-                       const RecordingProgress& progress) {
-    if (result != "None")
-        return what + " gave " + result;
-    if (progress.calls.empty() || progress.calls.back() != "clear" || progress.filledTo != 0)
-        return what + " did not leave the bar empty";
-    return {};
-}
-
 std::string AllPassesGiveNone(const std::string& path) {
-    for (bool bMD : {true, false}) {
-        RecordingProgress progress;
-        FileHashOptions options{progress, true};
-        std::string error =
-            ExpectNone(bMD ? "MD pass" : "SHA pass", GetHash_File(path, bMD, 0, options), progress);
-        if (!error.empty())
-            return error;
+    const FileRunResult run = RunFile(path);
+    const char* const names[] = {"MD pass", "SHA pass", "CRC pass"};
+    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC}) {
+        const std::string what = names[static_cast<std::size_t>(row)];
+        if (run[row] != "None")
+            return what + " gave " + run[row];
+        const std::vector<std::string> pass = run.PassOf(row);
+        if (pass.empty() || pass.back() != "end none")
+            return what + " did not end without a value";
     }
-    cls_CRC32 crc;
-    RecordingProgress progress;
-    return ExpectNone("CRC pass", crc.GetCRC32Hash_File(path, progress, true), progress);
+    if (run.failure.kind != FileReadFailure::Kind::Unreadable)
+        return "the run does not say the file was unreadable";
+    return {};
 }
 
 TEST(FileAccess, FifoIsRefusedWithoutBlocking) {

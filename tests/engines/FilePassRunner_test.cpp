@@ -2,6 +2,7 @@
 // the same values as the engines, progress reported at the design's points,
 // and failures and cancels that end every pass instead of hanging.
 #include "engines/FilePassRunner.h"
+#include "engines/HexText.h"
 #include "engines/cls_CRC32.h"
 #include "engines/mod_Hash.h"
 #include "support/CrcText.h"
@@ -23,7 +24,7 @@
 namespace {
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
-constexpr FilePass kAllPasses[] = {FilePass::MD, FilePass::SHA, FilePass::CRC};
+constexpr HashRow kAllPasses[] = {HashRow::MD, HashRow::SHA, HashRow::CRC};
 
 std::string Content(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -32,9 +33,37 @@ std::string Content(const std::string& path) {
     return bytes.str();
 }
 
-bool Planned(const FilePassPlan& plan, FilePass pass) {
-    return pass == FilePass::MD ? plan.md : pass == FilePass::SHA ? plan.sha : plan.crc;
+bool Planned(const FilePassPlan& plan, HashRow pass) {
+    return plan[pass] != nullptr;
 }
+
+std::string Hash(HashRow row, std::int32_t index, const std::string& bytes) {
+    return HashBytes(SelectDigest(row, index), bytes.data(), bytes.size());
+}
+
+// A row of the runner's own making: the designed engine's byte-wise CRC-16.
+// Any algorithm row can be planned, also one outside the program's table.
+class Crc16Context : public DigestContext {
+public:
+    Crc16Context() { m_crc.SetAlgorithm(0); }
+    void Update(const unsigned char* data, std::size_t length) override {
+        m_crc.AddBytes({data, length});
+    }
+    void Final(unsigned char* out) override {
+        StoreCrc(static_cast<std::uint32_t>(m_crc.GetValue()), out);
+    }
+    std::unique_ptr<DigestContext> Clone() const override {
+        return std::make_unique<Crc16Context>(*this);
+    }
+
+private:
+    cls_CRC32 m_crc;
+};
+
+const DigestAlgorithm kCrc16{
+    HashRow::CRC, 1,
+    "CRC16",      4,
+    "00000000",   [] { return std::unique_ptr<DigestContext>(new Crc16Context); }};
 
 // Counts the runner's notifications and lets the test wait for its passes.
 class Watch {
@@ -51,7 +80,7 @@ public:
     void WaitForEnd(const FilePassRunner& runner, const FilePassPlan& plan) {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [&] {
-            for (FilePass pass : kAllPasses)
+            for (HashRow pass : kAllPasses)
                 if (Planned(plan, pass) && !runner.Ended(pass))
                     return false;
             return true;
@@ -68,15 +97,17 @@ private:
     int m_count = 0;
 };
 
-FilePassPlan Plan(const std::string& path, bool md, std::int32_t mdIndex, bool sha,
-                  std::int32_t shaIndex, bool crc) {
+// A plan of the MD and SHA algorithms at these indices (-1: not planned) and
+// of the CRC-32 when asked.
+FilePassPlan Plan(const std::string& path, std::int32_t md, std::int32_t sha, bool crc) {
     FilePassPlan plan;
     plan.path = path;
-    plan.md = md;
-    plan.mdIndex = mdIndex;
-    plan.sha = sha;
-    plan.shaIndex = shaIndex;
-    plan.crc = crc;
+    if (md >= 0)
+        plan[HashRow::MD] = &SelectDigest(HashRow::MD, md);
+    if (sha >= 0)
+        plan[HashRow::SHA] = &SelectDigest(HashRow::SHA, sha);
+    if (crc)
+        plan[HashRow::CRC] = &SelectDigest(HashRow::CRC, 0);
     return plan;
 }
 
@@ -89,24 +120,26 @@ TEST(FilePassRunner, EveryPlanGivesTheEnginesValuesForEverySize) {
     for (std::uint64_t size : sizes) {
         const std::string path = dir.WritePattern("f" + std::to_string(size), size);
         const std::string bytes = Content(path);
-        for (const FilePassPlan& plan :
-             {Plan(path, true, 0, true, 0, true), Plan(path, true, 2, true, 3, false),
-              Plan(path, false, 0, false, 0, true), Plan(path, true, 1, true, 1, true)}) {
+        for (const FilePassPlan& plan : {Plan(path, 0, 0, true), Plan(path, 2, 3, false),
+                                         Plan(path, -1, -1, true), Plan(path, 1, 1, true)}) {
             SCOPED_TRACE(testing::Message()
-                         << size << " bytes, MD " << plan.md << "/" << plan.mdIndex << ", SHA "
-                         << plan.sha << "/" << plan.shaIndex << ", CRC " << plan.crc);
+                         << size << " bytes, MD "
+                         << (plan[HashRow::MD] ? plan[HashRow::MD]->name : "-") << ", SHA "
+                         << (plan[HashRow::SHA] ? plan[HashRow::SHA]->name : "-") << ", CRC "
+                         << (plan[HashRow::CRC] != nullptr));
             Watch watch;
             FilePassRunner runner(watch.Notify());
             ASSERT_TRUE(runner.Start(plan));
             watch.WaitForEnd(runner, plan);
             EXPECT_EQ(runner.Length(), size);
-            const std::string expected[] = {
-                HashBytes(true, plan.mdIndex, bytes.data(), bytes.size()),
-                HashBytes(false, plan.shaIndex, bytes.data(), bytes.size()), CrcText(bytes)};
-            for (FilePass pass : kAllPasses) {
+            for (HashRow pass : kAllPasses) {
                 if (!Planned(plan, pass))
                     continue;
-                EXPECT_EQ(runner.Result(pass), expected[static_cast<int>(pass)]);
+                // The CRC against the designed engine's own result.
+                EXPECT_EQ(runner.Result(pass),
+                          pass == HashRow::CRC
+                              ? CrcText(bytes)
+                              : HashBytes(*plan[pass], bytes.data(), bytes.size()));
                 EXPECT_EQ(runner.Done(pass), size);
             }
         }
@@ -116,7 +149,7 @@ TEST(FilePassRunner, EveryPlanGivesTheEnginesValuesForEverySize) {
 TEST(FilePassRunner, NotifiesAtEachProgressPointAndAtEachEnd) {
     TempDir dir;
     const std::string path = dir.WritePattern("f", 48 * kMiB);
-    const FilePassPlan plan = Plan(path, true, 0, true, 0, true);
+    const FilePassPlan plan = Plan(path, 0, 0, true);
     Watch watch;
     {
         FilePassRunner runner(watch.Notify());
@@ -135,12 +168,12 @@ TEST(FilePassRunner, WhatCannotBeOpenedGivesNoneForEveryPassWithoutBlocking) {
     for (const std::string& path :
          {dir.File("missing"), dir.Path(), fifo, std::string("/dev/zero")}) {
         SCOPED_TRACE(path);
-        const FilePassPlan plan = Plan(path, true, 0, true, 0, true);
+        const FilePassPlan plan = Plan(path, 0, 0, true);
         Watch watch;
         FilePassRunner runner(watch.Notify());
         ASSERT_TRUE(runner.Start(plan));
         watch.WaitForEnd(runner, plan);
-        for (FilePass pass : kAllPasses)
+        for (HashRow pass : kAllPasses)
             EXPECT_EQ(runner.Result(pass), "None");
     }
 }
@@ -167,7 +200,7 @@ TEST(FilePassRunner, AFileThatShrinksWhileReadGivesNoneForEveryPassStillReading)
         lock.unlock();
         countEnds();
     });
-    const FilePassPlan plan = Plan(path, true, 0, true, 0, true);
+    const FilePassPlan plan = Plan(path, 0, 0, true);
     ASSERT_TRUE(runner.Start(plan));
     {
         std::unique_lock lock(mutex);
@@ -177,7 +210,7 @@ TEST(FilePassRunner, AFileThatShrinksWhileReadGivesNoneForEveryPassStillReading)
     }
     changed.notify_all();
     watch.WaitForEnd(runner, plan);
-    for (FilePass pass : kAllPasses)
+    for (HashRow pass : kAllPasses)
         EXPECT_EQ(runner.Result(pass), "None");
 }
 
@@ -186,15 +219,15 @@ TEST(FilePassRunner, ACancelledPassLeavesTheReadAndTheOthersFinish) {
     // MD2 takes seconds over this; the others must not wait for it.
     const std::string path = dir.WritePattern("f", 24 * kMiB);
     const std::string bytes = Content(path);
-    const FilePassPlan plan = Plan(path, true, 2, true, 0, true);
+    const FilePassPlan plan = Plan(path, 2, 0, true);
     Watch watch;
     FilePassRunner runner(watch.Notify());
     ASSERT_TRUE(runner.Start(plan));
-    runner.Cancel(FilePass::MD);
+    runner.Cancel(HashRow::MD);
     watch.WaitForEnd(runner, plan);
-    EXPECT_EQ(runner.Result(FilePass::MD), "None");
-    EXPECT_EQ(runner.Result(FilePass::SHA), HashBytes(false, 0, bytes.data(), bytes.size()));
-    EXPECT_EQ(runner.Result(FilePass::CRC), CrcText(bytes));
+    EXPECT_EQ(runner.Result(HashRow::MD), "None");
+    EXPECT_EQ(runner.Result(HashRow::SHA), Hash(HashRow::SHA, 0, bytes));
+    EXPECT_EQ(runner.Result(HashRow::CRC), CrcText(bytes));
 }
 
 // The CRC-16 pass lags SHA-1 here: once the SHA-1 pass has had every slot
@@ -208,18 +241,18 @@ TEST(FilePassRunner, ALaggingPassCancelledMidPieceKeepsItsPieceUntilItLeaves) {
     const std::uint64_t ring = FilePassRunner::kPieceBytes * FilePassRunner::kSlots;
     const std::string path = dir.WritePattern("f", 3 * ring + 7);
     const std::string bytes = Content(path);
-    FilePassPlan plan = Plan(path, false, 0, true, 0, true);
-    plan.crcAlgorithm = 0;
+    FilePassPlan plan = Plan(path, -1, 0, false);
+    plan[HashRow::CRC] = &kCrc16;
     Watch watch;
     FilePassRunner runner(watch.Notify());
     ASSERT_TRUE(runner.Start(plan));
-    while (runner.Done(FilePass::SHA) < ring && !runner.Ended(FilePass::SHA))
+    while (runner.Done(HashRow::SHA) < ring && !runner.Ended(HashRow::SHA))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    runner.Cancel(FilePass::CRC);
+    runner.Cancel(HashRow::CRC);
     watch.WaitForEnd(runner, plan);
-    EXPECT_EQ(runner.Result(FilePass::CRC), "None");
-    EXPECT_EQ(runner.Result(FilePass::SHA), HashBytes(false, 0, bytes.data(), bytes.size()));
-    EXPECT_EQ(runner.Done(FilePass::SHA), bytes.size());
+    EXPECT_EQ(runner.Result(HashRow::CRC), "None");
+    EXPECT_EQ(runner.Result(HashRow::SHA), Hash(HashRow::SHA, 0, bytes));
+    EXPECT_EQ(runner.Done(HashRow::SHA), bytes.size());
 }
 
 // Bytes this process has read through read() so far (/proc/self/io).
@@ -249,11 +282,11 @@ bool OpenHere(const std::string& path) {
 TEST(FilePassRunner, ACancelledRunIssuesNoFurtherReads) {
     TempDir dir;
     const std::string path = dir.WritePattern("f", 64 * kMiB);
-    const FilePassPlan plan = Plan(path, true, 2, false, 0, false);
+    const FilePassPlan plan = Plan(path, 2, -1, false);
     const std::uint64_t start = BytesReadByThisProcess();
     auto runner = std::make_unique<FilePassRunner>([] {});
     ASSERT_TRUE(runner->Start(plan));
-    while (runner->Done(FilePass::MD) == 0)
+    while (runner->Done(HashRow::MD) == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(OpenHere(path));
     const std::uint64_t atCancel = BytesReadByThisProcess();

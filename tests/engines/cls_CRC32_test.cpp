@@ -1,7 +1,7 @@
 #include "engines/Crc32Kernels.h"
 #include "engines/cls_CRC32.h"
 #include "platform/CodePage.h"
-#include "support/RecordingProgress.h"
+#include "support/FileRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +145,8 @@ TEST(cls_CRC32, Tables) {
     }
 }
 
-// File pass: progress calls and result for sizes around the 32 MiB chunk.
+// The CRC pass of a file's run: its value and progress points for sizes
+// around the 32 MiB chunk, on the same kernel as the engine.
 constexpr std::uint64_t kChunk = 32ull << 20;
 
 TEST(cls_CRC32, FilePassChunksAndProgress) {
@@ -156,95 +157,49 @@ TEST(cls_CRC32, FilePassChunksAndProgress) {
         std::vector<std::string> boxes;
     };
     const Case cases[] = {
+        {0, true, {}},
         {1, true, {}},
         {kChunk - 1, true, {}},
-        {kChunk, true, {"box 2887.5", "pump"}},
-        {kChunk + 1, true, {"box 2887.5", "pump"}},
-        {2 * kChunk + 1, false, {"box 1443.75", "pump", "box 2887.5", "pump"}},
+        {kChunk, true, {"box 2887.5"}},
+        {kChunk + 1, true, {"box 2887.5"}},
+        {2 * kChunk + 1, false, {"box 1443.75", "box 2887.5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);
         std::string path = c.pattern ? dir.WritePattern("f", c.size) : dir.WriteSparse("f", c.size);
-        cls_CRC32 crc;
-        RecordingProgress progress;
-        std::string expected = Hex8(ReferenceCrc(c.size, c.pattern));
-        EXPECT_EQ(crc.GetCRC32Hash_File(path, progress, false), expected);
-        std::vector<std::string> calls = {"caption 计算CRC32", "clear", "repaint"};
+        const FileRunResult run = RunFile(path);
+        EXPECT_EQ(run[HashRow::CRC], Hex8(ReferenceCrc(c.size, c.pattern)));
+        std::vector<std::string> calls = {"began CRC32"};
         calls.insert(calls.end(), c.boxes.begin(), c.boxes.end());
-        calls.push_back("fill");
-        EXPECT_EQ(progress.calls, calls);
-        EXPECT_EQ(Hex8(static_cast<std::uint32_t>(crc.GetValue())), expected);
+        calls.push_back("end");
+        EXPECT_EQ(run.PassOf(HashRow::CRC), calls);
     }
 }
 
-TEST(cls_CRC32, FilePassEmptyFileAndLowerCase) {
+TEST(cls_CRC32, FilePassFailuresGiveNone) {
     TempDir dir;
-    cls_CRC32 crc;
-    RecordingProgress progress;
-    EXPECT_EQ(crc.GetCRC32Hash_File(dir.Write("empty", ""), progress, true), "00000000");
-    EXPECT_EQ(progress.calls,
-              (std::vector<std::string>{"caption 计算CRC32", "clear", "repaint", "fill"}));
-    EXPECT_EQ(crc.GetCRC32Hash_File(dir.Write("digits", "123456789"), progress, true), "cbf43926");
-    EXPECT_EQ(crc.GetCRC32Hash_File(dir.Write("digits", "123456789"), progress, false), "CBF43926");
-    // The pass works with whichever algorithm is selected.
-    crc.SetAlgorithm(0);
-    EXPECT_EQ(crc.GetCRC32Hash_File(dir.File("digits"), progress, false), "000031C3");
-    EXPECT_EQ(crc.GetValue(), 0x31C3);
-}
-
-TEST(cls_CRC32, FilePassFailuresLeaveTheBarEmpty) {
-    TempDir dir;
-    cls_CRC32 crc;
     for (const std::string& path : {dir.File("missing"), dir.Path()}) {
         SCOPED_TRACE(path);
-        RecordingProgress progress;
-        EXPECT_EQ(crc.GetCRC32Hash_File(path, progress, true), "None");
-        EXPECT_EQ(progress.calls,
-                  (std::vector<std::string>{"caption 计算CRC32", "clear", "repaint", "clear"}));
+        const FileRunResult run = RunFile(path);
+        EXPECT_EQ(run[HashRow::CRC], "None");
+        EXPECT_EQ(run.PassOf(HashRow::CRC), (std::vector<std::string>{"began CRC32", "end none"}));
     }
 }
 
-// Text typed while a file is read runs on the same engine between chunks; the
-// file's CRC must not pick up that text.
-class TypingProgress : public RecordingProgress {
-public:
-    explicit TypingProgress(cls_CRC32& crc) : m_crc(crc) {}
-    void Pump() override {
-        RecordingProgress::Pump();
-        m_crc.GetCRC32Hash_String(u"typed meanwhile", false);
-        m_crc.SetAlgorithm(0);
-    }
-
-private:
-    cls_CRC32& m_crc;
-};
-
-TEST(cls_CRC32, FilePassIsNotDisturbedByEventsRunningOnTheSameEngine) {
+// The text page's engine and the file pass share nothing: text hashed on the
+// engine while a file is read leaves the file's CRC as it is.
+TEST(cls_CRC32, FilePassIsNotDisturbedByTheEngine) {
     TempDir dir;
     std::string path = dir.WritePattern("f", 2 * kChunk + 5);
     cls_CRC32 crc;
-    TypingProgress progress(crc);
-    EXPECT_EQ(crc.GetCRC32Hash_File(path, progress, false),
-              Hex8(ReferenceCrc(2 * kChunk + 5, true)));
-    EXPECT_EQ(BoxesIn(progress.calls).size(), 2u);
-}
-
-TEST(cls_CRC32, FilePassOverAFileCutShortGivesNone) {
-    TempDir dir;
-    std::string path = dir.WriteSparse("shrinking", 3 * kChunk);
-    class Truncating : public RecordingProgress {
-    public:
-        explicit Truncating(std::string file) : m_file(std::move(file)) {}
-        void Pump() override {
-            RecordingProgress::Pump();
-            ASSERT_EQ(truncate(m_file.c_str(), 1), 0);
-        }
-        std::string m_file;
-    } progress(path);
-    cls_CRC32 crc;
-    EXPECT_EQ(crc.GetCRC32Hash_File(path, progress, false), "None");
-    EXPECT_EQ(progress.calls.back(), "clear");
-    EXPECT_EQ(progress.filledTo, 0);
+    ChangeDuringRead typing(path, kChunk, [&] {
+        crc.GetCRC32Hash_String(u"typed meanwhile", false);
+        crc.SetAlgorithm(0);
+    });
+    const FileRunResult run = RunFile(path);
+    EXPECT_TRUE(typing.Happened());
+    EXPECT_EQ(run[HashRow::CRC], Hex8(ReferenceCrc(2 * kChunk + 5, true)));
+    EXPECT_EQ(BoxesIn(run.PassOf(HashRow::CRC)).size(), 2u);
 }
 
 } // namespace

@@ -1,10 +1,8 @@
-// Files that change while a pass reads them. Each pass either gives the
-// digest of the file exactly as it was opened, or "None" with an empty bar;
-// never a crash, a hang or a digest of bytes that were never the file.
-#include "engines/cls_CRC32.h"
-#include "engines/mod_Hash.h"
+// Files that change while the window's run reads them. Every pass either
+// gives the digest of the file exactly as it was opened, or "None" and no
+// fill; never a crash, a hang or a digest of bytes that were never the file.
 #include "faults/Unprivileged.h"
-#include "support/RecordingProgress.h"
+#include "support/FileRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,43 +22,20 @@ namespace {
 // Past the first progress step of every pass (16 MiB for MD and SHA, 32 MiB
 // for CRC-32) with more left to read.
 constexpr std::uint64_t kFileBytes = 48ull << 20;
+// Where the read is when the file changes: past the digest passes' first step.
+constexpr std::uint64_t kChangeAt = 16ull << 20;
 
-// Calls `change` at the first Pump, that is after the first progress step,
-// while the pass is in the middle of the file.
-class ChangingProgress : public RecordingProgress {
-public:
-    explicit ChangingProgress(std::function<void()> change) : m_change(std::move(change)) {}
-    void Pump() override {
-        RecordingProgress::Pump();
-        if (m_change)
-            std::exchange(m_change, nullptr)();
-    }
-    bool Changed() const { return !m_change; }
+constexpr HashRow kRows[] = {HashRow::MD, HashRow::SHA, HashRow::CRC};
 
-private:
-    std::function<void()> m_change;
-};
-
-struct Pass {
-    const char* name;
-    std::function<std::string(const std::string& path, IProgressDisplay& progress)> run;
-};
-
-const Pass kPasses[] = {
-    {"MD5",
-     [](const std::string& path, IProgressDisplay& progress) {
-         return GetHash_File(path, true, 0, FileHashOptions{progress});
-     }},
-    {"SHA-256",
-     [](const std::string& path, IProgressDisplay& progress) {
-         return GetHash_File(path, false, 1, FileHashOptions{progress});
-     }},
-    {"CRC-32",
-     [](const std::string& path, IProgressDisplay& progress) {
-         cls_CRC32 crc;
-         return crc.GetCRC32Hash_File(path, progress, false);
-     }},
-};
+// The MD5, SHA-256 and CRC-32 of the file as the window's run gives them,
+// with the file changed by `change` when the read gets to kChangeAt.
+FileRunResult RunChanging(const std::string& path, const std::function<void()>& change,
+                          bool& changed) {
+    ChangeDuringRead during(path, kChangeAt, change);
+    FileRunResult run = RunFile(path, 0, 1);
+    changed = during.Happened();
+    return run;
+}
 
 void Append(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
@@ -74,11 +49,8 @@ class FileChangesWhileHashing : public ::testing::Test {
 protected:
     void SetUp() override { m_original = m_dir.WritePattern("original", kFileBytes); }
 
-    // The file's digest by this pass when nothing disturbs it.
-    std::string Undisturbed(const Pass& pass) {
-        RecordingProgress progress;
-        return pass.run(m_original, progress);
-    }
+    // The file's digests when nothing disturbs it.
+    FileRunResult Undisturbed() { return RunFile(m_original, 0, 1); }
 
     // A fresh copy of the original to change.
     std::string Copy(const std::string& name) {
@@ -116,81 +88,74 @@ TEST_F(FileChangesWhileHashing, EachPassGivesTheFileAsOpenedOrNone) {
         {"truncated to just short of its end",
          [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), kFileBytes - 1), 0); },
          Outcome::None},
-    };
-    for (const Pass& pass : kPasses) {
-        const std::string whole = Undisturbed(pass);
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(pass.name) + ", file " + row.name);
-            const std::string path = Copy("changing");
-            ChangingProgress progress([&] { row.change(path); });
-            const std::string result = pass.run(path, progress);
-            ASSERT_TRUE(progress.Changed()) << "the pass never reached its first step";
-            if (row.outcome == Outcome::AsOpened) {
-                EXPECT_EQ(result, whole);
-                EXPECT_EQ(progress.calls.back(), "fill");
-            } else {
-                EXPECT_EQ(result, "None");
-                EXPECT_EQ(progress.calls.back(), "clear");
-                EXPECT_EQ(progress.filledTo, 0);
-            }
-        }
-    }
-}
-
-// Read permission is checked when a file is opened; taking it away later
-// does not stop a pass that has the file open. Run without root, for whom
-// the mode would mean nothing.
-TEST_F(FileChangesWhileHashing, ReadPermissionTakenAwayMidwayKeepsTheOpenFile) {
-    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
-    for (const Pass& pass : kPasses) {
-        SCOPED_TRACE(pass.name);
-        const std::string whole = Undisturbed(pass);
-        const std::string path = Copy("locked");
-        ASSERT_EQ(::chown(path.c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
-        const std::string report = RunUnprivileged([&] {
-            std::string error;
-            ChangingProgress progress([&] {
-                if (::chmod(path.c_str(), 0) != 0 || ::access(path.c_str(), R_OK) == 0)
-                    error = "the file is still readable";
-            });
-            const std::string result = pass.run(path, progress);
-            if (!error.empty())
-                return error;
-            if (!progress.Changed())
-                return std::string("the pass never reached its first step");
-            return result == whole ? std::string() : "gave " + result + ", not " + whole;
-        });
-        EXPECT_EQ(report, "");
-    }
-}
-
-// Changed in place while being read, the file is neither its old nor its new
-// self when the pass ends: the bytes read before the change are old, those
-// after it new, and the digest of that mix matches no version of the file.
-TEST_F(FileChangesWhileHashing, ChangedInPlaceGivesNone) {
-    struct Row {
-        const char* name;
-        std::function<void(const std::string& path)> change;
-    };
-    const Row rows[] = {
+        {"cut to one byte",
+         [](const std::string& path) { ASSERT_EQ(::truncate(path.c_str(), 1), 0); }, Outcome::None},
+        // Changed in place, the file is neither its old nor its new self when
+        // the passes end: the bytes read before the change are old, those
+        // after it new, and the digest of that mix matches no version of it.
         {"rewritten at the same size",
          [](const std::string& path) {
              std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
              file.seekp(static_cast<std::streamoff>(kFileBytes - (4 << 20)));
              file << std::string(1 << 20, 'z');
-         }},
+         },
+         Outcome::None},
         {"truncated, then grown past its old size",
          [](const std::string& path) {
              ASSERT_EQ(::truncate(path.c_str(), 40 << 20), 0);
              Append(path, std::string(20 << 20, 'y'));
-         }},
+         },
+         Outcome::None},
     };
-    for (const Pass& pass : kPasses) {
-        for (const Row& row : rows) {
-            SCOPED_TRACE(std::string(pass.name) + ", file " + row.name);
-            const std::string path = Copy("changing");
-            ChangingProgress progress([&] { row.change(path); });
-            EXPECT_EQ(pass.run(path, progress), "None");
+    const FileRunResult whole = Undisturbed();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string("file ") + row.name);
+        const std::string path = Copy("changing");
+        bool changed = false;
+        const FileRunResult run = RunChanging(
+            path, [&] { row.change(path); }, changed);
+        ASSERT_TRUE(changed) << "the read never got to the change";
+        for (const HashRow pass : kRows) {
+            SCOPED_TRACE("row " + std::to_string(static_cast<int>(pass)));
+            if (row.outcome == Outcome::AsOpened) {
+                EXPECT_EQ(run[pass], whole[pass]);
+                EXPECT_EQ(run.PassOf(pass).back(), "end");
+            } else {
+                EXPECT_EQ(run[pass], "None");
+                EXPECT_EQ(run.PassOf(pass).back(), "end none");
+            }
         }
+        EXPECT_EQ(run.failure.kind == FileReadFailure::Kind::None,
+                  row.outcome == Outcome::AsOpened);
     }
+}
+
+// Read permission is checked when a file is opened; taking it away later
+// does not stop a run that has the file open. Run without root, for whom
+// the mode would mean nothing.
+TEST_F(FileChangesWhileHashing, ReadPermissionTakenAwayMidwayKeepsTheOpenFile) {
+    ASSERT_EQ(::chmod(m_dir.Path().c_str(), 0755), 0);
+    const FileRunResult whole = Undisturbed();
+    const std::string path = Copy("locked");
+    ASSERT_EQ(::chown(path.c_str(), UnprivilegedUid(), UnprivilegedGid()), 0);
+    const std::string report = RunUnprivileged([&] {
+        std::string error;
+        bool changed = false;
+        const FileRunResult run = RunChanging(
+            path,
+            [&] {
+                if (::chmod(path.c_str(), 0) != 0 || ::access(path.c_str(), R_OK) == 0)
+                    error = "the file is still readable";
+            },
+            changed);
+        if (!error.empty())
+            return error;
+        if (!changed)
+            return std::string("the read never got to the change");
+        for (const HashRow pass : kRows)
+            if (run[pass] != whole[pass])
+                return "gave " + run[pass] + ", not " + whole[pass];
+        return std::string();
+    });
+    EXPECT_EQ(report, "");
 }

@@ -3,7 +3,7 @@
 // let go, which it does within a moment. The pass waits for that, then
 // reads the file.
 #include "engines/mod_Hash.h"
-#include "support/RecordingProgress.h"
+#include "support/FileRun.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +47,8 @@ TEST(LeasedFile, IsReadOnceTheHolderLetsGo) {
         waitpid(holder, nullptr, 0);
         GTEST_SKIP() << "no write lease can be taken on " << dir.Path();
     }
-    RecordingProgress progress;
-    EXPECT_EQ(GetHash_File(path, true, 0, FileHashOptions{progress}),
-              HashBytes(true, 0, bytes.data(), bytes.size()));
+    EXPECT_EQ(RunFile(path)[HashRow::MD],
+              HashBytes(SelectDigest(HashRow::MD, 0), bytes.data(), bytes.size()));
     int status = 0;
     ASSERT_EQ(waitpid(holder, &status, 0), holder);
     ASSERT_TRUE(WIFEXITED(status));

@@ -1,16 +1,14 @@
 // Files whose size the kernel does not know: a /proc file says 0, a sysfs
 // attribute a page, whatever they hold. Each pass reads them to their end and
 // gives the digest of the bytes an ordinary read gives, as md5sum does.
-#include "engines/cls_CRC32.h"
 #include "engines/mod_Hash.h"
 #include "support/CrcText.h"
-#include "support/RecordingProgress.h"
+#include "support/FileRun.h"
 #include "support/SysfsAttribute.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -27,32 +25,16 @@ std::string Content(const std::string& path) {
 void ExpectEveryPassGivesTheBytesRead(const std::string& path) {
     const std::string bytes = Content(path);
     ASSERT_FALSE(bytes.empty());
-    struct Row {
-        const char* name;
-        std::string expected;
-        std::function<std::string(IProgressDisplay&)> run;
-    };
-    const Row rows[] = {
-        {"MD5", HashBytes(true, 0, bytes.data(), bytes.size()),
-         [&](IProgressDisplay& progress) {
-             return GetHash_File(path, true, 0, FileHashOptions{progress});
-         }},
-        {"SHA-1", HashBytes(false, 0, bytes.data(), bytes.size()),
-         [&](IProgressDisplay& progress) {
-             return GetHash_File(path, false, 0, FileHashOptions{progress});
-         }},
-        {"CRC-32", CrcText(bytes),
-         [&](IProgressDisplay& progress) {
-             cls_CRC32 crc;
-             return crc.GetCRC32Hash_File(path, progress, false);
-         }},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(path + ", " + row.name);
-        RecordingProgress progress;
-        EXPECT_EQ(row.run(progress), row.expected);
-        EXPECT_EQ(progress.calls.back(), "fill");
+    const FileRunResult run = RunFile(path);
+    const std::string expected[] = {
+        HashBytes(SelectDigest(HashRow::MD, 0), bytes.data(), bytes.size()),
+        HashBytes(SelectDigest(HashRow::SHA, 0), bytes.data(), bytes.size()), CrcText(bytes)};
+    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC}) {
+        SCOPED_TRACE(path + ", row " + std::to_string(static_cast<int>(row)));
+        EXPECT_EQ(run[row], expected[static_cast<std::size_t>(row)]);
+        EXPECT_EQ(run.PassOf(row).back(), "end");
     }
+    EXPECT_EQ(run.lengthRead, bytes.size());
 }
 
 } // namespace

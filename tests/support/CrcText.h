@@ -1,16 +1,14 @@
 #pragma once
+#include "engines/HexText.h"
 #include "engines/cls_CRC32.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
-// The CRC-32 of some bytes as the window shows it: eight upper-case digits.
+// The CRC-32 of some bytes as the window shows it: eight upper-case digits,
+// computed byte-wise-equal by the designed engine.
 inline std::string CrcText(const std::string& bytes) {
     cls_CRC32 crc;
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X",
-                  static_cast<unsigned>(crc.CalculateBytes(
-                      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
-    return text;
+    return CrcHex(static_cast<std::uint32_t>(
+        crc.CalculateBytes({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()})));
 }

@@ -25,8 +25,9 @@ inline TextDigestCache::Values ReferenceValues(const std::u16string& typed,
     const std::string ansi = ToCodePage(text, settings.codePage);
     const std::string bytes = settings.bUnicode ? ToUtf16Le(text) : ansi;
     TextDigestCache::Values values;
-    values.md = HashBytes(true, settings.mdIndex, bytes.data(), bytes.size());
-    values.sha = HashBytes(false, settings.shaIndex, bytes.data(), bytes.size());
+    values.md = HashBytes(SelectDigest(HashRow::MD, settings.mdIndex), bytes.data(), bytes.size());
+    values.sha =
+        HashBytes(SelectDigest(HashRow::SHA, settings.shaIndex), bytes.data(), bytes.size());
     const std::uint32_t reg = Crc32UpdateBytewise(
         0xFFFFFFFFu, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     char crc[9];

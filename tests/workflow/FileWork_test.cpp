@@ -5,7 +5,7 @@
 // which algorithm a row takes, and which verdict each row gets.
 #include "engines/mod_Hash.h"
 #include "faults/Unprivileged.h"
-#include "support/RecordingProgress.h"
+#include "support/RecordingEvents.h"
 #include "support/SysfsAttribute.h"
 #include "support/TempDir.h"
 #include "workflow/FileWork.h"
@@ -29,20 +29,34 @@
 
 namespace {
 
+std::string Digest(HashRow row, std::int32_t index, const std::string& bytes) {
+    return HashBytes(SelectDigest(row, index), bytes.data(), bytes.size());
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.rfind(prefix, 0) == 0;
+}
+
+std::size_t CountStarting(const std::vector<std::string>& calls, const std::string& prefix) {
+    return static_cast<std::size_t>(
+        std::count_if(calls.begin(), calls.end(),
+                      [&](const std::string& call) { return StartsWith(call, prefix); }));
+}
+
 class RecordingView : public IFileView {
 public:
     void ShowFilePage() override { calls.push_back("file page"); }
     void RepaintWindow() override { calls.push_back("repaint window"); }
-    std::string MDRowCaption() const override { return "MD5"; }
     void ShowFileResults(const FileResults& results) override {
         calls.push_back("results " + results.path);
         shown = results;
     }
-    void ShowDigest(bool bMD, const std::string& value) override {
-        calls.push_back(std::string(bMD ? "md " : "sha ") + value);
+    void ShowDigest(HashRow row, const std::string& value) override {
+        calls.push_back(std::string(row == HashRow::MD ? "md " : "sha ") + value);
     }
-    void ShowAlgorithm(bool bMD, std::int32_t index) override {
-        calls.push_back(std::string(bMD ? "md row " : "sha row ") + std::to_string(index));
+    void ShowAlgorithm(HashRow row, std::int32_t index) override {
+        calls.push_back(std::string(row == HashRow::MD ? "md row " : "sha row ") +
+                        std::to_string(index));
     }
     // Verdicts are kept apart from the other calls: the mark each row shows
     // now ("" for none), and how many times the rows were answered.
@@ -89,11 +103,11 @@ protected:
     TempDir dir;
     AppState state;
     RecordingView view;
-    RecordingProgress progress;
+    RecordingEvents events;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_woken = false;
-    FileWork work{state, view, progress, [this] { Wake(); }};
+    FileWork work{state, view, events, [this] { Wake(); }};
 };
 
 TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestWaitingFileFollows) {
@@ -109,9 +123,9 @@ TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestWaitingFileFollows) {
     RunToEnd();
     EXPECT_EQ(view.calls, (std::vector<std::string>{"repaint window", "results " + first,
                                                     "repaint window", "results " + third}));
-    EXPECT_EQ(view.shown.md, HashBytes(true, 0, "xyz", 3));
+    EXPECT_EQ(view.shown.md, Digest(HashRow::MD, 0, "xyz"));
     EXPECT_EQ(work.ShownFile(), third);
-    EXPECT_EQ(progress.calls.back(), "caption 完成");
+    EXPECT_EQ(events.calls.back(), "done");
 }
 
 TEST_F(FileWorkTest, CancelStopsTheRunAndDropsTheWaitingFile) {
@@ -122,8 +136,8 @@ TEST_F(FileWorkTest, CancelStopsTheRunAndDropsTheWaitingFile) {
     EXPECT_FALSE(work.Cancel());
     RunToEnd();
     EXPECT_EQ(view.calls, std::vector<std::string>{"repaint window"});
-    EXPECT_EQ(progress.calls.back(), "caption 已取消");
-    EXPECT_EQ(progress.filledTo, 0.0);
+    EXPECT_EQ(events.calls.back(), "cancelled");
+    EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(), "end"), 0);
     EXPECT_TRUE(work.ShownFile().empty());
 }
 
@@ -133,10 +147,9 @@ TEST_F(FileWorkTest, ARunWithoutValuesSaysWhyInsteadOfDone) {
     const std::string changing = dir.WriteSparse("changing", 512ULL << 20);
     ASSERT_TRUE(work.Submit(changing));
     bool written = false;
-    // Once the first box is drawn the file is open and being read.
+    // Once the first progress point is reported the file is open and being read.
     RunToEnd([&] {
-        if (written ||
-            std::find(progress.calls.begin(), progress.calls.end(), "pump") == progress.calls.end())
+        if (written || CountStarting(events.calls, "box ") == 0)
             return;
         const int fd = open(changing.c_str(), O_WRONLY | O_CLOEXEC);
         ASSERT_GE(fd, 0);
@@ -145,7 +158,7 @@ TEST_F(FileWorkTest, ARunWithoutValuesSaysWhyInsteadOfDone) {
         written = true;
     });
     ASSERT_TRUE(written);
-    EXPECT_EQ(progress.calls.back(), "failure changed");
+    EXPECT_EQ(events.calls.back(), "changed");
     EXPECT_EQ(view.shown.md, "None");
     EXPECT_EQ(view.shown.sha, "None");
     EXPECT_EQ(view.shown.crc, "None");
@@ -156,22 +169,22 @@ TEST_F(FileWorkTest, ARunWithoutValuesSaysWhyInsteadOfDone) {
     RunToEnd();
     ASSERT_EQ(unlink(gone.c_str()), 0);
     state.lngMDHashType = 1;
-    work.AlgorithmChosen(true);
+    work.AlgorithmChosen(HashRow::MD);
     RunToEnd();
     EXPECT_EQ(view.calls.back(), "md None");
-    EXPECT_EQ(progress.calls.back(), "failure unreadable " + std::to_string(ENOENT));
+    EXPECT_EQ(events.calls.back(), "unreadable " + std::to_string(ENOENT));
 
     // Root reads any file: the unreadable one is tried as "nobody".
     ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
     const std::string locked = dir.Write("locked", "abc");
     ASSERT_EQ(chmod(locked.c_str(), 0), 0);
     EXPECT_EQ(RunUnprivileged([&] {
-                  progress.calls.clear();
+                  events.calls.clear();
                   if (!work.Submit(locked))
                       return std::string("not submitted");
                   RunToEnd();
-                  if (progress.calls.back() != "failure unreadable " + std::to_string(EACCES))
-                      return "the run ended with " + progress.calls.back();
+                  if (events.calls.back() != "unreadable " + std::to_string(EACCES))
+                      return "the run ended with " + events.calls.back();
                   return view.shown.md == "None" ? std::string() : "MD " + view.shown.md;
               }),
               "");
@@ -192,17 +205,17 @@ TEST_F(FileWorkTest, AFileWithoutSizeShowsTheBytesRead) {
         ASSERT_TRUE(work.Submit(path));
         RunToEnd();
         EXPECT_EQ(view.shown.size, static_cast<std::int64_t>(content.size()));
-        EXPECT_EQ(view.shown.md, HashBytes(true, 0, content.data(), content.size()));
-        EXPECT_EQ(progress.calls.back(), "caption 完成");
+        EXPECT_EQ(view.shown.md, Digest(HashRow::MD, 0, content));
+        EXPECT_EQ(events.calls.back(), "done");
     }
 }
 
 // The digests of "abc", the content of the files below.
 const std::string kAbc = "abc";
-const std::string kMd5Abc = HashBytes(true, 0, "abc", 3);
-const std::string kSha1Abc = HashBytes(false, 0, "abc", 3);
-const std::string kSha256Abc = HashBytes(false, 1, "abc", 3);
-const std::string kSha512Abc = HashBytes(false, 3, "abc", 3);
+const std::string kMd5Abc = Digest(HashRow::MD, 0, kAbc);
+const std::string kSha1Abc = Digest(HashRow::SHA, 0, kAbc);
+const std::string kSha256Abc = Digest(HashRow::SHA, 1, kAbc);
+const std::string kSha512Abc = Digest(HashRow::SHA, 3, kAbc);
 constexpr char kCrcAbc[] = "352441C2";
 
 std::string Lower(std::string text) {
@@ -221,24 +234,16 @@ std::size_t Count(const std::vector<std::string>& calls, const std::string& call
     return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
 
-// The file work as the window drives it: the view's ShowAlgorithm changes the
-// setting, as the menu choice does.
+// The file work as the window drives it, with a view whose rows show what
+// they were last given.
 class VerifyTest : public FileWorkTest {
 protected:
     class SettingView : public RecordingView {
     public:
-        explicit SettingView(AppState& state) : m_state(state) {}
-        void ShowAlgorithm(bool bMD, std::int32_t index) override {
-            RecordingView::ShowAlgorithm(bMD, index);
-            (bMD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
+        void ShowDigest(HashRow row, const std::string& value) override {
+            RecordingView::ShowDigest(row, value);
+            (row == HashRow::MD ? shown.md : shown.sha) = value;
         }
-        void ShowDigest(bool bMD, const std::string& value) override {
-            RecordingView::ShowDigest(bMD, value);
-            (bMD ? shown.md : shown.sha) = value;
-        }
-
-    private:
-        AppState& m_state;
     };
 
     // A shown file of "abc", with whatever lists beside it.
@@ -248,7 +253,7 @@ protected:
         ASSERT_TRUE(verify.Submit(dir.Write("file.iso", kAbc)));
         RunVerifyToEnd();
         settingView.calls.clear();
-        progress.calls.clear();
+        events.calls.clear();
     }
     void RunVerifyToEnd() {
         for (int i = 0; verify.Busy() && i < 100'000; ++i) {
@@ -261,8 +266,8 @@ protected:
         ASSERT_FALSE(verify.Busy());
     }
 
-    SettingView settingView{state};
-    FileWork verify{state, settingView, progress, [this] { Wake(); }};
+    SettingView settingView;
+    FileWork verify{state, settingView, events, [this] { Wake(); }};
 };
 
 // Lists beside the file decide the rows' algorithms before the passes, and
@@ -341,7 +346,7 @@ TEST_F(VerifyTest, ListsBesideTheFileChooseTheRowsAndGiveVerdicts) {
         state.lngMDHashType = c.md;
         state.lngSHAHashType = c.sha;
         settingView.calls.clear();
-        progress.calls.clear();
+        events.calls.clear();
 
         ASSERT_TRUE(verify.Submit(file));
         // The row follows the list before the window is painted for the run.
@@ -351,10 +356,10 @@ TEST_F(VerifyTest, ListsBesideTheFileChooseTheRowsAndGiveVerdicts) {
         RunVerifyToEnd();
         EXPECT_EQ(state.lngMDHashType, c.mdAfter);
         EXPECT_EQ(state.lngSHAHashType, c.shaAfter);
-        EXPECT_EQ(settingView.shown.md, HashBytes(true, c.mdAfter, "abc", 3));
-        EXPECT_EQ(settingView.shown.sha, HashBytes(false, c.shaAfter, "abc", 3));
+        EXPECT_EQ(settingView.shown.md, Digest(HashRow::MD, c.mdAfter, kAbc));
+        EXPECT_EQ(settingView.shown.sha, Digest(HashRow::SHA, c.shaAfter, kAbc));
         // One read: no recomputation after the run.
-        EXPECT_EQ(Count(progress.calls, "caption 计算SHA"), 1u);
+        EXPECT_EQ(CountStarting(events.calls, "began SHA"), 1u);
         EXPECT_EQ(settingView.marks, c.marks);
     }
 }
@@ -389,9 +394,9 @@ TEST_F(VerifyTest, PastedDigestsAreCheckedAgainstTheirRow) {
          {"sha row 1", "sha ", "sha " + kSha256Abc},
          {"", "same as clipboard", ""}},
         {"a BSD line naming MD4",
-         "MD4 (file.iso) = " + Altered(HashBytes(true, 1, "abc", 3)),
+         "MD4 (file.iso) = " + Altered(Digest(HashRow::MD, 1, kAbc)),
          true,
-         {"md row 1", "md ", "md " + HashBytes(true, 1, "abc", 3)},
+         {"md row 1", "md ", "md " + Digest(HashRow::MD, 1, kAbc)},
          {"differs from clipboard", "", ""}},
     };
     for (const Case& c : cases) {
@@ -404,7 +409,7 @@ TEST_F(VerifyTest, PastedDigestsAreCheckedAgainstTheirRow) {
         RunVerifyToEnd();
         EXPECT_EQ(settingView.calls, c.calls);
         EXPECT_EQ(settingView.marks, c.marks);
-        EXPECT_EQ(Count(progress.calls, "fill"), c.recompute ? 1u : 0u);
+        EXPECT_EQ(Count(events.calls, "end"), c.recompute ? 1u : 0u);
     }
 
     // Nothing happens for text that is no digest, nor on the text page.
@@ -444,11 +449,11 @@ TEST_F(VerifyTest, MarksFollowTheValues) {
     EXPECT_EQ(settingView.marks, (std::array<std::string, 3>{"", "same as SHA256SUMS", ""}));
 
     state.lngSHAHashType = 3;
-    verify.AlgorithmChosen(false);
+    verify.AlgorithmChosen(HashRow::SHA);
     RunVerifyToEnd();
     EXPECT_EQ(settingView.marks[1], "differs from SHA512SUMS");
     state.lngSHAHashType = 2;
-    verify.AlgorithmChosen(false);
+    verify.AlgorithmChosen(HashRow::SHA);
     RunVerifyToEnd();
     EXPECT_EQ(settingView.marks[1], "");
 
@@ -456,7 +461,7 @@ TEST_F(VerifyTest, MarksFollowTheValues) {
     // its mark goes while it waits, then it goes back to the algorithm of its
     // value, and the value and its mark come back; no verdict on the paste.
     state.lngSHAHashType = 0;
-    verify.AlgorithmChosen(false);
+    verify.AlgorithmChosen(HashRow::SHA);
     RunVerifyToEnd();
     ASSERT_TRUE(verify.VerifyPasted(kSha1Abc));
     EXPECT_EQ(settingView.marks[1], "same as clipboard");

@@ -2,6 +2,7 @@
 
 #include "gui/toolkit/DisplayServer.h"
 #include "gui/toolkit/FormToolkit.h"
+#include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "settings/AppState.h"
@@ -73,7 +74,10 @@ void frm_Set::Save() {
 
     SetTopMost(m_mainWindow, m_state.bAlwaysOnTop);
     // Written (or removed) on every save, so a moved program is pointed at anew.
-    SetShellMenu(m_state.bAddMenu);
+    // The setting keeps the user's choice either way; an entry that could not
+    // be made is said, so the ticked box does not pass for one. Removing an
+    // entry that is not there fails quietly.
+    const bool entryMade = SetShellMenu(m_state.bAddMenu) || !m_state.bAddMenu;
 
     for (QLineEdit* field : m_resultFields) {
         // The error marker is never re-cased.
@@ -85,5 +89,7 @@ void frm_Set::Save() {
         if (recased != field->text())
             field->setText(recased);
     }
+    if (!entryMade)
+        UiSeams::Current().MessageBox(this, tr("无法添加到右键菜单"), tr("选项"));
     accept();
 }

@@ -1,31 +1,26 @@
 #include "gui/main/frm_Main.h"
 
 #include "Version.h"
-#include "engines/cls_CRC32.h"
-#include "engines/mod_Hash.h"
 #include "gui/dialogs/frm_About.h"
 #include "gui/dialogs/frm_Comp.h"
 #include "gui/dialogs/frm_Set.h"
+#include "gui/main/ProgressBand.h"
+#include "gui/main/TextPageValues.h"
+#include "gui/main/VerdictMarks.h"
 #include "gui/toolkit/ButtonKeys.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ProgressBar.h"
-#include "gui/toolkit/ReadFailureText.h"
 #include "gui/toolkit/ResultField.h"
 #include "gui/toolkit/TextInputBox.h"
 #include "gui/toolkit/UiSeams.h"
-#include "gui/toolkit/VerdictMark.h"
 #include "gui/toolkit/WorkerWakeUp.h"
 #include "gui/toolkit/mod_Dialog.h"
 #include "gui/toolkit/mod_DragFile.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
-#include "platform/CodePage.h"
-#include "platform/mod_Main.h"
 #include "settings/mod_Config.h"
-#include "settings/mod_Reg.h"
 #include "workflow/FileWork.h"
 #include "workflow/ResultReport.h"
-#include "workflow/TextDigestCache.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,6 +37,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSessionManager>
+#include <QShortcut>
 #include <QTextDocument>
 #include <QTextEdit>
 
@@ -63,8 +59,10 @@ template <typename Count> int PluralCount(Count count) {
     return static_cast<int>(std::clamp<Count>(count, 0, std::numeric_limits<int>::max()));
 }
 
-const char* const kMDNames[] = {"MD5", "MD4", "MD2"};
-const char* const kSHANames[] = {"SHA1", "SHA256", "SHA384", "SHA512"};
+QString NameOf(const DigestAlgorithm& algorithm) {
+    return QString::fromLatin1(algorithm.name.data(),
+                               static_cast<qsizetype>(algorithm.name.size()));
+}
 
 } // namespace
 
@@ -72,11 +70,10 @@ frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidg
     : QWidget(parent), m_iniPath(iniPath) {
     m_runDialog = [](QDialog& dialog) { dialog.exec(); };
     m_wake = new WorkerWakeUp(this);
-    m_fileWork = std::make_unique<FileWork>(m_state, static_cast<IFileView&>(*this),
-                                            static_cast<IProgressDisplay&>(*this),
+    CreateControls();
+    m_fileWork = std::make_unique<FileWork>(m_state, static_cast<IFileView&>(*this), *m_band,
                                             [wake = m_wake] { wake->Wake(); });
     connect(m_wake, &WorkerWakeUp::woken, this, [this] { m_fileWork->Advance(); });
-    CreateControls();
 
     // Start-up sequence. Each step stands on its own: none of them depends on
     // an earlier one having worked.
@@ -86,7 +83,19 @@ frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidg
     InitSet();
     ApplyFormFont();
 
+    // Esc stops a file computation under way; Ctrl+V where no box takes
+    // text checks the clipboard's digest against the file's values. A box
+    // that takes text claims Ctrl+V for itself first.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    stop->setObjectName(QStringLiteral("Stop"));
+    connect(stop, &QShortcut::activated, this, [this] { CancelFileWork(); });
+    auto* verify = new QShortcut(QKeySequence::Paste, this);
+    verify->setObjectName(QStringLiteral("PasteToVerify"));
+    connect(verify, &QShortcut::activated, this, [this] { PasteToVerify(); });
+    // The key filter: F4 with a modifier is swallowed wherever the program
+    // receives it in this window, before any control or shortcut sees it.
     qApp->installEventFilter(this);
+
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { EndSession(); });
 }
@@ -124,15 +133,14 @@ void frm_Main::CreateResultArea() {
     const double rowTop[] = {210, 570, 930};
     const double frameWidth[] = {735, 735, 975};
     const double labelWidth[] = {315, 390, 495};
-    const char* const rowName[] = {"MD5", "SHA1", "CRC32"};
+    const QString rowName[] = {QStringLiteral("MD5"), QStringLiteral("SHA1"),
+                               NameOf(SelectDigest(HashRow::CRC, 0))};
     for (int i = 0; i < 3; ++i) {
-        fraMain[i] =
-            Place(new QGroupBox(fraHash), ArrayName("fraMain", i), QString::fromLatin1(rowName[i]),
-                  TwipsRect(120, rowTop[i], frameWidth[i], 375));
+        fraMain[i] = Place(new QGroupBox(fraHash), ArrayName("fraMain", i), rowName[i],
+                           TwipsRect(120, rowTop[i], frameWidth[i], 375));
         fraMain[i]->setFont(i == 2 ? SimSun9() : QApplication::font());
-        lblMain[i] =
-            Place(new QLabel(QString::fromLatin1(rowName[i]), fraMain[i]), ArrayName("lblMain", i),
-                  QString::fromLatin1(rowName[i]), TwipsRect(120, 120, labelWidth[i], 195));
+        lblMain[i] = Place(new QLabel(rowName[i], fraMain[i]), ArrayName("lblMain", i), rowName[i],
+                           TwipsRect(120, 120, labelWidth[i], 195));
         lblMain[i]->setFont(Tahoma825());
     }
 
@@ -160,6 +168,7 @@ void frm_Main::CreateResultArea() {
     txtMd5 = fields[0];
     txtSha1 = fields[1];
     txtCrc32 = fields[2];
+    m_verdictMarks = std::make_unique<VerdictMarks>(fields);
 }
 
 void frm_Main::CreateFilePage() {
@@ -221,25 +230,13 @@ void frm_Main::CreateTextPage() {
         option->setFont(Tahoma825());
     optChar[0]->setChecked(true);
 
-    // Each change reaches the cache as it happens; the change event that
-    // follows it (textChanged) shows the values.
-    m_textCache = std::make_unique<TextDigestCache>();
-    connect(txtString, &TextInputBox::Edited, this,
-            [this](int position, int removed, const QString& added) {
-                m_textCache->Replace(
-                    static_cast<std::size_t>(position), static_cast<std::size_t>(removed),
-                    std::u16string_view(reinterpret_cast<const char16_t*>(added.utf16()),
-                                        static_cast<std::size_t>(added.size())));
-            });
+    m_textValues = std::make_unique<TextPageValues>(txtString);
 }
 
 void frm_Main::CreateBottomBand() {
-    picProgress = Place(new ProgressBar(this), QStringLiteral("picProgress"), tr("进度"),
-                        TwipsRect(60, 3233, 5775, 195));
-    picProgress->setFont(QApplication::font());
-    lblProgress = Place(new QLabel(tr("完成"), this), QStringLiteral("lblProgress"), tr("完成"),
-                        TwipsRect(5940, 3240, 360, 180));
-    lblProgress->setFont(QApplication::font());
+    m_band = new ProgressBand(this);
+    picProgress = m_band->Bar();
+    lblProgress = m_band->Status();
 
     struct ButtonDesign {
         QPushButton** control;
@@ -266,20 +263,21 @@ void frm_Main::CreateBottomBand() {
 }
 
 void frm_Main::CreateMenus() {
-    mnuMDHash = new QMenu(QStringLiteral("MDHash"), this);
-    mnuMDHash->setObjectName(QStringLiteral("mnuMDHash"));
-    for (int i = 0; i < 3; ++i) {
-        mnuMDType[i] = mnuMDHash->addAction(QString::fromLatin1(kMDNames[i]));
-        mnuMDType[i]->setObjectName(ArrayName("mnuMDType", i));
-        mnuMDType[i]->setCheckable(true);
-    }
-    mnuSHAHash = new QMenu(QStringLiteral("SHAHash"), this);
-    mnuSHAHash->setObjectName(QStringLiteral("mnuSHAHash"));
-    for (int i = 0; i < 4; ++i) {
-        mnuSHAType[i] = mnuSHAHash->addAction(QString::fromLatin1(kSHANames[i]));
-        mnuSHAType[i]->setObjectName(ArrayName("mnuSHAType", i));
-        mnuSHAType[i]->setCheckable(true);
-    }
+    // One item per algorithm of the row, as the digest table lists them.
+    const auto makeMenu = [this](const char* name, const char* itemName, HashRow row,
+                                 std::vector<QAction*>& items) {
+        QMenu* menu = new QMenu(QString::fromLatin1(name), this);
+        menu->setObjectName(QStringLiteral("mnu") + QString::fromLatin1(name));
+        for (const DigestAlgorithm* algorithm : RowAlgorithms(row)) {
+            QAction* item = menu->addAction(NameOf(*algorithm));
+            item->setObjectName(ArrayName(itemName, static_cast<int>(items.size())));
+            item->setCheckable(true);
+            items.push_back(item);
+        }
+        return menu;
+    };
+    mnuMDHash = makeMenu("MDHash", "mnuMDType", HashRow::MD, mnuMDType);
+    mnuSHAHash = makeMenu("SHAHash", "mnuSHAType", HashRow::SHA, mnuSHAType);
 }
 
 void frm_Main::SetTabOrder() {
@@ -318,17 +316,19 @@ void frm_Main::ConnectHandlers() {
             [this] { mnuMDHash->popup(ButtonKeys::MenuPlace(cmdMDType)); });
     connect(cmdSHAType, &QPushButton::clicked, this,
             [this] { mnuSHAHash->popup(ButtonKeys::MenuPlace(cmdSHAType)); });
-    for (int i = 0; i < 3; ++i)
-        connect(mnuMDType[i], &QAction::triggered, this, [this, i] { ChooseAlgorithm(true, i); });
-    for (int i = 0; i < 4; ++i)
-        connect(mnuSHAType[i], &QAction::triggered, this, [this, i] { ChooseAlgorithm(false, i); });
+    for (std::size_t i = 0; i < mnuMDType.size(); ++i)
+        connect(mnuMDType[i], &QAction::triggered, this,
+                [this, i] { ChooseAlgorithm(HashRow::MD, static_cast<int>(i)); });
+    for (std::size_t i = 0; i < mnuSHAType.size(); ++i)
+        connect(mnuSHAType[i], &QAction::triggered, this,
+                [this, i] { ChooseAlgorithm(HashRow::SHA, static_cast<int>(i)); });
 }
 
 // -------------------------------------------------------- start and stop --
 
 void frm_Main::InitSet() {
-    objCRC = std::make_unique<cls_CRC32>();
-    objCRC->SetAlgorithm(1);
+    // The CRC engine of the design is made when first used: the text page
+    // and the file passes compute the CRC-32 as a row of the digest table.
 
     setWindowTitle(QStringLiteral("%1 %2.%3.%4")
                        .arg(QStringLiteral(QUORBIX_TITLE))
@@ -354,8 +354,8 @@ void frm_Main::InitSet() {
         lblMain[i]->move(TwipsToPixels(left), lblMain[i]->y());
     }
 
-    ShowAlgorithm(true);
-    ShowAlgorithm(false);
+    ShowAlgorithm(HashRow::MD, m_state.lngMDHashType);
+    ShowAlgorithm(HashRow::SHA, m_state.lngSHAHashType);
 
     HookWindow(this, [this](const std::string& path) { ShellCalcFileHash(path); });
     SetTopMost(this, m_state.bAlwaysOnTop);
@@ -414,43 +414,24 @@ void frm_Main::closeEvent(QCloseEvent* event) {
     // From here on nothing writes to the window: the workers are told to
     // stop and nothing they did is shown any more.
     m_bClosed = true;
+    m_band->Detach();
     m_fileWork->Shutdown();
     SaveSettings(m_state, m_iniPath, &m_bSettingsOwnerRefused);
     UnhookWindow(this);
-    objCRC.reset();
     event->accept();
 }
 
 bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
-        // Esc anywhere in the window stops a file computation under way.
-        if (key->key() == Qt::Key_Escape && event->type() == QEvent::KeyPress &&
-            key->modifiers() == Qt::NoModifier && m_state.bBusy) {
-            auto* control = qobject_cast<QWidget*>(watched);
-            if (control && control->window() == this && CancelFileWork()) {
-                key->accept();
-                return true;
-            }
-        }
-        // Ctrl+V where no box takes text checks the clipboard's digest
-        // against the file's values.
-        if (event->type() == QEvent::KeyPress && key->matches(QKeySequence::Paste)) {
-            auto* control = qobject_cast<QWidget*>(watched);
-            if (control && control->window() == this && PasteToVerify()) {
-                key->accept();
-                return true;
-            }
-        }
         const Qt::KeyboardModifiers held =
             Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        if (key->key() == Qt::Key_F4 && (key->modifiers() & held)) {
-            auto* control = qobject_cast<QWidget*>(watched);
-            if (control && control->window() == this) {
-                // Accepted so that no shortcut takes it either.
-                key->accept();
-                return true;
-            }
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (key->key() == Qt::Key_F4 && (key->modifiers() & held) && control &&
+            control->window() == this) {
+            // Accepted so that no shortcut takes it either.
+            key->accept();
+            return true;
         }
     }
     return QWidget::eventFilter(watched, event);
@@ -494,28 +475,10 @@ void frm_Main::SwitchPage() {
     m_state.bStrMode = true;
 }
 
-std::u16string frm_Main::CurrentText() const {
-    // The raw text keeps no-break spaces as typed; the cache holds every
-    // line break as a line feed.
-    return txtString->document()->toRawText().toStdU16String();
-}
-
 void frm_Main::CalcString() {
     ++m_textHashRuns;
-    // The cache has seen every change of the box; should it ever have lost
-    // step, it takes the whole text again.
-    const auto length = static_cast<std::size_t>(txtString->document()->characterCount() - 1);
-    if (m_textCache->Size() != length)
-        m_textCache->Assign(CurrentText());
-    const TextDigestCache::Values& values = m_textCache->Compute(
-        {ActiveCodePage(), m_state.bUnicodeText, m_state.lngMDHashType, m_state.lngSHAHashType});
-    // "计算字符串哈希 [3字节,3字]": each count in its own words, so that each
-    // can take the plural form the language gives it.
-    ShowCaption(fraCalcText, tr("计算字符串哈希 [%1,%2]")
-                                 .arg(tr("%1字节", nullptr, PluralCount(values.ansiBytes))
-                                          .arg(static_cast<qulonglong>(values.ansiBytes)),
-                                      tr("%1字", nullptr, PluralCount(values.units))
-                                          .arg(static_cast<qulonglong>(values.units))));
+    const TextDigestCache::Values& values = m_textValues->Compute(m_state);
+    ShowCaption(fraCalcText, TextPageValues::Caption(values));
     txtMd5->ShowValue(InCase(values.md, m_state.bLowerHash));
     txtSha1->ShowValue(InCase(values.sha, m_state.bLowerHash));
     txtCrc32->ShowValue(InCase(values.crc, m_state.bLowerHash));
@@ -539,34 +502,28 @@ void frm_Main::cmdClear_Click() {
 
 // --------------------------------------------------------- algorithm menus --
 
-void frm_Main::ShowAlgorithm(bool bMD) {
-    if (bMD) {
-        for (QAction* item : mnuMDType)
-            item->setChecked(false);
-        mnuMDType[m_state.lngMDHashType]->setChecked(true);
-        SetAutoSizeCaption(lblMain[0], mnuMDType[m_state.lngMDHashType]->text());
-    } else {
-        for (QAction* item : mnuSHAType)
-            item->setChecked(false);
-        mnuSHAType[m_state.lngSHAHashType]->setChecked(true);
-        SetAutoSizeCaption(lblMain[1], mnuSHAType[m_state.lngSHAHashType]->text());
-    }
+void frm_Main::ShowAlgorithm(HashRow row, std::int32_t index) {
+    std::vector<QAction*>& items = row == HashRow::MD ? mnuMDType : mnuSHAType;
+    const auto chosen = static_cast<std::size_t>(SelectDigest(row, index).index);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i]->setChecked(i == chosen);
     // The row name starts at its designed left unless that would cut it.
-    QLabel* const row = lblMain[bMD ? 0 : 1];
-    row->move(TwipsToPixels(120), row->y());
-    KeepInside(row);
+    QLabel* const label = lblMain[row == HashRow::MD ? 0 : 1];
+    SetAutoSizeCaption(label, items[chosen]->text());
+    label->move(TwipsToPixels(120), label->y());
+    KeepInside(label);
 }
 
-void frm_Main::ChooseAlgorithm(bool bMD, int index) {
-    (bMD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
-    ShowAlgorithm(bMD);
+void frm_Main::ChooseAlgorithm(HashRow row, int index) {
+    (row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
+    ShowAlgorithm(row, index);
     if (m_state.bStrMode) {
         CalcString();
         return;
     }
     // With a file shown, that one digest is computed again; while a file
     // computation runs, when it ends.
-    m_fileWork->AlgorithmChosen(bMD);
+    m_fileWork->AlgorithmChosen(row);
 }
 
 // ------------------------------------------------------- file computations --
@@ -587,10 +544,6 @@ void frm_Main::ShowFilePage() {
 
 void frm_Main::RepaintWindow() {
     repaint();
-}
-
-std::string frm_Main::MDRowCaption() const {
-    return lblMain[0]->text().toStdString();
 }
 
 void frm_Main::ShowFileResults(const FileResults& results) {
@@ -615,13 +568,9 @@ QString frm_Main::SizeText() const {
         .arg(static_cast<qlonglong>(*m_fileSize));
 }
 
-void frm_Main::ShowDigest(bool bMD, const std::string& value) {
-    (bMD ? txtMd5 : txtSha1)->ShowValue(InCase(value, m_state.bLowerHash));
-}
-
-void frm_Main::ShowAlgorithm(bool bMD, std::int32_t index) {
-    (bMD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
-    ShowAlgorithm(bMD);
+void frm_Main::ShowDigest(HashRow row, const std::string& value) {
+    ResultField* const field[] = {txtMd5, txtSha1, txtCrc32};
+    field[static_cast<std::size_t>(row)]->ShowValue(InCase(value, m_state.bLowerHash));
 }
 
 // ------------------------------------------------ verifying without typing --
@@ -641,30 +590,8 @@ bool TakesText(const QWidget* control) {
 
 } // namespace
 
-VerdictMark& frm_Main::Mark(HashRow row) {
-    const auto i = static_cast<std::size_t>(row);
-    if (!m_verdictMarks[i]) {
-        ResultField* const field[] = {txtMd5, txtSha1, txtCrc32};
-        m_verdictMarks[i] = new VerdictMark(field[i]);
-    }
-    return *m_verdictMarks[i];
-}
-
 void frm_Main::ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) {
-    if (!verdict) {
-        if (m_verdictMarks[static_cast<std::size_t>(row)])
-            Mark(row).Clear();
-        return;
-    }
-    // "与 SHA256SUMS 一致": the list's name as it stands in the folder.
-    QString words;
-    if (verdict->listName.empty()) {
-        words = verdict->match ? tr("与剪贴板一致") : tr("与剪贴板不一致");
-    } else {
-        const QString list = QFile::decodeName(QByteArray::fromStdString(verdict->listName));
-        words = (verdict->match ? tr("与 %1 一致") : tr("与 %1 不一致")).arg(list);
-    }
-    Mark(row).Show(verdict->match, words, verdict->disputed ? tr("清单中另有不同的值") : QString());
+    m_verdictMarks->Show(row, verdict);
 }
 
 bool frm_Main::PasteToVerify() {
@@ -726,94 +653,8 @@ void frm_Main::cmdAbout_Click() {
     m_runDialog(dialog);
 }
 
-// ------------------------------------------------------- progress display --
+// ------------------------------------------------------------------ tests --
 
-QString frm_Main::StatusText(const std::string& utf8Caption) {
-    // The engines speak the design's words; they are put into the user's
-    // language here, at the edge of the core.
-    QString caption = QString::fromStdString(utf8Caption);
-    const QString computing = QStringLiteral("计算");
-    if (caption == QStringLiteral("完成"))
-        return tr("完成");
-    if (caption == QStringLiteral("已取消"))
-        return tr("已取消");
-    if (caption.startsWith(computing))
-        return tr("计算%1").arg(caption.mid(computing.size()));
-    return caption;
-}
-
-// The tap sees each call once the window has made it, so what it does there
-// (close the window, say) comes after the call, as an event would.
-
-void frm_Main::SetCaption(const std::string& utf8Caption) {
-    if (m_bClosed)
-        return;
-    ShowStatus(StatusText(utf8Caption));
-    // A pass's caption ("计算...") says a run goes on; "完成" and "已取消" end it.
-    picProgress->SetRunning(utf8Caption.starts_with("计算"), lblProgress->text());
-    if (m_tap)
-        m_tap->SetCaption(utf8Caption);
-}
-
-void frm_Main::SetFailureCaption(const FileReadFailure& failure) {
-    if (m_bClosed)
-        return;
-    ShowStatus(ReadFailureText::Caption(failure));
-    picProgress->SetRunning(false);
-    if (m_tap)
-        m_tap->SetFailureCaption(failure);
-}
-
-void frm_Main::ShowStatus(const QString& status) {
-    SetAutoSizeCaption(lblProgress, status);
-    // A status wider than the room right of the bar moves left rather than
-    // being cut at the window's edge.
-    lblProgress->move(TwipsToPixels(5940), lblProgress->y());
-    KeepInside(lblProgress);
-}
-
-void frm_Main::Clear() {
-    if (m_bClosed)
-        return;
-    picProgress->ClearBar();
-    if (m_tap)
-        m_tap->Clear();
-}
-
-void frm_Main::Repaint() {
-    if (m_bClosed)
-        return;
-    picProgress->repaint();
-    if (m_tap)
-        m_tap->Repaint();
-}
-
-void frm_Main::DrawBox(double xTwips) {
-    if (m_bClosed)
-        return;
-    picProgress->DrawBox(xTwips);
-    if (m_tap)
-        m_tap->DrawBox(xTwips);
-}
-
-void frm_Main::FillProgress() {
-    if (m_bClosed)
-        return;
-    picProgress->FillBar();
-    if (m_tap)
-        m_tap->FillProgress();
-}
-
-double frm_Main::BarWidth() const {
-    return picProgress->BarWidthTwips();
-}
-
-void frm_Main::Pump() {
-    // The window is in its event loop while the passes run on workers, so
-    // events need no letting through here; the tap still sees the points
-    // where the design lets them run.
-    if (m_bClosed)
-        return;
-    if (m_tap)
-        m_tap->Pump();
+void frm_Main::SetProgressTap(IProgressTap* tap) {
+    m_band->SetTap(tap);
 }

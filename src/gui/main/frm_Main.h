@@ -1,5 +1,4 @@
 #pragma once
-#include "engines/IProgressDisplay.h"
 #include "settings/AppState.h"
 #include "workflow/IFileView.h"
 
@@ -11,9 +10,11 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-class cls_CRC32;
 class FileWork;
+class IProgressTap;
+class ProgressBand;
 class ProgressBar;
 class QAction;
 class QDialog;
@@ -24,15 +25,15 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class ResultField;
-class TextDigestCache;
+class TextPageValues;
 class TextInputBox;
-class VerdictMark;
+class VerdictMarks;
 class WorkerWakeUp;
 
 // The program's one long-lived window: three result rows, a file page and a
-// text page, the progress band and the button row. It is also the progress
-// display that the hash engines draw on.
-class frm_Main : public QWidget, private IProgressDisplay, private IFileView {
+// text page, the progress band and the button row. The file runs report to
+// its progress band; it shows what the file work tells it.
+class frm_Main : public QWidget, private IFileView {
     Q_OBJECT
 public:
     // The start-up sequence up to the font change: the file the command line
@@ -69,8 +70,9 @@ public:
     // How a modal dialog is run; exec() unless a test replaces it.
     using DialogRunner = std::function<void(QDialog&)>;
     void SetDialogRunner(DialogRunner runner) { m_runDialog = std::move(runner); }
-    // Every progress call of the engines is also handed to the tap (tests).
-    void SetProgressTap(IProgressDisplay* tap) { m_tap = tap; }
+    // Every call the progress band makes on screen is also handed to the
+    // tap (tests).
+    void SetProgressTap(IProgressTap* tap);
     // How many times the text hashing has run.
     int TextHashRuns() const { return m_textHashRuns; }
 
@@ -97,31 +99,27 @@ private:
     void SwitchPage();
     void ShowPage(QGroupBox* front, QGroupBox* back);
     void CalcString();
-    std::u16string CurrentText() const;
     void optChar_Click(int index);
     void cmdPaste_Click();
     void cmdClear_Click();
 
     // Algorithm menus.
-    void ChooseAlgorithm(bool bMD, int index);
-    void ShowAlgorithm(bool bMD);
+    void ChooseAlgorithm(HashRow row, int index);
 
     // File computations, run by m_fileWork; the window shows what it is told.
     void ShowFilePage() override;
     void RepaintWindow() override;
-    std::string MDRowCaption() const override;
     void ShowFileResults(const FileResults& results) override;
-    void ShowDigest(bool bMD, const std::string& value) override;
-    void ShowAlgorithm(bool bMD, std::int32_t index) override;
+    void ShowDigest(HashRow row, const std::string& value) override;
+    // Also the menus' own: the row's label and check mark.
+    void ShowAlgorithm(HashRow row, std::int32_t index) override;
     void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override;
     void ClearFileFields();
     // The shown file's size as the file page and the report give it:
     // "[500字节]", "[None字节]" when unknown; empty while no file is shown.
     QString SizeText() const;
 
-    // Verifying without typing: the verdict marks of the three value fields,
-    // and Ctrl+V on the file page.
-    VerdictMark& Mark(HashRow row);
+    // Verifying without typing: Ctrl+V on the file page.
     bool PasteToVerify();
 
     // Button row and result actions.
@@ -132,29 +130,14 @@ private:
     void cmdSet_Click();
     void cmdAbout_Click();
 
-    // The progress display over picProgress and lblProgress.
-    static QString StatusText(const std::string& utf8Caption);
-    void SetCaption(const std::string& utf8Caption) override;
-    void SetFailureCaption(const FileReadFailure& failure) override;
-    void ShowStatus(const QString& status);
-    void Clear() override;
-    void Repaint() override;
-    void DrawBox(double xTwips) override;
-    void FillProgress() override;
-    double BarWidth() const override;
-    void Pump() override;
-
 private:
     AppState m_state;
     std::string m_iniPath;
     std::string strCmdFile;
-    // The window's CRC engine; the text page takes its CRC-32 from its cache
-    // and the file passes have engines of their own.
-    std::unique_ptr<cls_CRC32> objCRC;
     // The size of the file shown on the file page; none since it came forward.
     std::optional<std::int64_t> m_fileSize;
-    // The text page's text and values, following each change of txtString.
-    std::unique_ptr<TextDigestCache> m_textCache;
+    // The text page's values, following each change of txtString.
+    std::unique_ptr<TextPageValues> m_textValues;
 
     // Controls.
     QGroupBox* fraHash = nullptr;
@@ -175,6 +158,7 @@ private:
     QPushButton* cmdClear = nullptr;
     QPushButton* cmdPaste = nullptr;
     std::array<QRadioButton*, 2> optChar{};
+    ProgressBand* m_band = nullptr;
     ProgressBar* picProgress = nullptr;
     QLabel* lblProgress = nullptr;
     QPushButton* cmdOpen = nullptr;
@@ -185,10 +169,11 @@ private:
     QPushButton* cmdAbout = nullptr;
     QMenu* mnuMDHash = nullptr;
     QMenu* mnuSHAHash = nullptr;
-    std::array<QAction*, 3> mnuMDType{};
-    std::array<QAction*, 4> mnuSHAType{};
-    // Made when a row first gets a verdict; children of their fields.
-    std::array<VerdictMark*, 3> m_verdictMarks{};
+    // One item per algorithm of the row, in the table's order.
+    std::vector<QAction*> mnuMDType;
+    std::vector<QAction*> mnuSHAType;
+    // The verdict marks of the three value fields.
+    std::unique_ptr<VerdictMarks> m_verdictMarks;
 
     // Wakes the GUI thread when a worker has got further; the file work
     // then shows it. Declared before the file work, which goes first.
@@ -199,7 +184,6 @@ private:
     bool m_bSettingsOwnerRefused = false;
     bool m_bSessionEnding = false;
     bool m_bPlaced = false;
-    IProgressDisplay* m_tap = nullptr;
     DialogRunner m_runDialog;
     int m_textHashRuns = 0;
 };

@@ -155,6 +155,27 @@ TEST_F(OptionsDialogTest, SaveWithoutChangeWritesTheEntryAgain) {
     EXPECT_TRUE(std::filesystem::exists(home.Launcher()));
 }
 
+// An entry that cannot be made is said, so the ticked box does not pass for
+// one; the choice is kept all the same, as designed. Removing an entry that
+// is not there says nothing.
+TEST_F(OptionsDialogTest, AnEntryThatCannotBeMadeIsSaid) {
+    dialog_tests::RecordingSeams seams;
+    const ScopedHome nowhere("not/a/home"); // no absolute folder to write into
+    Open();
+    Box("chkAddMenu")->setChecked(true);
+    Save();
+    EXPECT_TRUE(state.bAddMenu);
+    EXPECT_EQ(dialog->result(), QDialog::Accepted);
+    ASSERT_EQ(seams.messages.size(), 1u);
+    EXPECT_EQ(seams.messages[0].text, QStringLiteral("无法添加到右键菜单"));
+
+    Open();
+    Box("chkAddMenu")->setChecked(false);
+    Save();
+    EXPECT_FALSE(state.bAddMenu);
+    EXPECT_EQ(seams.messages.size(), 1u);
+}
+
 TEST_F(OptionsDialogTest, OnlyTheExactMarkerIsKept) {
     // Only the exact "None" is the marker; other spellings are ordinary text.
     fields[1]->setText(QStringLiteral("none"));

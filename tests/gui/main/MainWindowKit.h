@@ -3,12 +3,13 @@
 // user-facing seams replaced, controls found by their designed names, drops
 // made of real drag-and-drop events, and a progress tap that can act in the
 // middle of a file run.
+#include "engines/DigestAlgorithm.h"
 #include "engines/mod_Hash.h"
+#include "gui/main/ProgressBand.h"
 #include "gui/main/frm_Main.h"
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/UiSeams.h"
 #include "settings/CommandLine.h"
-#include "support/RecordingProgress.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
@@ -58,35 +59,56 @@ public:
     std::vector<QString> openTitles;
 };
 
+// What the progress band does on screen, one line a call, so tests can assert
+// the exact sequence the design shows: "caption 计算MD5" (the caption as
+// shown), "clear", "repaint", "box 2887.5", "fill", "pump".
+class RecordingTap : public IProgressTap {
+public:
+    void SetCaption(const std::string& shownUtf8) override {
+        calls.push_back("caption " + shownUtf8);
+    }
+    void Clear() override { calls.push_back("clear"); }
+    void Repaint() override { calls.push_back("repaint"); }
+    void DrawBox(double xTwips) override {
+        std::ostringstream line;
+        line << "box " << xTwips;
+        calls.push_back(line.str());
+    }
+    void FillProgress() override { calls.push_back("fill"); }
+    void Pump() override { calls.push_back("pump"); }
+
+    std::vector<std::string> calls;
+};
+
 // A recording tap that can act at the first clear, caption or pump of a run:
 // "during a run"; or at the n-th time a given call is recorded ("box 1925",
 // "caption 计算SHA"). Each action runs once.
-class ActingProgress : public RecordingProgress {
+class ActingProgress : public RecordingTap {
 public:
     void Clear() override {
-        RecordingProgress::Clear();
+        RecordingTap::Clear();
         RunOnce(onFirstClear);
         ActAt();
     }
     void SetCaption(const std::string& utf8Caption) override {
-        RecordingProgress::SetCaption(utf8Caption);
+        RecordingTap::SetCaption(utf8Caption);
         RunOnce(onFirstCaption);
         ActAt();
     }
     void Repaint() override {
-        RecordingProgress::Repaint();
+        RecordingTap::Repaint();
         ActAt();
     }
     void DrawBox(double xTwips) override {
-        RecordingProgress::DrawBox(xTwips);
+        RecordingTap::DrawBox(xTwips);
         ActAt();
     }
     void FillProgress() override {
-        RecordingProgress::FillProgress();
+        RecordingTap::FillProgress();
         ActAt();
     }
     void Pump() override {
-        RecordingProgress::Pump();
+        RecordingTap::Pump();
         RunOnce(onFirstPump);
         ActAt();
     }
@@ -156,9 +178,9 @@ inline std::vector<std::string> WholeRun(std::vector<std::string> md, std::vecto
     return calls;
 }
 
-inline std::string Digest(bool bMD, int index, const std::string& path) {
+inline std::string Digest(HashRow row, int index, const std::string& path) {
     const std::string bytes = ReadFile(path);
-    return HashBytes(bMD, index, bytes.data(), bytes.size());
+    return HashBytes(SelectDigest(row, index), bytes.data(), bytes.size());
 }
 
 template <typename Control> Control* Find(QWidget& window, const QString& name) {

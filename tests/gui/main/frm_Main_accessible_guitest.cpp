@@ -24,19 +24,19 @@ using MainAccessibleTest = MainWindowTest;
 
 // A tap that runs a check after each caption, box and point where a run
 // lets events through, as the window has shown them.
-class SamplingProgress : public RecordingProgress {
+class SamplingProgress : public RecordingTap {
 public:
     void SetCaption(const std::string& utf8Caption) override {
-        RecordingProgress::SetCaption(utf8Caption);
+        RecordingTap::SetCaption(utf8Caption);
         if (utf8Caption != "完成")
             Sample();
     }
     void DrawBox(double xTwips) override {
-        RecordingProgress::DrawBox(xTwips);
+        RecordingTap::DrawBox(xTwips);
         Sample();
     }
     void Pump() override {
-        RecordingProgress::Pump();
+        RecordingTap::Pump();
         Sample();
     }
     std::function<void()> onSample;
@@ -99,7 +99,7 @@ TEST_F(MainAccessibleTest, TheProgressBarGivesItsValueAndPassAndSaysHowToStop) {
 
 TEST_F(MainAccessibleTest, AVerdictMarkIsAnImageNamedByTheVerdict) {
     const std::string file = dir.Write("file.iso", "abc");
-    dir.Write("MD5SUMS", Digest(true, 0, file) + "  file.iso\n");
+    dir.Write("MD5SUMS", Digest(HashRow::MD, 0, file) + "  file.iso\n");
     frm_Main& w = Open();
     ASSERT_TRUE(w.ShellCalcFileHash(file));
     Settle(w);

@@ -33,9 +33,9 @@ struct DuringRecompute {
 
 TEST_F(ValueFieldTest, ARowBeingComputedAgainShowsAndCopiesNoOldValue) {
     const std::string file = dir.Write("file.iso", "abc");
-    const std::string md5 = Digest(true, 0, file);
-    const std::string md2 = Digest(true, 2, file);
-    const std::string sha1 = Digest(false, 0, file);
+    const std::string md5 = Digest(HashRow::MD, 0, file);
+    const std::string md2 = Digest(HashRow::MD, 2, file);
+    const std::string sha1 = Digest(HashRow::SHA, 0, file);
     dir.Write("MD5SUMS", md5 + "  file.iso\n");
     frm_Main& w = Open();
     ASSERT_TRUE(w.ShellCalcFileHash(file));
@@ -110,15 +110,15 @@ TEST_F(ValueFieldTest, AChoiceWhileAFileIsReadOrOnTheTextPageLeavesNoStaleValue)
     ASSERT_TRUE(w.ShellCalcFileHash(big));
     Settle(w);
     // The MD row keeps the small file's value until the big one's comes.
-    EXPECT_EQ(duringRead, "|" + Digest(true, 0, small));
-    EXPECT_EQ(Value("txtSha1"), Digest(false, 1, big));
+    EXPECT_EQ(duringRead, "|" + Digest(HashRow::MD, 0, small));
+    EXPECT_EQ(Value("txtSha1"), Digest(HashRow::SHA, 1, big));
 
     Click(w, QStringLiteral("cmdType"));
     QTest::keyClicks(Find<QWidget>(w, QStringLiteral("txtString")), QStringLiteral("abc"));
     Choose(true, 2);
     EXPECT_FALSE(w.State().bBusy);
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD2"));
-    EXPECT_EQ(Value("txtMd5"), Digest(true, 2, small));
+    EXPECT_EQ(Value("txtMd5"), Digest(HashRow::MD, 2, small));
 }
 
 // Each SHA value, on the file page and on the text page, in either case:
@@ -142,7 +142,7 @@ TEST_F(ValueFieldTest, LongValuesShowTheirStartAndTheWholeValueInTheToolTip) {
                 Settle(w);
             }
             QLineEdit* field = Field("txtSha1");
-            const QString value = QString::fromStdString(Digest(false, index, file));
+            const QString value = QString::fromStdString(Digest(HashRow::SHA, index, file));
             ASSERT_EQ(field->text(), value);
             EXPECT_EQ(field->toolTip(), value);
             EXPECT_EQ(field->cursorPosition(), 0);

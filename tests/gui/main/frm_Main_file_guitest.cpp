@@ -50,8 +50,10 @@ TEST_F(FileFlowTest, EachPassDrawsItsPhasesAndTheRunEndsDone) {
         EXPECT_EQ(Bar(w).FilledTo(), Bar(w).BarWidthTwips());
         EXPECT_EQ(Text(w, QStringLiteral("txtFileName")), QString::fromStdString(path));
         if (c.size <= 16 * kMiB) {
-            EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 0, path));
-            EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(), Digest(false, 0, path));
+            EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(),
+                      Digest(HashRow::MD, 0, path));
+            EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(),
+                      Digest(HashRow::SHA, 0, path));
         }
         EXPECT_FALSE(w.State().bBusy);
     }
@@ -130,7 +132,7 @@ TEST_F(FileFlowTest, PathsOfAnyBytesWorkFromEveryDoor) {
     for (const std::string& path : AwkwardNames(dir)) {
         SCOPED_TRACE(path);
         ASSERT_TRUE(std::filesystem::exists(path));
-        const std::string expectedMd5 = Digest(true, 0, path);
+        const std::string expectedMd5 = Digest(HashRow::MD, 0, path);
 
         // Drop.
         frm_Main& dropped = Open();
@@ -291,7 +293,7 @@ TEST_F(FileFlowTest, CloseIsRefusedDuringARunAndWorksAfterIt) {
     ASSERT_TRUE(w.ShellCalcFileHash(path));
     Settle(w);
     EXPECT_FALSE(closedDuringRun);
-    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 0, path));
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(HashRow::MD, 0, path));
     EXPECT_FALSE(std::filesystem::exists(IniPath()));
     EXPECT_TRUE(w.close());
     EXPECT_TRUE(std::filesystem::exists(IniPath()));
@@ -366,8 +368,8 @@ TEST_F(FileFlowTest, AlgorithmsChosenDuringARunLeaveEveryRowMatchingItsLabel) {
     Settle(w);
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD4"));
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(1)")), QStringLiteral("SHA256"));
-    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 1, path));
-    EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(), Digest(false, 1, path));
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(HashRow::MD, 1, path));
+    EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(), Digest(HashRow::SHA, 1, path));
     EXPECT_FALSE(w.State().bBusy);
 }
 
@@ -385,7 +387,7 @@ TEST_F(FileFlowTest, LowerCaseTickedDuringARunAppliesToEveryValue) {
     Settle(w);
     EXPECT_TRUE(w.State().bLowerHash);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(),
-              QString::fromStdString(Digest(true, 0, path)).toLower().toStdString());
+              QString::fromStdString(Digest(HashRow::MD, 0, path)).toLower().toStdString());
     for (const char* field : {"txtMd5", "txtSha1", "txtCrc32"}) {
         const QString value = Text(w, QString::fromLatin1(field));
         EXPECT_EQ(value, value.toLower()) << field;
@@ -400,7 +402,7 @@ TEST_F(FileFlowTest, SwitchingToTheTextPageDuringARunStillShowsTheFileOnTheFileP
     Settle(w);
     EXPECT_FALSE(w.State().bStrMode);
     EXPECT_TRUE(Find<QWidget>(w, QStringLiteral("fraCalcFile"))->isVisible());
-    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(true, 0, path));
+    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(HashRow::MD, 0, path));
 }
 
 // ---------------------------------------------- algorithm menus, file page --

@@ -41,7 +41,8 @@ TEST_P(MainInLanguageTest, EveryCaptionIsWholeInEveryState) {
     const std::string file = dir.Write("示例 文件.txt", std::string(123456, 'q'));
     const std::string big = dir.WritePattern("big.bin", 48 * kMiB);
     // The status as each pass of a whole run shows it.
-    for (const char* pass : {"caption 计算MD5", "caption 计算SHA", "caption 计算CRC32"})
+    // The tap records the captions as shown.
+    for (const char* pass : {"caption MD5...", "caption SHA...", "caption CRC32..."})
         progress.At(pass, 1, [this, pass] {
             SCOPED_TRACE(pass);
             ExpectEveryCaptionWhole(window.get());
@@ -121,7 +122,7 @@ TEST_F(MainInEnglishTest, NoChineseCharacterInNamesTipsTitlesOrMessages) {
     // A file beside a checksum list, so the value fields carry their marks.
     const std::string folder = dir.File("下载");
     ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
-    const std::string md5 = Digest(true, 0, dir.Write("下载/文件.iso", "abc"));
+    const std::string md5 = Digest(HashRow::MD, 0, dir.Write("下载/文件.iso", "abc"));
     std::string other = md5;
     other[0] = other[0] == '0' ? '1' : '0';
     dir.Write("下载/MD5SUMS", md5 + "  文件.iso\n" + other + "  ./文件.iso\n");
@@ -263,7 +264,8 @@ TEST_F(MainInEnglishTest, CountsAndSizesReadAsEnglish) {
 TEST_F(MainInEnglishTest, TheStatusOfEachPassIsEnglish) {
     frm_Main& w = Open();
     std::vector<std::string> shown;
-    for (const char* pass : {"caption 计算MD5", "caption 计算SHA", "caption 计算CRC32"})
+    // The tap records the captions as shown.
+    for (const char* pass : {"caption MD5...", "caption SHA...", "caption CRC32..."})
         progress.At(pass, 1, [this, &shown] {
             shown.push_back(Text(*window, QStringLiteral("lblProgress")).toStdString());
         });

@@ -116,9 +116,9 @@ protected:
         QTest::keyClick(control, Qt::Key_V, Qt::ControlModifier);
     }
 
-    const std::string md5 = Digest(true, 0, dir.Write("abc", "abc"));
-    const std::string sha1 = Digest(false, 0, dir.File("abc"));
-    const std::string sha256 = Digest(false, 1, dir.File("abc"));
+    const std::string md5 = Digest(HashRow::MD, 0, dir.Write("abc", "abc"));
+    const std::string sha1 = Digest(HashRow::SHA, 0, dir.File("abc"));
+    const std::string sha256 = Digest(HashRow::SHA, 1, dir.File("abc"));
 
 private:
     int m_folders = 0;

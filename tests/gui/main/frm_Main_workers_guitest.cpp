@@ -6,6 +6,7 @@
 #include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
 #include "support/CrcText.h"
+#include "support/FileRun.h"
 
 #include <QMenu>
 #include <QTest>
@@ -101,8 +102,8 @@ TEST_F(WorkerRunTest, AnAlgorithmChoiceMeetsThePassesWhereTheDisplayStands) {
         ASSERT_TRUE(w.ShellCalcFileHash(path));
         Settle(w);
         EXPECT_EQ(progress.calls, c.calls);
-        EXPECT_EQ(Field("txtMd5"), Digest(true, c.md, path));
-        EXPECT_EQ(Field("txtSha1"), Digest(false, c.sha, path));
+        EXPECT_EQ(Field("txtMd5"), Digest(HashRow::MD, c.md, path));
+        EXPECT_EQ(Field("txtSha1"), Digest(HashRow::SHA, c.sha, path));
         // The caption stays as the last pass left it.
         const auto lastCaption = std::find_if(c.calls.rbegin(), c.calls.rend(), [](auto& call) {
             return call.rfind("caption ", 0) == 0;
@@ -159,8 +160,8 @@ TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfQueuedWork) {
                 EXPECT_FALSE(closed);
                 EXPECT_FALSE(std::filesystem::exists(IniPath()));
                 EXPECT_EQ(Field("txtFileName"), b);
-                EXPECT_EQ(Field("txtMd5"), Digest(true, 0, b));
-                EXPECT_EQ(Field("txtSha1"), Digest(false, 1, b));
+                EXPECT_EQ(Field("txtMd5"), Digest(HashRow::MD, 0, b));
+                EXPECT_EQ(Field("txtSha1"), Digest(HashRow::SHA, 1, b));
                 EXPECT_EQ(Field("txtCrc32"), Crc(b));
                 EXPECT_TRUE(w.close());
                 EXPECT_EQ(ProfileFile::GetInt("Set", "SHAHashType", -99, IniPath()), 1);
@@ -172,7 +173,7 @@ TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfQueuedWork) {
 TEST_F(WorkerRunTest, AFileGoneBeforeTheSHAPassReadsItAgainShowsNoneThereOnly) {
     frm_Main& w = Open();
     const std::string path = dir.WritePattern("big", 48 * kMiB);
-    const std::string md = Digest(true, 0, path);
+    const std::string md = Digest(HashRow::MD, 0, path);
     const std::string crc = Crc(path);
     progress.calls.clear();
     // The SHA digest computed ahead is of the old algorithm; by the time the
@@ -185,7 +186,7 @@ TEST_F(WorkerRunTest, AFileGoneBeforeTheSHAPassReadsItAgainShowsNoneThereOnly) {
     std::vector<std::string> expected =
         WholeRun(Pass("计算MD5", kDigestBoxes48), {"caption 计算SHA", "clear", "repaint", "clear"},
                  Pass("计算CRC32", kCrcBoxes48));
-    expected.back() = "failure unreadable " + std::to_string(ENOENT);
+    expected.back() = "caption 无法读取文件：文件已不存在";
     EXPECT_EQ(progress.calls, expected);
     EXPECT_EQ(Field("lblProgress"), "无法读取文件：文件已不存在");
     EXPECT_EQ(Field("txtMd5"), md);
@@ -195,15 +196,14 @@ TEST_F(WorkerRunTest, AFileGoneBeforeTheSHAPassReadsItAgainShowsNoneThereOnly) {
 }
 
 TEST_F(WorkerRunTest, AFileThatShrinksWhileReadShowsNoneForEveryPass) {
-    // MD2 is slow enough that, when its first box is drawn, the shared read
-    // (at most a few MiB ahead of it) is still far from the end of the file.
-    WriteIni("[Set]\nMDHashType=2\n");
     frm_Main& w = Open();
     const std::string path = dir.WritePattern("big", 96 * kMiB);
     progress.calls.clear();
-    progress.At("box 962.5", 1, [&] { ASSERT_EQ(::truncate(path.c_str(), kMiB), 0); });
+    // Cut short when the shared read is a sixth of the way through.
+    ChangeDuringRead shrink(path, 16 * kMiB, [&] { ASSERT_EQ(::truncate(path.c_str(), kMiB), 0); });
     ASSERT_TRUE(w.ShellCalcFileHash(path));
     Settle(w);
+    EXPECT_TRUE(shrink.Happened());
     for (const char* field : {"txtMd5", "txtSha1", "txtCrc32"})
         EXPECT_EQ(Field(field), "None") << field;
     EXPECT_EQ(Field("fraCalcFile"), "计算文件哈希 [100663296字节]");
@@ -292,7 +292,7 @@ TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
         EXPECT_EQ(Field("lblMain(1)"), stage.sha1Row);
         if (stage.shaRecomputing) {
             EXPECT_NE(shownAtEsc.find("\ntxtSha1=\n"), std::string::npos) << shownAtEsc;
-            EXPECT_EQ(Field("txtSha1"), Digest(false, 0, b));
+            EXPECT_EQ(Field("txtSha1"), Digest(HashRow::SHA, 0, b));
         } else {
             EXPECT_NE(shownAtEsc.find("\ntxtSha1=" + Field("txtSha1") + "\n"), std::string::npos);
         }
@@ -305,7 +305,7 @@ TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
         EXPECT_EQ(progress.calls,
                   WholeRun(Pass("计算MD5", {}), Pass("计算SHA", {}), Pass("计算CRC32", {})));
         EXPECT_EQ(Field("txtFileName"), c);
-        EXPECT_EQ(Field("txtSha1"), Digest(false, 0, c));
+        EXPECT_EQ(Field("txtSha1"), Digest(HashRow::SHA, 0, c));
         EXPECT_TRUE(w.close());
     }
 }

@@ -1,0 +1,148 @@
+#include "gui/main/ProgressBand.h"
+
+#include "gui/toolkit/FormToolkit.h"
+#include "gui/toolkit/ProgressBar.h"
+#include "gui/toolkit/ReadFailureText.h"
+
+#include <QApplication>
+#include <QLabel>
+
+ProgressBand::ProgressBand(QWidget* form) : QObject(form) {
+    m_bar = Place(new ProgressBar(form), QStringLiteral("picProgress"), tr("进度"),
+                  TwipsRect(60, 3233, 5775, 195));
+    m_bar->setFont(QApplication::font());
+    m_status = Place(new QLabel(tr("完成"), form), QStringLiteral("lblProgress"), tr("完成"),
+                     TwipsRect(5940, 3240, 360, 180));
+    m_status->setFont(QApplication::font());
+}
+
+void ProgressBand::Detach() {
+    SetRunning(false);
+    m_detached = true;
+}
+
+void ProgressBand::SetRunning(bool running) {
+    if (running == m_running)
+        return;
+    m_running = running;
+    // While a run goes on the bar says how to stop it, to the eye and to
+    // assistive tools.
+    m_bar->SetRunning(running);
+    emit runningChanged(running);
+}
+
+// The tap sees each call once the band has made it, so what it does there
+// (cancel, close the window) comes after the call, as an event would; what
+// follows a call is made only while the run still goes on.
+
+void ProgressBand::ShowStatus(const QString& status) {
+    SetAutoSizeCaption(m_status, status);
+    m_status->setAutoFillBackground(false);
+    // A status wider than the room right of the bar moves left rather than
+    // being cut at the window's edge.
+    m_status->move(TwipsToPixels(5940), m_status->y());
+    KeepInside(m_status);
+    if (m_tap)
+        m_tap->SetCaption(status.toStdString());
+}
+
+void ProgressBand::ClearBar() {
+    m_bar->ClearBar();
+    if (m_tap)
+        m_tap->Clear();
+}
+
+void ProgressBand::RunBegan(FileRunKind kind) {
+    if (m_detached)
+        return;
+    SetRunning(true);
+    // A whole file's run starts from an empty bar; a row computed again
+    // begins with its pass.
+    if (kind == FileRunKind::WholeFile)
+        ClearBar();
+}
+
+void ProgressBand::PassBegan(HashRow row, const DigestAlgorithm& algorithm) {
+    if (m_detached)
+        return;
+    // The design names the MD algorithm, but the SHA family only.
+    const QString what = row == HashRow::SHA
+                             ? QStringLiteral("SHA")
+                             : QString::fromLatin1(algorithm.name.data(),
+                                                   static_cast<qsizetype>(algorithm.name.size()));
+    const QString caption = tr("计算%1").arg(what);
+    if (m_running)
+        m_bar->SetRunning(true, caption);
+    ShowStatus(caption);
+    if (!m_running)
+        return;
+    ClearBar();
+    if (!m_running)
+        return;
+    m_bar->repaint();
+    if (m_tap)
+        m_tap->Repaint();
+}
+
+void ProgressBand::PassReached(HashRow row, double share) {
+    if (m_detached)
+        return;
+    // The CRC pass draws up to half the bar.
+    const double passEnd =
+        row == HashRow::CRC ? m_bar->BarWidthTwips() * 0.5 : m_bar->BarWidthTwips();
+    const double x = share * passEnd;
+    m_bar->DrawBox(x);
+    if (m_tap)
+        m_tap->DrawBox(x);
+    // Where the design let window events run. The window is in its event
+    // loop while the passes run on workers, so nothing needs letting through
+    // here; the tap still sees the point.
+    if (m_running && m_tap)
+        m_tap->Pump();
+}
+
+void ProgressBand::PassEnded(HashRow /*row*/, bool readWhole) {
+    if (m_detached)
+        return;
+    if (!readWhole) {
+        ClearBar();
+        return;
+    }
+    m_bar->FillBar();
+    if (m_tap)
+        m_tap->FillProgress();
+}
+
+void ProgressBand::RunEnded(FileRunKind kind, const FileRunOutcome& outcome) {
+    if (m_detached)
+        return;
+    SetRunning(false);
+    switch (outcome.kind) {
+    case FileRunOutcome::Kind::Done:
+        // A row computed again keeps its pass's caption, as designed.
+        if (kind == FileRunKind::WholeFile)
+            ShowStatus(tr("完成"));
+        break;
+    case FileRunOutcome::Kind::Cancelled:
+        ClearBar();
+        ShowStatus(tr("已取消"));
+        break;
+    case FileRunOutcome::Kind::Changed:
+        ShowReason(ReadFailureText::Caption({FileReadFailure::Kind::Changed, 0}));
+        break;
+    case FileRunOutcome::Kind::Unreadable:
+        ShowReason(ReadFailureText::Caption({FileReadFailure::Kind::Unreadable, outcome.error}));
+        break;
+    }
+}
+
+void ProgressBand::ShowReason(const QString& reason) {
+    // Why a file gave no values is longer than any designed caption. The bar
+    // is empty then, so the reason takes its place, from the bar's left edge,
+    // over a background of its own instead of across the bar's frame.
+    ShowStatus(reason);
+    m_status->move(m_bar->x(), m_status->y());
+    m_status->setAutoFillBackground(true);
+    m_status->raise();
+    KeepInside(m_status);
+}

@@ -1,0 +1,67 @@
+#pragma once
+#include "engines/FileRunEvents.h"
+
+#include <QObject>
+#include <QString>
+
+#include <string>
+
+class ProgressBar;
+class QLabel;
+class QWidget;
+
+// Every call the progress band makes on screen, handed to a tap once it is
+// made (tests): the status caption as shown, the bar cleared, repainted, a
+// box, the fill, and the points where the design lets events run.
+class IProgressTap {
+public:
+    virtual ~IProgressTap() = default;
+    virtual void SetCaption(const std::string& shownUtf8) = 0;
+    virtual void Clear() = 0;
+    virtual void Repaint() = 0;
+    virtual void DrawBox(double xTwips) = 0;
+    virtual void FillProgress() = 0;
+    virtual void Pump() = 0;
+};
+
+// The main window's progress band: the bar `picProgress` and the status
+// caption `lblProgress` beside it. It turns the file runs' events into what
+// the design shows: "计算MD5" and an empty bar when a pass begins, a box at
+// each progress point (the CRC pass up to half the bar), the fill, "完成",
+// "已取消" or why the file gave no values.
+class ProgressBand : public QObject, public IFileRunEvents {
+    Q_OBJECT
+public:
+    // Makes both controls on `form` at their designed places.
+    explicit ProgressBand(QWidget* form);
+
+    ProgressBar* Bar() const { return m_bar; }
+    QLabel* Status() const { return m_status; }
+
+    // Whether a file run is going on: from its beginning to its end or cancel.
+    bool Running() const { return m_running; }
+    // The window has closed: nothing is shown any more.
+    void Detach();
+    void SetTap(IProgressTap* tap) { m_tap = tap; }
+
+    void RunBegan(FileRunKind kind) override;
+    void PassBegan(HashRow row, const DigestAlgorithm& algorithm) override;
+    void PassReached(HashRow row, double share) override;
+    void PassEnded(HashRow row, bool readWhole) override;
+    void RunEnded(FileRunKind kind, const FileRunOutcome& outcome) override;
+
+signals:
+    void runningChanged(bool running);
+
+private:
+    void SetRunning(bool running);
+    void ShowStatus(const QString& status);
+    void ShowReason(const QString& reason);
+    void ClearBar();
+
+    ProgressBar* m_bar = nullptr;
+    QLabel* m_status = nullptr;
+    IProgressTap* m_tap = nullptr;
+    bool m_running = false;
+    bool m_detached = false;
+};

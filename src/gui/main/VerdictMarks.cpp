@@ -1,0 +1,33 @@
+#include "gui/main/VerdictMarks.h"
+
+#include "gui/toolkit/ResultField.h"
+#include "gui/toolkit/VerdictMark.h"
+
+#include <QByteArray>
+#include <QFile>
+
+VerdictMarks::VerdictMarks(std::array<ResultField*, kHashRowCount> fields) : m_fields(fields) {}
+
+VerdictMark& VerdictMarks::Mark(HashRow row) {
+    const auto i = static_cast<std::size_t>(row);
+    if (!m_marks[i])
+        m_marks[i] = new VerdictMark(m_fields[i]);
+    return *m_marks[i];
+}
+
+void VerdictMarks::Show(HashRow row, const std::optional<DigestVerdict>& verdict) {
+    if (!verdict) {
+        if (m_marks[static_cast<std::size_t>(row)])
+            Mark(row).Clear();
+        return;
+    }
+    // "与 SHA256SUMS 一致": the list's name as it stands in the folder.
+    QString words;
+    if (verdict->listName.empty()) {
+        words = verdict->match ? tr("与剪贴板一致") : tr("与剪贴板不一致");
+    } else {
+        const QString list = QFile::decodeName(QByteArray::fromStdString(verdict->listName));
+        words = (verdict->match ? tr("与 %1 一致") : tr("与 %1 不一致")).arg(list);
+    }
+    Mark(row).Show(verdict->match, words, verdict->disputed ? tr("清单中另有不同的值") : QString());
+}
