@@ -11,8 +11,13 @@ scripts/install-deps.sh
 build_dir=${BUILD_DIR:-build/test}
 sanitize=${SANITIZE:-OFF}
 werror=${WERROR:-OFF}
+# ccache, where installed, makes a rebuild after a fresh clone quick.
+cache=()
+if command -v ccache >/dev/null; then
+    cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_SANITIZE="$sanitize" \
-    -DQUORBIX_WERROR="$werror" >/dev/null
+    -DQUORBIX_WERROR="$werror" "${cache[@]}" >/dev/null
 cmake --build "$build_dir"
 export QT_QPA_PLATFORM=offscreen
 exclude=()
