@@ -1,4 +1,5 @@
 #include "engines/Crc32Kernels.h"
+#include "engines/LittleEndian.h"
 
 #include <bit>
 #include <cstring>
@@ -31,14 +32,6 @@ constexpr Tables MakeTables() {
 }
 
 constexpr Tables kTables = MakeTables();
-
-std::uint32_t LoadLe32(const std::uint8_t* p) {
-    std::uint32_t value;
-    std::memcpy(&value, p, sizeof value);
-    if constexpr (std::endian::native == std::endian::big)
-        value = __builtin_bswap32(value);
-    return value;
-}
 
 #ifdef QUORBIX_CRC_X86
 

@@ -1,4 +1,5 @@
 #include "engines/Md5Kernels.h"
+#include "engines/LittleEndian.h"
 
 #include <bit>
 #include <cstdlib>
@@ -35,14 +36,6 @@ constexpr std::size_t WordOf(int i) {
     default:
         return (7 * i) % 16;
     }
-}
-
-std::uint32_t LoadLe32(const std::uint8_t* p) {
-    std::uint32_t value;
-    std::memcpy(&value, p, sizeof value);
-    if constexpr (std::endian::native == std::endian::big)
-        value = __builtin_bswap32(value);
-    return value;
 }
 
 // One step in general-purpose registers. Only the parts of f that read b sit

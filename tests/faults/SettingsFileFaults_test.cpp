@@ -79,39 +79,19 @@ std::string ReadAll(const std::string& path) {
 // give no file away (as in a container that withholds it); reports as
 // RunUnprivileged does.
 std::string RunAsRootWithoutChown(const std::function<std::string()>& checks) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "pipe failed";
-    pid_t child = ::fork();
-    if (child < 0)
-        return "fork failed";
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-        __user_cap_data_struct caps[2]{};
-        std::string error;
-        if (::syscall(SYS_capget, &header, caps) != 0)
-            error = "capget failed";
-        caps[0].effective &= ~(1u << CAP_CHOWN);
-        caps[0].permitted &= ~(1u << CAP_CHOWN);
-        if (error.empty() && ::syscall(SYS_capset, &header, caps) != 0)
-            error = "capset failed";
-        if (error.empty())
-            error = checks();
-        ssize_t written = ::write(pipeFds[1], error.data(), error.size());
-        ::_exit(written == static_cast<ssize_t>(error.size()) ? 0 : 1);
-    }
-    ::close(pipeFds[1]);
-    std::string report;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        report.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "the child failed: " + report;
-    return report;
+    return RunInChild(
+        [] {
+            __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+            __user_cap_data_struct caps[2]{};
+            if (::syscall(SYS_capget, &header, caps) != 0)
+                return std::string("capget failed");
+            caps[0].effective &= ~(1u << CAP_CHOWN);
+            caps[0].permitted &= ~(1u << CAP_CHOWN);
+            if (::syscall(SYS_capset, &header, caps) != 0)
+                return std::string("capset failed");
+            return std::string();
+        },
+        checks);
 }
 
 std::string OwnerOf(const std::string& path) {
