@@ -53,11 +53,11 @@ std::string Lower(std::string text) {
 void CheckEntry(const ChecksumEntry& entry) {
     if (entry.name.empty() || entry.candidates.empty() || !IsUpperHex(entry.hex))
         std::abort();
-    for (ChecksumAlgorithm algorithm : entry.candidates)
-        if (ChecksumAlgorithmHexLength(algorithm) != entry.hex.size())
+    for (DigestKind algorithm : entry.candidates)
+        if (DigestKindHexLength(algorithm) != entry.hex.size())
             std::abort();
     // Several candidates are all those of the length, in its order.
-    const std::span<const ChecksumAlgorithm> all = ChecksumAlgorithmsOfHexLength(entry.hex.size());
+    const std::vector<DigestKind> all = DigestKindsOfHexLength(entry.hex.size());
     if (entry.candidates.size() > 1 &&
         !std::equal(entry.candidates.begin(), entry.candidates.end(), all.begin(), all.end()))
         std::abort();
@@ -65,7 +65,7 @@ void CheckEntry(const ChecksumEntry& entry) {
     const bool escaped = ChecksumNameNeedsEscape(entry.name);
     const std::string line =
         (escaped ? "\\" : "") + Lower(entry.hex) + "  " + EscapeChecksumName(entry.name);
-    const std::optional<ChecksumAlgorithm> named =
+    const std::optional<DigestKind> named =
         entry.candidates.size() == 1 ? std::optional(entry.candidates.front()) : std::nullopt;
     std::optional<ChecksumEntry> again = ParseChecksumLine(line, named);
     if (!again || again->name != entry.name || again->hex != entry.hex ||
@@ -103,14 +103,9 @@ void CheckPaste(std::string_view text) {
     if (pasted->candidates.empty() || !IsUpperHex(pasted->hex) ||
         (pasted->named && pasted->candidates.size() != 1))
         std::abort();
-    bool offered = false;
-    for (ChecksumAlgorithm algorithm : pasted->candidates) {
-        if (ChecksumAlgorithmHexLength(algorithm) != pasted->hex.size())
+    for (DigestKind algorithm : pasted->candidates)
+        if (DigestKindHexLength(algorithm) != pasted->hex.size())
             std::abort();
-        offered = offered || DigestKindOfAlgorithm(algorithm).has_value();
-    }
-    if (!offered)
-        std::abort();
     const std::string lower = Lower(pasted->hex);
     if (!SameDigest(lower, pasted->hex))
         std::abort();

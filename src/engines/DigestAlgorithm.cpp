@@ -2,6 +2,7 @@
 
 #include "engines/Crc32Context.h"
 #include "engines/Md5Context.h"
+#include "platform/AsciiText.h"
 
 #include <nettle/md2.h>
 #include <nettle/md4.h>
@@ -67,6 +68,14 @@ constexpr char kSHA1[] = "SHA1";
 constexpr char kSHA256[] = "SHA256";
 constexpr char kSHA384[] = "SHA384";
 constexpr char kSHA512[] = "SHA512";
+constexpr char kSHA224[] = "SHA224";
+constexpr char kSHA512_256[] = "SHA512-256";
+constexpr char kSHA3_256[] = "SHA3-256";
+constexpr char kSHA3_384[] = "SHA3-384";
+constexpr char kSHA3_512[] = "SHA3-512";
+constexpr char kBLAKE2b512[] = "BLAKE2B-512";
+constexpr char kBLAKE2s256[] = "BLAKE2S-256";
+constexpr char kSM3[] = "SM3";
 
 constexpr Md5BlockFunction kMd5BlockFunctions[] = {nullptr, Md5BlocksScalar, Md5BlocksTernaryLogic};
 
@@ -129,21 +138,51 @@ template <typename Context> std::unique_ptr<DigestContext> CreatePlain() {
     return std::make_unique<Context>();
 }
 
+// Each row's most common algorithm first: a bare digest of a size is taken
+// for the first of that size. The SHA row's first four are its designed
+// menu; the others follow below a separator, in the order checksum lists
+// publish them.
 constexpr DigestAlgorithm kDigests[] = {
     {HashRow::MD, 0, "MD5", 16, "D41D8CD98F00B204E9800998ECF8427E", CreateMd5},
     {HashRow::MD, 1, "MD4", 16, "31D6CFE0D16AE931B73C59D7E0C089C0", CreatePlain<Md4Context>},
     {HashRow::MD, 2, "MD2", 16, "8350E5A3E24C153DF2275C9F80692773", CreatePlain<Md2Context>},
     {HashRow::SHA, 0, "SHA1", 20, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709", CreateEvp<kSHA1>},
     {HashRow::SHA, 1, "SHA256", 32,
-     "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855", CreateEvp<kSHA256>},
+     "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855", CreateEvp<kSHA256>,
+     "SHA2256"},
     {HashRow::SHA, 2, "SHA384", 48,
      "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898"
      "B95B",
-     CreateEvp<kSHA384>},
+     CreateEvp<kSHA384>, "SHA2384"},
     {HashRow::SHA, 3, "SHA512", 64,
      "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF8318D2877E"
      "EC2F63B931BD47417A81A538327AF927DA3E",
-     CreateEvp<kSHA512>},
+     CreateEvp<kSHA512>, "SHA2512"},
+    {HashRow::SHA, 4, "SHA224", 28, "D14A028C2A3A2BC9476102BB288234C415A2B01F828EA62AC5B3E42F",
+     CreateEvp<kSHA224>, "SHA2224"},
+    {HashRow::SHA, 5, "SHA512/256", 32,
+     "C672B8D1EF56ED28AB87C3622C5114069BDD3AD7B8F9737498D0C01ECEF0967A", CreateEvp<kSHA512_256>,
+     "SHA2512/256 SHA512256 SHA2512256 SHA512T256"},
+    {HashRow::SHA, 6, "SHA3-256", 32,
+     "A7FFC6F8BF1ED76651C14756A061D662F580FF4DE43B49FA82D80A4B80F8434A", CreateEvp<kSHA3_256>},
+    {HashRow::SHA, 7, "SHA3-384", 48,
+     "0C63A75B845E4F7D01107D852E4C2485C51A50AAAA94FC61995E71BBEE983A2AC3713831264ADB47FB6BD1E058D5"
+     "F004",
+     CreateEvp<kSHA3_384>},
+    {HashRow::SHA, 8, "SHA3-512", 64,
+     "A69F73CCA23A9AC5C8B567DC185A756E97C982164FE25859E0D1DCC1475C80A615B2123AF1F5F94C11E3E9402C3A"
+     "C558F500199D95B6D3E301758586281DCD26",
+     CreateEvp<kSHA3_512>},
+    // b2sum's "BLAKE2b" is the 512-bit one; "B2" as list names shorten it.
+    {HashRow::SHA, 9, "BLAKE2b-512", 64,
+     "786A02F742015903C6C6FD852552D272912F4740E15847618A86E217F71F5419D25E1031AFEE585313896444934E"
+     "B04B903A685B1448B755D56F701AFE9BE2CE",
+     CreateEvp<kBLAKE2b512>, "BLAKE2B B2"},
+    {HashRow::SHA, 10, "BLAKE2s-256", 32,
+     "69217A3079908094E11121D042354A7C1F55B6482CA1A51E1B250DFD1ED0EEF9", CreateEvp<kBLAKE2s256>,
+     "BLAKE2S"},
+    {HashRow::SHA, 11, "SM3", 32,
+     "1AB21D8355CFA17F8E61194831E81A8F22BEC8C728FEFB747ED035EB5082AA2B", CreateEvp<kSM3>},
     {HashRow::CRC, 0, "CRC32", 4, "00000000", CreatePlain<Crc32Context>},
 };
 
@@ -203,5 +242,46 @@ const DigestAlgorithm* FindDigestOfSize(std::size_t size, DigestTableView table)
     for (const DigestAlgorithm& algorithm : table)
         if (algorithm.digestSize == size)
             return &algorithm;
+    return nullptr;
+}
+
+std::vector<const DigestAlgorithm*> DigestsOfSize(std::size_t size, DigestTableView table) {
+    std::vector<const DigestAlgorithm*> found;
+    for (const DigestAlgorithm& algorithm : table)
+        if (algorithm.digestSize == size)
+            found.push_back(&algorithm);
+    return found;
+}
+
+std::string DigestTagKey(std::string_view tag) {
+    std::string key;
+    key.reserve(tag.size());
+    for (std::size_t i = 0; i < tag.size(); ++i) {
+        const char c = tag[i];
+        if ((c == '-' || c == '_') && i > 0 && IsAsciiAlnum(tag[i - 1]) && i + 1 < tag.size() &&
+            IsAsciiDigit(tag[i + 1]))
+            continue;
+        key += AsciiUpper(c);
+    }
+    return key;
+}
+
+const DigestAlgorithm* FindDigestTagged(std::string_view tag, DigestTableView table) {
+    // No name or spelling is longer; this also keeps a long run of letters cheap.
+    if (tag.empty() || tag.size() > kMaxDigestTag)
+        return nullptr;
+    const std::string key = DigestTagKey(tag);
+    for (const DigestAlgorithm& algorithm : table) {
+        if (DigestTagKey(algorithm.name) == key)
+            return &algorithm;
+        std::string_view spellings = algorithm.spellings;
+        while (!spellings.empty()) {
+            const std::size_t blank = spellings.find(' ');
+            if (spellings.substr(0, blank) == key)
+                return &algorithm;
+            spellings =
+                blank == std::string_view::npos ? std::string_view() : spellings.substr(blank + 1);
+        }
+    }
     return nullptr;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,9 @@ constexpr std::size_t kHashRowCount = 3;
 // The longest digest of any algorithm, in bytes; the table is checked
 // against it when it is compiled.
 constexpr std::size_t kMaxDigestSize = 64;
+
+// The longest tag FindDigestTagged takes ("SHA2-512/256", "BLAKE2b-512").
+constexpr std::size_t kMaxDigestTag = 16;
 
 // A running digest computation; one instance per call, released by RAII.
 class DigestContext {
@@ -37,12 +41,20 @@ public:
 struct DigestAlgorithm {
     HashRow row;
     std::int32_t index;           // position within its row: its menu item, lngSHAHashType
-    std::string_view name;        // row label, list tag: "MD5", "SHA256", "CRC32"
+    std::string_view name;        // row label, list tag: "MD5", "SHA256", "SHA3-256", "CRC32"
     std::size_t digestSize;       // bytes
     std::string_view emptyDigest; // upper-case hex of the empty message
     // A fresh context, or null when the provider refuses this algorithm.
     std::unique_ptr<DigestContext> (*create)();
+    // Other tags tools write for it, in the form DigestTagKey gives them
+    // (upper case, a '-' or '_' before a digit left out), separated by
+    // blanks: "SHA2256" for OpenSSL 3's "SHA2-256".
+    std::string_view spellings = {};
 };
+
+// The SHA row's menu as designed holds its first four algorithms; those from
+// this index on were added for the checksum lists publishers ship.
+constexpr std::int32_t kFirstListOnlyShaIndex = 4;
 
 using DigestTableView = std::span<const DigestAlgorithm>;
 
@@ -66,6 +78,20 @@ const DigestAlgorithm* FindDigestNamed(std::string_view name,
 // The first algorithm whose digest has this many bytes: each row lists its
 // most common algorithm first, so MD5 among the 16-byte ones. Null for none.
 const DigestAlgorithm* FindDigestOfSize(std::size_t size, DigestTableView table = DigestTable());
+// Every algorithm whose digest has this many bytes, in table order (so the
+// most common first: SHA256 before SHA512/256, SHA3-256, BLAKE2s-256, SM3).
+std::vector<const DigestAlgorithm*> DigestsOfSize(std::size_t size,
+                                                  DigestTableView table = DigestTable());
+
+// A tag as tools write it, made comparable: upper case, and a '-' or '_'
+// between a letter or digit and a digit left out ("sha3-256" and "SHA3256",
+// "CRC-32" and "CRC32" give the same key).
+std::string DigestTagKey(std::string_view tag);
+// The algorithm a tag names: its name or one of its spellings, compared by
+// DigestTagKey. Null for any other tag, also for algorithms the table lacks
+// ("BLAKE2b-256", "SHA3-224", "RIPEMD160").
+const DigestAlgorithm* FindDigestTagged(std::string_view tag,
+                                        DigestTableView table = DigestTable());
 
 // How the MD5 row computes: OpenSSL's MD5 or one of our block functions,
 // whichever is fastest on this machine, raced at first use (a millisecond).

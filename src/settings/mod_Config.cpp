@@ -1,5 +1,6 @@
 #include "settings/mod_Config.h"
 
+#include "engines/DigestAlgorithm.h"
 #include "platform/ProfileFile.h"
 #include "platform/UserFolders.h"
 #include "settings/AppState.h"
@@ -40,6 +41,11 @@ std::int32_t ReadIndex(const char* key, std::int32_t highest, const std::string&
     return (value < 0 || value > highest) ? 0 : value;
 }
 
+// The last menu item of the row: MD2, SM3.
+std::int32_t HighestIndex(HashRow row) {
+    return static_cast<std::int32_t>(RowAlgorithms(row).size()) - 1;
+}
+
 } // namespace
 
 std::string IniFilePath(const std::string& programFolder) {
@@ -66,8 +72,8 @@ void LoadSettings(AppState& state, const std::string& iniPath) {
     state.bAddMenu = ReadFlag("AddMenu", false, iniPath);
     state.bCalcString = ReadFlag("CalcString", false, iniPath);
     state.bLowerHash = ReadFlag("LowerHash", false, iniPath);
-    state.lngMDHashType = ReadIndex("MDHashType", 2, iniPath);
-    state.lngSHAHashType = ReadIndex("SHAHashType", 3, iniPath);
+    state.lngMDHashType = ReadIndex("MDHashType", HighestIndex(HashRow::MD), iniPath);
+    state.lngSHAHashType = ReadIndex("SHAHashType", HighestIndex(HashRow::SHA), iniPath);
 }
 
 bool SaveSettings(const AppState& state, const std::string& iniPath, bool* ownerRefused) {

@@ -11,7 +11,7 @@ namespace {
 
 // What names the algorithm of a line that has no tag.
 struct Implied {
-    std::optional<ChecksumAlgorithm> algorithm;
+    std::optional<DigestKind> algorithm;
     bool unknown = false; // a group header names an algorithm outside our set
 };
 
@@ -45,27 +45,26 @@ std::size_t HexRun(std::string_view text) {
 // The algorithms a digest of this length may be of: the named one if it has
 // that length, else all of the length; none when a group of an unknown
 // algorithm holds it.
-std::vector<ChecksumAlgorithm> CandidatesOf(std::optional<ChecksumAlgorithm> named,
-                                            const Implied& implied, std::size_t hexLength) {
+std::vector<DigestKind> CandidatesOf(std::optional<DigestKind> named, const Implied& implied,
+                                     std::size_t hexLength) {
     if (!named && implied.unknown)
         return {};
     if (!named)
         named = implied.algorithm;
     if (named) {
-        if (ChecksumAlgorithmHexLength(*named) == hexLength)
+        if (DigestKindHexLength(*named) == hexLength)
             return {*named};
         return {};
     }
-    const std::span<const ChecksumAlgorithm> all = ChecksumAlgorithmsOfHexLength(hexLength);
-    return {all.begin(), all.end()};
+    return DigestKindsOfHexLength(hexLength);
 }
 
 // The digest in upper case, when it is hex and some candidate fits it.
-std::optional<ChecksumEntry> MakeEntry(std::string name, std::optional<ChecksumAlgorithm> named,
+std::optional<ChecksumEntry> MakeEntry(std::string name, std::optional<DigestKind> named,
                                        const Implied& implied, std::string_view hex, bool tagged) {
     if (name.empty() || hex.empty() || HexRun(hex) != hex.size())
         return std::nullopt;
-    std::vector<ChecksumAlgorithm> candidates = CandidatesOf(named, implied, hex.size());
+    std::vector<DigestKind> candidates = CandidatesOf(named, implied, hex.size());
     if (candidates.empty())
         return std::nullopt;
     ChecksumEntry entry{std::move(name), std::move(candidates), std::string(hex), tagged};
@@ -129,9 +128,9 @@ std::optional<ChecksumEntry> ParseBsd(std::string_view line, bool escaped, const
     std::size_t tagEnd = 0;
     while (tagEnd < line.size() && IsTagChar(line[tagEnd]))
         ++tagEnd;
-    std::optional<ChecksumAlgorithm> named;
+    std::optional<DigestKind> named;
     if (tagEnd > 0) {
-        named = ChecksumAlgorithmForTag(line.substr(0, tagEnd));
+        named = DigestKindForTag(line.substr(0, tagEnd));
         if (!named)
             return std::nullopt;
     }
@@ -166,7 +165,7 @@ std::optional<ChecksumEntry> ParseSfv(std::string_view line) {
     std::string_view name = TrimBlanks(line.substr(0, split));
     if (split == 0 || name.empty())
         return std::nullopt;
-    return MakeEntry(std::string(name), ChecksumAlgorithm::CRC32, {}, hex, false);
+    return MakeEntry(std::string(name), kCrc32Kind, {}, hex, false);
 }
 
 std::optional<ChecksumEntry> ParseLine(std::string_view line, const Implied& implied) {
@@ -293,7 +292,7 @@ private:
                 const std::string_view tag =
                     TrimBlanks(line.substr(1, line.size() - std::string_view(" HASH").size() - 1));
                 if (!tag.empty() && std::none_of(tag.begin(), tag.end(), IsBlank)) {
-                    const std::optional<ChecksumAlgorithm> algorithm = ChecksumAlgorithmForTag(tag);
+                    const std::optional<DigestKind> algorithm = DigestKindForTag(tag);
                     m_groups.push_back({start, Implied{algorithm, !algorithm}});
                 }
             }
@@ -383,7 +382,7 @@ bool NamesFile(std::string_view listed, std::string_view ownName) {
 } // namespace
 
 std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,
-                                               std::optional<ChecksumAlgorithm> algorithm) {
+                                               std::optional<DigestKind> algorithm) {
     return ParseLine(line, Implied{algorithm, false});
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "workflow/ChecksumAlgorithm.h"
 #include "workflow/ChecksumListFormat.h"
+#include "workflow/DigestKind.h"
 
 #include <optional>
 #include <string>
@@ -12,7 +12,7 @@
 //
 // Lines:
 //   GNU     "HEX  name", "HEX *name" (also one space only, as BSD's -r writes);
-//   BSD     "SHA256 (name) = HEX" with any tag ChecksumAlgorithmForTag knows
+//   BSD     "SHA256 (name) = HEX" with any tag DigestKindForTag knows
 //           ("SHA256", "SHA3-256", "BLAKE2b", "SM3", "CRC32", ...); also
 //           "SHA2-256(name)= HEX" as openssl dgst writes, and
 //           "SHA1  (name) = HEX" with the tag padded, as rhash writes;
@@ -39,13 +39,13 @@
 // algorithm is unknown, "# WHIRLPOOL HASH", has no usable untagged line);
 // else from the list's name (SHA256SUMS, *.md4, *.sfv). When nothing names
 // it, the entry carries every algorithm of the digest's length, most common
-// first (ChecksumAlgorithmsOfHexLength), never a guess of one.
+// first (DigestKindsOfHexLength), never a guess of one.
 
 struct ChecksumEntry {
     std::string name; // as the list writes it, unescaped (may hold a folder part)
     // The algorithms the digest may be of: one when the line, its group or
     // the list's name names it, else all of its length. Never empty.
-    std::vector<ChecksumAlgorithm> candidates;
+    std::vector<DigestKind> candidates;
     std::string hex;     // upper case, of the candidates' length
     bool tagged = false; // the line named its algorithm itself (BSD form)
 };
@@ -67,7 +67,7 @@ std::vector<ChecksumEntry> ParseChecksumListFor(std::string_view bytes,
 // One GNU or BSD line without its line end; `algorithm` is the one the list
 // implies, if any. No value when the line is not usable.
 std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,
-                                               std::optional<ChecksumAlgorithm> algorithm);
+                                               std::optional<DigestKind> algorithm);
 
 // The name as a GNU line writes it when it must be escaped (a leading '\' on
 // the line then marks it); the name itself when it needs no escape.

@@ -1,5 +1,5 @@
 #pragma once
-#include "workflow/ChecksumAlgorithm.h"
+#include "workflow/DigestKind.h"
 
 #include <optional>
 #include <string>
@@ -29,9 +29,9 @@
 // sha256_checksums.txt), the one-file list's extension, or the capitals name.
 // Otherwise the lines' tags or lengths decide.
 struct ChecksumListFormat {
-    bool sfv = false;                           // "name HEX" lines (a .sfv list)
-    std::optional<ChecksumAlgorithm> algorithm; // the algorithm the name implies, if any
-    std::string stem;                           // NAME of a one-file list, else empty
+    bool sfv = false;                    // "name HEX" lines (a .sfv list)
+    std::optional<DigestKind> algorithm; // the algorithm the name implies, if any
+    std::string stem;                    // NAME of a one-file list, else empty
 };
 
 // The format of a list by its file name (no folder part), or no value when the

@@ -1,9 +1,5 @@
 #include "workflow/DigestKind.h"
 
-#include "platform/AsciiText.h"
-
-#include <string>
-
 namespace {
 
 DigestKind KindOf(const DigestAlgorithm& algorithm) {
@@ -29,18 +25,17 @@ std::optional<DigestKind> DigestKindForHexLength(std::size_t hexLength) {
 }
 
 std::optional<DigestKind> DigestKindForTag(std::string_view tag) {
-    // Upper case, and one '-' dropped where letters meet digits.
-    std::string key;
-    for (std::size_t i = 0; i < tag.size(); ++i) {
-        char c = tag[i];
-        if (c == '-' && i > 0 && i + 1 < tag.size() && !IsAsciiDigit(tag[i - 1]) &&
-            IsAsciiDigit(tag[i + 1]))
-            continue;
-        key += AsciiUpper(c);
-    }
-    if (const DigestAlgorithm* algorithm = FindDigestNamed(key))
+    if (const DigestAlgorithm* algorithm = FindDigestTagged(tag))
         return KindOf(*algorithm);
     return std::nullopt;
+}
+
+std::vector<DigestKind> DigestKindsOfHexLength(std::size_t hexLength) {
+    std::vector<DigestKind> kinds;
+    if (hexLength % 2 == 0)
+        for (const DigestAlgorithm* algorithm : DigestsOfSize(hexLength / 2))
+            kinds.push_back(KindOf(*algorithm));
+    return kinds;
 }
 
 std::optional<DigestKind> DigestKindToCompare(std::size_t hexLength, std::int32_t mdIndex,

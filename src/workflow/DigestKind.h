@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 // One algorithm as the window names it: its row and the algorithm index within
 // that row (lngMDHashType / lngSHAHashType; always 0 for the CRC row).
@@ -26,10 +27,21 @@ std::size_t DigestKindHexLength(DigestKind kind);
 // SHA-1, 64 SHA-256, 96 SHA-384, 128 SHA-512. No value for any other length.
 std::optional<DigestKind> DigestKindForHexLength(std::size_t hexLength);
 
-// The kind a checksum tag names, an algorithm's name in the table ("MD5",
-// "SHA256", "CRC32"), in any case and with an optional '-' after the
-// letters ("SHA-256", "CRC-32"). No value for any other tag.
+// The CRC row's one algorithm.
+inline constexpr DigestKind kCrc32Kind{HashRow::CRC, 0};
+
+// The kind a checksum tag names, as the tools write it (FindDigestTagged):
+// "SHA256", "SHA-256", "SHA2-256", "sha256", "SHA3-256", "SHA512/256",
+// "SHA512t256", "BLAKE2b" (512 bits, as b2sum means it), "BLAKE2b-512",
+// "BLAKE2B-512", "BLAKE2s", "SM3", "CRC32", "CRC-32", "B2". No value for any
+// other tag, also not for algorithms outside the table ("BLAKE2b-256",
+// "SHA3-224", "RIPEMD160"), so their lines are never taken for one of ours.
 std::optional<DigestKind> DigestKindForTag(std::string_view tag);
+
+// Every kind whose digest has this many hex digits, most common first
+// (table order): 32 MD5 MD4 MD2; 64 SHA256 SHA512/256 SHA3-256 BLAKE2s-256
+// SM3; 128 SHA512 SHA3-512 BLAKE2b-512; ... Empty for any other length.
+std::vector<DigestKind> DigestKindsOfHexLength(std::size_t hexLength);
 
 // The kind to compare a digest of this length against, given the algorithms
 // the two rows show now: a row whose shown algorithm has this length keeps

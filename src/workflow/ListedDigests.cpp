@@ -59,13 +59,6 @@ bool ReadList(const std::string& path, std::string& bytes) {
     return reader.ReadExactly(bytes.data(), bytes.size());
 }
 
-std::optional<DigestKind> FirstOffered(const std::vector<ChecksumAlgorithm>& candidates) {
-    for (ChecksumAlgorithm algorithm : candidates)
-        if (std::optional<DigestKind> kind = DigestKindOfAlgorithm(algorithm))
-            return kind;
-    return std::nullopt;
-}
-
 // The same value twice is of one algorithm, whichever both lines allow;
 // any other line is a result of its own for now.
 void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
@@ -73,8 +66,8 @@ void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
     for (ListedDigest& known : found) {
         if (known.hex != entry.hex)
             continue;
-        std::vector<ChecksumAlgorithm> both;
-        for (ChecksumAlgorithm algorithm : known.candidates)
+        std::vector<DigestKind> both;
+        for (DigestKind algorithm : known.candidates)
             if (std::find(entry.candidates.begin(), entry.candidates.end(), algorithm) !=
                 entry.candidates.end())
                 both.push_back(algorithm);
@@ -87,8 +80,8 @@ void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
 }
 
 // A later result of the same single algorithm as an earlier one, with
-// another value, disputes it; results the table cannot check go, and each
-// result takes the kind it is checked with.
+// another value, disputes it; each result is first checked with its first
+// candidate.
 void Settle(std::vector<ListedDigest>& found) {
     std::vector<ListedDigest> settled;
     for (ListedDigest& result : found) {
@@ -102,10 +95,8 @@ void Settle(std::vector<ListedDigest>& found) {
                 }
         if (disputes)
             continue;
-        if (std::optional<DigestKind> kind = FirstOffered(result.candidates)) {
-            result.kind = *kind;
-            settled.push_back(std::move(result));
-        }
+        result.kind = result.candidates.front();
+        settled.push_back(std::move(result));
     }
     found = std::move(settled);
 }

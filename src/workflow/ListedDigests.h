@@ -1,5 +1,4 @@
 #pragma once
-#include "workflow/ChecksumAlgorithm.h"
 #include "workflow/DigestKind.h"
 
 #include <cstddef>
@@ -26,8 +25,7 @@
 // different case does not count.
 //
 // What a result is of: the candidates of its lines (ChecksumList.h); `kind`
-// is the first of them the digest table offers, and a result of which the
-// table offers none is left out.
+// is the first of them.
 //
 // Several answers, first list in name order and first line first: a line
 // with the same digest as a result and a candidate in common narrows that
@@ -45,9 +43,9 @@
 // the read), off or on the GUI thread.
 
 struct ListedDigest {
-    DigestKind kind; // the first candidate the digest table offers
+    DigestKind kind; // the first candidate
     // Most common first; one when a list names the algorithm. Never empty.
-    std::vector<ChecksumAlgorithm> candidates;
+    std::vector<DigestKind> candidates;
     std::string hex;       // upper case
     std::string listName;  // file name of the list that gave it, e.g. "SHA256SUMS"
     bool disputed = false; // a later line names the file with another digest of this algorithm

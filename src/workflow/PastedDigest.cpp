@@ -62,7 +62,7 @@ std::optional<std::string_view> SfvCrc(std::string_view text) {
     while (split > 0 && !IsBlank(text[split - 1]))
         --split;
     const std::string_view hex = text.substr(split);
-    if (hex.size() != ChecksumAlgorithmHexLength(ChecksumAlgorithm::CRC32) || !IsHex(hex) ||
+    if (hex.size() != DigestKindHexLength(kCrc32Kind) || !IsHex(hex) ||
         TrimBlanks(text.substr(0, split)).empty())
         return std::nullopt;
     return hex;
@@ -77,18 +77,16 @@ std::optional<PastedDigest> ParsePastedDigest(std::string_view text) {
     PastedDigest pasted;
     if (IsHex(text)) {
         pasted.hex = text;
-        const std::span<const ChecksumAlgorithm> all = ChecksumAlgorithmsOfHexLength(text.size());
-        pasted.candidates.assign(all.begin(), all.end());
+        pasted.candidates = DigestKindsOfHexLength(text.size());
     } else if (std::optional<ChecksumEntry> entry = ParseChecksumLine(text, std::nullopt)) {
         pasted.hex = std::move(entry->hex);
         pasted.candidates = std::move(entry->candidates);
         pasted.named = entry->tagged;
     } else if (std::optional<std::string_view> crc = SfvCrc(text)) {
         pasted.hex = *crc;
-        pasted.candidates = {ChecksumAlgorithm::CRC32};
+        pasted.candidates = {kCrc32Kind};
     }
-    if (std::none_of(pasted.candidates.begin(), pasted.candidates.end(),
-                     [](ChecksumAlgorithm algorithm) { return DigestKindOfAlgorithm(algorithm); }))
+    if (pasted.candidates.empty())
         return std::nullopt;
     for (char& c : pasted.hex)
         c = AsciiUpper(c);
@@ -97,23 +95,14 @@ std::optional<PastedDigest> ParsePastedDigest(std::string_view text) {
 
 DigestKind PastedDigestKind(const PastedDigest& pasted, std::int32_t mdIndex,
                             std::int32_t shaIndex) {
-    const auto isCandidate = [&](ChecksumAlgorithm algorithm) {
-        return std::find(pasted.candidates.begin(), pasted.candidates.end(), algorithm) !=
-               pasted.candidates.end();
-    };
     if (!pasted.named)
         for (const DigestKind shown :
              {DigestKind{HashRow::MD, mdIndex}, DigestKind{HashRow::SHA, shaIndex}})
-            if (std::optional<ChecksumAlgorithm> algorithm =
-                    ChecksumAlgorithmForTag(DigestKindName(shown));
-                algorithm && isCandidate(*algorithm))
-                if (std::optional<DigestKind> kind = DigestKindOfAlgorithm(*algorithm))
-                    return *kind;
-    for (ChecksumAlgorithm algorithm : pasted.candidates)
-        if (std::optional<DigestKind> kind = DigestKindOfAlgorithm(algorithm))
-            return *kind;
-    // A parsed paste always has a candidate the table offers.
-    return DigestKind{HashRow::CRC, 0};
+            if (std::find(pasted.candidates.begin(), pasted.candidates.end(), shown) !=
+                pasted.candidates.end())
+                return shown;
+    // A parsed paste always has a candidate.
+    return pasted.candidates.front();
 }
 
 bool SameDigest(std::string_view a, std::string_view b) {

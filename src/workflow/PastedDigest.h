@@ -1,5 +1,4 @@
 #pragma once
-#include "workflow/ChecksumAlgorithm.h"
 #include "workflow/DigestKind.h"
 
 #include <cstdint>
@@ -23,21 +22,21 @@
 //   - an SFV line, a name and a CRC-32: "file.iso 1234ABCD".
 // An untagged digest may be of any algorithm of its length (64 digits:
 // SHA-256, SHA3-256, ...); the paste carries them all as candidates, never a
-// guess of one. A digest none of whose candidates the digest table offers
-// gives no value, as does anything else.
+// guess of one. A digest of a length no algorithm has gives no value, as does
+// anything else.
 
 struct PastedDigest {
     std::string hex; // upper case
     // What the digest may be of, most common first; one when the text named
     // it. Never empty.
-    std::vector<ChecksumAlgorithm> candidates;
+    std::vector<DigestKind> candidates;
     bool named = false; // the text named its algorithm (a tag)
 };
 
 std::optional<PastedDigest> ParsePastedDigest(std::string_view text);
 
 // The algorithm to check a pasted digest with: the named one, else the
-// candidate a row shows now, else the first candidate the table offers.
+// candidate a row shows now, else the first candidate.
 DigestKind PastedDigestKind(const PastedDigest& pasted, std::int32_t mdIndex,
                             std::int32_t shaIndex);
 

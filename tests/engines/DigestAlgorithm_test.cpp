@@ -92,6 +92,26 @@ const std::vector<KnownAnswer> kKnownAnswers = {
     {HashRow::SHA, 3, kMillionA,
      "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973ebde0ff244877ea60a4cb0432ce577c"
      "31beb009c5c2c49aa2e4eadb217ad8cc09b"},
+    // FIPS 180-4 (SHA-224, SHA-512/256), FIPS 202 (SHA-3), RFC 7693 (BLAKE2)
+    // and GB/T 32905 (SM3) examples.
+    {HashRow::SHA, 4, "abc", "23097d223405d8228642a477bda255b32aadbce4bda0b3f7e36c9da7"},
+    {HashRow::SHA, 4, kTwoBlock, "75388b16512776cc5dba5da1fd890150b0c6455cb4f58b1952522525"},
+    {HashRow::SHA, 5, "abc", "53048e2681941ef99b2e29b76b4c7dabe4c2d0c634fc6d46e0e2f13107e7af23"},
+    {HashRow::SHA, 5, k896Bit, "3928e184fb8690f840da3988121d31be65cb9d3ef83ee6146feac861e19b563a"},
+    {HashRow::SHA, 6, "abc", "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532"},
+    {HashRow::SHA, 6, kTwoBlock,
+     "41c0dba2a9d6240849100376a8235e2c82e1b9998a999e21db32dd97496d3376"},
+    {HashRow::SHA, 7, "abc",
+     "ec01498288516fc926459f58e2c6ad8df9b473cb0fc08c2596da7cf0e49be4b298d88cea927ac7f539f1edf228376"
+     "d25"},
+    {HashRow::SHA, 8, "abc",
+     "b751850b1a57168a5693cd924b6b096e08f621827444f70d884f5d0240d2712e10e116e9192af3c91a7ec57647e39"
+     "34057340b4cf408d5a56592f8274eec53f0"},
+    {HashRow::SHA, 9, "abc",
+     "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4533c"
+     "c9518d38aa8dbf1925ab92386edd4009923"},
+    {HashRow::SHA, 10, "abc", "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982"},
+    {HashRow::SHA, 11, "abc", "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0"},
     // CRC-32 (ISO-HDLC): the check value and two short messages.
     {HashRow::CRC, 0, "", "00000000"},
     {HashRow::CRC, 0, "123456789", "cbf43926"},
@@ -107,8 +127,10 @@ TEST(DigestAlgorithm, PublishedTestVectors) {
 }
 
 TEST(DigestAlgorithm, TableRowsAreConsistent) {
-    const std::vector<std::string> expectedNames = {"MD5",    "MD4",    "MD2",    "SHA1",
-                                                    "SHA256", "SHA384", "SHA512", "CRC32"};
+    const std::vector<std::string> expectedNames = {
+        "MD5",         "MD4",         "MD2",        "SHA1",     "SHA256",   "SHA384",
+        "SHA512",      "SHA224",      "SHA512/256", "SHA3-256", "SHA3-384", "SHA3-512",
+        "BLAKE2b-512", "BLAKE2s-256", "SM3",        "CRC32"};
     std::vector<std::string> names;
     for (const DigestAlgorithm& row : DigestTable()) {
         SCOPED_TRACE(std::string(row.name));
@@ -152,26 +174,28 @@ private:
 // that selects it, and its digests.
 TEST(DigestAlgorithm, AnAddedRowIsWalkedWithTheOthers) {
     std::vector<DigestAlgorithm> table(DigestTable().begin(), DigestTable().end());
-    table.push_back({HashRow::SHA, 4, "XOR8", 8, "0000000000000000",
+    table.push_back({HashRow::SHA, 12, "XOR8", 8, "0000000000000000",
                      [] { return std::unique_ptr<DigestContext>(new Xor8Context); }});
     const DigestAlgorithm& added = table.back();
 
     std::vector<std::string_view> menu;
     for (const DigestAlgorithm* algorithm : RowAlgorithms(HashRow::SHA, table))
         menu.push_back(algorithm->name);
-    EXPECT_EQ(menu, (std::vector<std::string_view>{"SHA1", "SHA256", "SHA384", "SHA512", "XOR8"}));
+    ASSERT_EQ(menu.size(), 13u);
+    EXPECT_EQ(menu.back(), "XOR8");
     EXPECT_EQ(RowAlgorithms(HashRow::MD, table).size(), 3u);
     EXPECT_EQ(FindDigestNamed("XOR8", table), &added);
     EXPECT_EQ(FindDigestOfSize(8, table), &added);
     EXPECT_EQ(FindDigestOfSize(16, table)->name, "MD5");
-    EXPECT_EQ(&SelectDigest(HashRow::SHA, 4, table), &added);
+    EXPECT_EQ(FindDigestTagged("xor-8", table), &added);
+    EXPECT_EQ(&SelectDigest(HashRow::SHA, 12, table), &added);
     // Out of range now lands on the added row, the row's last.
-    EXPECT_EQ(&SelectDigest(HashRow::SHA, 9, table), &added);
+    EXPECT_EQ(&SelectDigest(HashRow::SHA, 19, table), &added);
     EXPECT_EQ(Hash(added, ""), added.emptyDigest);
     EXPECT_EQ(Hash(added, "abcdefghi"), "0862636465666768"); // 'a' ^ 'i' first
 
     // The program's own table is as it was.
-    EXPECT_EQ(RowAlgorithms(HashRow::SHA).size(), 4u);
+    EXPECT_EQ(RowAlgorithms(HashRow::SHA).size(), 12u);
     EXPECT_EQ(FindDigestNamed("XOR8"), nullptr);
 }
 
@@ -181,9 +205,9 @@ TEST(DigestAlgorithm, OutOfRangeIndicesClampToLastRow) {
         EXPECT_EQ(SelectDigest(HashRow::MD, index).name, "MD2");
         EXPECT_EQ(Hash(HashRow::MD, index, "abc"), "DA853B0D3F88D99B30283A69E6DED6BB");
     }
-    for (int index : {3, 4, -1, 1 << 30}) {
+    for (int index : {11, 12, -1, 1 << 30}) {
         SCOPED_TRACE("SHA index " + std::to_string(index));
-        EXPECT_EQ(SelectDigest(HashRow::SHA, index).name, "SHA512");
+        EXPECT_EQ(SelectDigest(HashRow::SHA, index).name, "SM3");
     }
 }
 

@@ -31,8 +31,7 @@ TEST(GetHash_String, EmptyTextGivesTheEmptyMessageDigest) {
     }
     EXPECT_EQ(GetHash_String(u"", true, 9, false), "8350E5A3E24C153DF2275C9F80692773");
     EXPECT_EQ(GetHash_String(u"", false, -4, false),
-              "CF83E1357EEFB8BDF1542850D66D8007D620E4050B5715DC83F4A921D36CE9CE47D0D13C5D85F2B0FF83"
-              "18D2877EEC2F63B931BD47417A81A538327AF927DA3E");
+              RowAlgorithms(HashRow::SHA).back()->emptyDigest);
 }
 
 TEST(GetHash_String, AnsiAndUnicodeBytes) {

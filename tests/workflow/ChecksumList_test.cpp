@@ -22,7 +22,7 @@ constexpr char kSm3[] = "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02
 
 // What an untagged digest of each length may be.
 constexpr char k32[] = "MD5|MD4|MD2";
-constexpr char k64[] = "SHA256|SHA3-256|BLAKE2s-256|SHA512/256|SM3";
+constexpr char k64[] = "SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3";
 constexpr char k96[] = "SHA384|SHA3-384";
 constexpr char k128[] = "SHA512|SHA3-512|BLAKE2b-512";
 
@@ -33,10 +33,10 @@ std::string Upper(std::string text) {
     return text;
 }
 
-std::string Keys(const std::vector<ChecksumAlgorithm>& candidates) {
+std::string Keys(const std::vector<DigestKind>& candidates) {
     std::string keys;
-    for (ChecksumAlgorithm algorithm : candidates)
-        keys += (keys.empty() ? "" : "|") + std::string(ChecksumAlgorithmKey(algorithm));
+    for (DigestKind algorithm : candidates)
+        keys += (keys.empty() ? "" : "|") + std::string(DigestKindName(algorithm));
     return keys;
 }
 
@@ -52,7 +52,7 @@ std::vector<std::string> Describe(const std::vector<ChecksumEntry>& entries) {
     return lines;
 }
 
-TEST(ChecksumAlgorithmForTag, EverySpellingTheToolsWrite) {
+TEST(DigestKindForTag, EverySpellingTheToolsWrite) {
     const std::pair<const char*, const char*> cases[] = {
         {"MD5", "MD5"},
         {"md5", "MD5"},
@@ -104,10 +104,10 @@ TEST(ChecksumAlgorithmForTag, EverySpellingTheToolsWrite) {
     };
     for (const auto& [tag, key] : cases) {
         SCOPED_TRACE(tag);
-        const std::optional<ChecksumAlgorithm> algorithm = ChecksumAlgorithmForTag(tag);
+        const std::optional<DigestKind> algorithm = DigestKindForTag(tag);
         ASSERT_EQ(algorithm.has_value(), key != nullptr);
         if (key) {
-            EXPECT_EQ(ChecksumAlgorithmKey(*algorithm), key);
+            EXPECT_EQ(DigestKindName(*algorithm), key);
         }
     }
 }
@@ -189,7 +189,7 @@ TEST(ChecksumListFormatOf, KnowsListNamesAsPublishersWriteThem) {
         EXPECT_EQ(format->stem, c.stem);
         ASSERT_EQ(format->algorithm.has_value(), c.algorithm != nullptr);
         if (c.algorithm) {
-            EXPECT_EQ(ChecksumAlgorithmKey(*format->algorithm), c.algorithm);
+            EXPECT_EQ(DigestKindName(*format->algorithm), c.algorithm);
         }
     }
 }
@@ -197,14 +197,14 @@ TEST(ChecksumListFormatOf, KnowsListNamesAsPublishersWriteThem) {
 TEST(ParseChecksumLine, GnuBsdAndOpenSslForms) {
     struct Case {
         std::string line;
-        std::optional<ChecksumAlgorithm> listAlgorithm;
+        std::optional<DigestKind> listAlgorithm;
         const char* candidates; // nullptr: not usable
         std::string name;
         bool tagged;
     };
-    const std::optional<ChecksumAlgorithm> none;
-    const std::optional<ChecksumAlgorithm> sha1 = ChecksumAlgorithm::SHA1;
-    const std::optional<ChecksumAlgorithm> md4 = ChecksumAlgorithm::MD4;
+    const std::optional<DigestKind> none;
+    const std::optional<DigestKind> sha1 = DigestKind{HashRow::SHA, 0};
+    const std::optional<DigestKind> md4 = DigestKind{HashRow::MD, 1};
     const std::string md5 = kMd5, sha256 = kSha256;
     const Case cases[] = {
         // GNU: two spaces, binary marker, one space; blanks after the marker belong to the name.

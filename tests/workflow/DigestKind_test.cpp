@@ -19,7 +19,7 @@ TEST(DigestKind, EachLengthHasItsUsualAlgorithm) {
         {96, "SHA384", HashRow::SHA, 2}, {128, "SHA512", HashRow::SHA, 3},
         {0, nullptr, HashRow::MD, 0},    {7, nullptr, HashRow::MD, 0},
         {16, nullptr, HashRow::MD, 0},   {31, nullptr, HashRow::MD, 0},
-        {48, nullptr, HashRow::MD, 0},   {56, nullptr, HashRow::MD, 0},
+        {48, nullptr, HashRow::MD, 0},   {56, "SHA224", HashRow::SHA, 4},
         {256, nullptr, HashRow::MD, 0},
     };
     for (const KindCase& c : cases) {
@@ -40,7 +40,7 @@ TEST(DigestKind, NamesAndLengthsFollowTheTableWithClampedIndices) {
     EXPECT_EQ(DigestKindName({HashRow::MD, 1}), "MD4");
     EXPECT_EQ(DigestKindName({HashRow::MD, 2}), "MD2");
     EXPECT_EQ(DigestKindName({HashRow::MD, 9}), "MD2");
-    EXPECT_EQ(DigestKindName({HashRow::SHA, -1}), "SHA512");
+    EXPECT_EQ(DigestKindName({HashRow::SHA, -1}), "SM3");
     EXPECT_EQ(DigestKindHexLength({HashRow::MD, 2}), 32u);
     EXPECT_EQ(DigestKindName({HashRow::CRC, 5}), "CRC32");
     EXPECT_EQ(DigestKindHexLength({HashRow::CRC, 0}), 8u);
@@ -48,11 +48,32 @@ TEST(DigestKind, NamesAndLengthsFollowTheTableWithClampedIndices) {
 
 TEST(DigestKind, TagsInAnyCaseWithOptionalDash) {
     const std::pair<const char*, const char*> cases[] = {
-        {"MD5", "MD5"},        {"md4", "MD4"},        {"Md2", "MD2"},        {"SHA1", "SHA1"},
-        {"SHA-1", "SHA1"},     {"sha256", "SHA256"},  {"SHA-256", "SHA256"}, {"SHA384", "SHA384"},
-        {"sha-512", "SHA512"}, {"CRC32", "CRC32"},    {"crc-32", "CRC32"},   {"SHA224", nullptr},
-        {"SHA2-256", nullptr}, {"SHA--256", nullptr}, {"SHA256-", nullptr},  {"-SHA256", nullptr},
-        {"BLAKE2b", nullptr},  {"MD", nullptr},       {"", nullptr},         {"SHA 256", nullptr},
+        {"MD5", "MD5"},
+        {"md4", "MD4"},
+        {"Md2", "MD2"},
+        {"SHA1", "SHA1"},
+        {"SHA-1", "SHA1"},
+        {"sha256", "SHA256"},
+        {"SHA-256", "SHA256"},
+        {"SHA384", "SHA384"},
+        {"sha-512", "SHA512"},
+        {"CRC32", "CRC32"},
+        {"crc-32", "CRC32"},
+        {"SHA224", "SHA224"},
+        {"SHA2-256", "SHA256"},
+        {"SHA--256", nullptr},
+        {"SHA256-", nullptr},
+        {"-SHA256", nullptr},
+        {"BLAKE2b", "BLAKE2b-512"},
+        {"MD", nullptr},
+        {"", nullptr},
+        {"SHA 256", nullptr},
+        {"SHA3-256", "SHA3-256"},
+        {"sha3_512", "SHA3-512"},
+        {"SHA512t256", "SHA512/256"},
+        {"SHA3-224", nullptr},
+        {"BLAKE2b-256", nullptr},
+        {"RIPEMD160", nullptr},
     };
     for (const auto& [tag, name] : cases) {
         SCOPED_TRACE(tag);

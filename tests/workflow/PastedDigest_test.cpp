@@ -11,27 +11,11 @@ constexpr char kSha256Upper[] = "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934
 constexpr char kBlake2b[] = "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d1"
                             "7d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923";
 
-std::string Keys(const std::vector<ChecksumAlgorithm>& candidates) {
+std::string Keys(const std::vector<DigestKind>& candidates) {
     std::string keys;
-    for (ChecksumAlgorithm algorithm : candidates)
-        keys += (keys.empty() ? "" : "|") + std::string(ChecksumAlgorithmKey(algorithm));
+    for (DigestKind algorithm : candidates)
+        keys += (keys.empty() ? "" : "|") + std::string(DigestKindName(algorithm));
     return keys;
-}
-
-// Whether the digest table offers any of the candidates, so the program can
-// check the paste at all.
-bool AnyOffered(std::string_view keys) {
-    for (std::size_t start = 0; start <= keys.size();) {
-        std::size_t end = keys.find('|', start);
-        if (end == std::string_view::npos)
-            end = keys.size();
-        if (std::optional<ChecksumAlgorithm> algorithm =
-                ChecksumAlgorithmForTag(keys.substr(start, end - start)))
-            if (DigestKindOfAlgorithm(*algorithm))
-                return true;
-        start = end + 1;
-    }
-    return false;
 }
 
 TEST(ParsePastedDigest, TakesTheDigestOutOfWhatUsersCopy) {
@@ -39,7 +23,7 @@ TEST(ParsePastedDigest, TakesTheDigestOutOfWhatUsersCopy) {
     const std::string b2Upper = "BA80A53F981C4D0D6A2797B69F12F6E94C212F14685AC4B74B12BB6FDBFFA2D1"
                                 "7D87C5392AAB792DC252D5DE4533CC9518D38AA8DBF1925AB92386EDD4009923";
     constexpr char k32[] = "MD5|MD4|MD2";
-    constexpr char k64[] = "SHA256|SHA3-256|BLAKE2s-256|SHA512/256|SM3";
+    constexpr char k64[] = "SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3";
     constexpr char k128[] = "SHA512|SHA3-512|BLAKE2b-512";
     struct Case {
         std::string text;
@@ -98,7 +82,7 @@ TEST(ParsePastedDigest, TakesTheDigestOutOfWhatUsersCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         std::optional<PastedDigest> pasted = ParsePastedDigest(c.text);
-        ASSERT_EQ(pasted.has_value(), !c.hex.empty() && AnyOffered(c.candidates));
+        ASSERT_EQ(pasted.has_value(), !c.hex.empty());
         if (!pasted)
             continue;
         EXPECT_EQ(pasted->hex, c.hex);
@@ -108,12 +92,10 @@ TEST(ParsePastedDigest, TakesTheDigestOutOfWhatUsersCopy) {
 }
 
 TEST(PastedDigestKind, NamedThenShownRowThenFirstCandidate) {
-    using A = ChecksumAlgorithm;
-    const PastedDigest md4Tagged{kMd5Upper, {A::MD4}, true};
-    const PastedDigest bare32{kMd5Upper, {A::MD5, A::MD4, A::MD2}, false};
-    const PastedDigest bare64{
-        kSha256Upper, {A::SHA256, A::SHA3_256, A::BLAKE2s256, A::SHA512_256, A::SM3}, false};
-    const PastedDigest crc{"1234ABCD", {A::CRC32}, false};
+    const PastedDigest md4Tagged{kMd5Upper, {*DigestKindForTag("MD4")}, true};
+    const PastedDigest bare32{kMd5Upper, DigestKindsOfHexLength(32), false};
+    const PastedDigest bare64{kSha256Upper, DigestKindsOfHexLength(64), false};
+    const PastedDigest crc{"1234ABCD", {kCrc32Kind}, false};
     EXPECT_EQ(PastedDigestKind(md4Tagged, 0, 0), (DigestKind{HashRow::MD, 1}));
     EXPECT_EQ(PastedDigestKind(md4Tagged, 2, 0), (DigestKind{HashRow::MD, 1}));
     EXPECT_EQ(PastedDigestKind(bare32, 2, 0), (DigestKind{HashRow::MD, 2}));

@@ -269,6 +269,8 @@ void frm_Main::CreateMenus() {
         QMenu* menu = new QMenu(QString::fromLatin1(name), this);
         menu->setObjectName(QStringLiteral("mnu") + QString::fromLatin1(name));
         for (const DigestAlgorithm* algorithm : RowAlgorithms(row)) {
+            if (row == HashRow::SHA && algorithm->index == kFirstListOnlyShaIndex)
+                menu->addSeparator();
             QAction* item = menu->addAction(NameOf(*algorithm));
             item->setObjectName(ArrayName(itemName, static_cast<int>(items.size())));
             item->setCheckable(true);

@@ -3,6 +3,7 @@
 // message box's button, a value field's context menu). In Chinese no Latin
 // word shows but names (algorithms, keys, the program, files); in English
 // no Chinese character shows.
+#include "engines/DigestAlgorithm.h"
 #include "gui/dialogs/frm_About.h"
 #include "gui/dialogs/frm_Comp.h"
 #include "gui/dialogs/frm_Set.h"
@@ -57,19 +58,26 @@ void Collect(QWidget& form, const std::string& window, Texts& texts) {
     }
 }
 
-// Names that stay as they are in Chinese: algorithms, byte modes, the
-// program, the home page, the error marker, keys, the window system.
-const std::set<QString> kNames = {
-    QStringLiteral("MD5"),     QStringLiteral("MD4"),     QStringLiteral("MD2"),
-    QStringLiteral("SHA1"),    QStringLiteral("SHA256"),  QStringLiteral("SHA384"),
-    QStringLiteral("SHA512"),  QStringLiteral("CRC32"),   QStringLiteral("ANSI"),
-    QStringLiteral("Unicode"), QStringLiteral("Quorbix"), QStringLiteral("quorbix"),
-    QStringLiteral("example"), QStringLiteral("org"),     QStringLiteral("developers"),
-    QStringLiteral("None"),    QStringLiteral("Esc"),     QStringLiteral("Ctrl"),
-    QStringLiteral("Shift"),   QStringLiteral("Del"),     QStringLiteral("Ins"),
-    QStringLiteral("Wayland"), QStringLiteral("MD"),      QStringLiteral("SHA"),
-    QStringLiteral("CRC"),
-};
+// Names that stay as they are in Chinese: algorithms (each word of every
+// name in the digest table), byte modes, the program, the home page, the
+// error marker, keys, the window system.
+std::set<QString> NamesKeptInChinese() {
+    std::set<QString> names = {
+        QStringLiteral("ANSI"),       QStringLiteral("Unicode"), QStringLiteral("Quorbix"),
+        QStringLiteral("quorbix"),    QStringLiteral("example"), QStringLiteral("org"),
+        QStringLiteral("developers"), QStringLiteral("None"),    QStringLiteral("Esc"),
+        QStringLiteral("Ctrl"),       QStringLiteral("Shift"),   QStringLiteral("Del"),
+        QStringLiteral("Ins"),        QStringLiteral("Wayland"), QStringLiteral("MD"),
+        QStringLiteral("SHA"),        QStringLiteral("CRC"),
+    };
+    static const QRegularExpression nameWord(QStringLiteral("[A-Za-z0-9]+"));
+    for (const DigestAlgorithm& algorithm : DigestTable())
+        for (auto match = nameWord.globalMatch(QString::fromLatin1(algorithm.name));
+             match.hasNext();)
+            names.insert(match.next().captured());
+    return names;
+}
+const std::set<QString> kNames = NamesKeptInChinese();
 
 void ExpectInLanguage(UiLanguage language, const Texts& texts) {
     static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z0-9]+"));

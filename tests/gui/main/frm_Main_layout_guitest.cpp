@@ -156,6 +156,7 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
         {"[Set]\nMDHashType=2\nSHAHashType=3\n", 2, 3, "MD2", "SHA512"},
         {"[Set]\nMDHashType=3\nSHAHashType=-1\n", 0, 0, "MD5", "SHA1"},
         {"[Set]\nMDHashType=7\nSHAHashType=1\n", 0, 1, "MD5", "SHA256"},
+        {"[Set]\nMDHashType=1\nSHAHashType=9\n", 1, 9, "MD4", "BLAKE2b-512"},
     };
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -166,7 +167,12 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
         auto* md = Find<QMenu>(w, QStringLiteral("mnuMDHash"));
         auto* sha = Find<QMenu>(w, QStringLiteral("mnuSHAHash"));
         ASSERT_EQ(md->actions().size(), 3);
-        ASSERT_EQ(sha->actions().size(), 4);
+        // The designed four, a separator, then the algorithms lists also use.
+        const QList<QAction*> shaItems = sha->actions();
+        ASSERT_EQ(shaItems.size(), 13);
+        EXPECT_TRUE(shaItems[4]->isSeparator());
+        QList<QAction*> shaChoices = shaItems;
+        shaChoices.removeAt(4);
         EXPECT_EQ(md->title(), QStringLiteral("MDHash"));
         EXPECT_EQ(sha->title(), QStringLiteral("SHAHash"));
         for (int i = 0; i < 3; ++i) {
@@ -174,18 +180,20 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
             EXPECT_EQ(md->actions()[i]->isChecked(), i == c.mdChecked) << i;
             EXPECT_TRUE(md->actions()[i]->isEnabled());
         }
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(sha->actions()[i]->objectName(), QStringLiteral("mnuSHAType(%1)").arg(i));
-            EXPECT_EQ(sha->actions()[i]->isChecked(), i == c.shaChecked) << i;
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(shaChoices[i]->objectName(), QStringLiteral("mnuSHAType(%1)").arg(i));
+            EXPECT_EQ(shaChoices[i]->text(),
+                      QString::fromLatin1(SelectDigest(HashRow::SHA, i).name));
+            EXPECT_EQ(shaChoices[i]->isChecked(), i == c.shaChecked) << i;
         }
         // Its button pops the menu up; choosing moves the check mark.
         Click(w, QStringLiteral("cmdSHAType"));
         EXPECT_TRUE(sha->isVisible());
-        sha->actions()[2]->trigger();
+        shaChoices[2]->trigger();
         sha->hide();
         EXPECT_EQ(Text(w, QStringLiteral("lblMain(1)")), QStringLiteral("SHA384"));
-        for (int i = 0; i < 4; ++i)
-            EXPECT_EQ(sha->actions()[i]->isChecked(), i == 2) << i;
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(shaChoices[i]->isChecked(), i == 2) << i;
     }
 }
 
