@@ -87,6 +87,17 @@
     </message>
 </context>
 <context>
+    <name>ResultField</name>
+    <message>
+        <source>。</source>
+        <translation>. </translation>
+    </message>
+    <message>
+        <source>：</source>
+        <translation>: </translation>
+    </message>
+</context>
+<context>
     <name>TextPageValues</name>
     <message>
         <source>计算字符串哈希 [%1,%2]</source>
@@ -115,13 +126,6 @@
     </message>
 </context>
 <context>
-    <name>VerdictMark</name>
-    <message>
-        <source>，</source>
-        <translation>, </translation>
-    </message>
-</context>
-<context>
     <name>VerdictMarks</name>
     <message>
         <source>与剪贴板一致</source>
@@ -142,6 +146,14 @@
     <message>
         <source>清单中另有不同的值</source>
         <translation>The list also gives a different value</translation>
+    </message>
+    <message>
+        <source>未注明算法，已试：%1</source>
+        <translation>The algorithm was not named; tried %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
     </message>
 </context>
 <context>
@@ -346,6 +358,10 @@
     <message>
         <source>提示</source>
         <translation>Note</translation>
+    </message>
+    <message>
+        <source>%1哈希值</source>
+        <translation>%1 hash value</translation>
     </message>
 </context>
 <context>

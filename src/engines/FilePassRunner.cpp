@@ -52,8 +52,7 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
         m_reader = std::thread(&FilePassRunner::ReadFile, m_ring);
         for (std::size_t i = 0; i < m_passes.size(); ++i)
             if (m_passes[i].algorithm)
-                m_passes[i].thread =
-                    std::thread(&FilePassRunner::RunPass, this, static_cast<HashRow>(i));
+                m_passes[i].thread = std::thread(&FilePassRunner::RunPass, this, i);
     } catch (const std::system_error&) {
         // The threads that did start see the stop and end with "None"; the
         // others are ended here.
@@ -70,8 +69,8 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
     return true;
 }
 
-std::string FilePassRunner::Result(HashRow pass) const {
-    const Pass& p = At(pass);
+std::string FilePassRunner::Result(std::size_t slot) const {
+    const Pass& p = m_passes[slot];
     return p.ended.load(std::memory_order_acquire) ? p.result : std::string();
 }
 
@@ -306,9 +305,11 @@ private:
     std::uint64_t m_stepBytes;
 };
 
-void FilePassRunner::RunPass(HashRow which) {
-    Pass& pass = At(which);
-    PassBytes bytes(*this, pass, StepBytes(which));
+void FilePassRunner::RunPass(std::size_t slot) {
+    Pass& pass = m_passes[slot];
+    // Slots past the rows compute digests.
+    const HashRow row = slot < kHashRowCount ? static_cast<HashRow>(slot) : HashRow::SHA;
+    PassBytes bytes(*this, pass, StepBytes(row));
     std::string result = GetHash_File(bytes, *pass.algorithm);
     Leave(pass);
     End(pass, std::move(result));

@@ -15,12 +15,18 @@
 #include <string>
 #include <thread>
 
-// What one run computes: a pass per planned row over one file.
+// The most passes one read feeds: the three rows, or every other algorithm
+// a digest of one length may be of (five of 64 hex digits, less the one
+// tried first).
+constexpr std::size_t kMaxFilePasses = 5;
+
+// What one run computes: a pass per planned slot over one file. The first
+// slots are the rows (HashRow's values); the others take further algorithms.
 struct FilePassPlan {
     std::string path;
-    // The algorithm each row's pass computes (a row of the digest table);
-    // null for a row not computed.
-    std::array<const DigestAlgorithm*, kHashRowCount> algorithms{};
+    // The algorithm each slot's pass computes (a row of the digest table);
+    // null for a slot not computed.
+    std::array<const DigestAlgorithm*, kMaxFilePasses> algorithms{};
 
     const DigestAlgorithm*& operator[](HashRow row) {
         return algorithms[static_cast<std::size_t>(row)];
@@ -78,12 +84,17 @@ public:
     // failure of the read). Set before any pass ends because of it.
     FileReadFailure Failure() const;
     // Bytes the pass has hashed so far.
+    std::uint64_t Done(std::size_t slot) const { return m_passes[slot].done.load(); }
     std::uint64_t Done(HashRow pass) const { return At(pass).done.load(); }
-    bool Ended(HashRow pass) const { return At(pass).ended.load(std::memory_order_acquire); }
+    bool Ended(std::size_t slot) const {
+        return m_passes[slot].ended.load(std::memory_order_acquire);
+    }
+    bool Ended(HashRow pass) const { return Ended(static_cast<std::size_t>(pass)); }
     // Once ended: the upper-case hex digest or CRC-32; "None" when the file
     // could not be opened or read (or the pass was cancelled); the empty
     // text when the digest provider refused the algorithm.
-    std::string Result(HashRow pass) const;
+    std::string Result(std::size_t slot) const;
+    std::string Result(HashRow pass) const { return Result(static_cast<std::size_t>(pass)); }
 
     void Cancel(HashRow pass);
     void Cancel();
@@ -131,8 +142,8 @@ private:
         // Per pass: the pieces it is done with, and whether it still takes
         // part in the read, which it does until it has left its last piece,
         // cancelled or not.
-        std::array<std::uint64_t, 3> consumed{};
-        std::array<bool, 3> reading{};
+        std::array<std::uint64_t, kMaxFilePasses> consumed{};
+        std::array<bool, kMaxFilePasses> reading{};
         std::array<FileReader::Buffer, kSlots> buffers;
 
         // Opens the file and takes the ring's memory; `failed` says why not.
@@ -153,7 +164,7 @@ private:
     static void ReadFile(const std::shared_ptr<Ring>& ring);
     static void ReadPieces(Ring& ring);
     static void Probe(const std::string& path, std::uint64_t offset);
-    void RunPass(HashRow which);
+    void RunPass(std::size_t slot);
     std::size_t IndexOf(const Pass& pass) const {
         return static_cast<std::size_t>(&pass - m_passes.data());
     }
@@ -172,6 +183,6 @@ private:
     std::function<void()> m_notify;
     std::shared_ptr<Ring> m_ring = std::make_shared<Ring>();
     bool m_started = false;
-    std::array<Pass, 3> m_passes;
+    std::array<Pass, kMaxFilePasses> m_passes;
     std::thread m_reader;
 };

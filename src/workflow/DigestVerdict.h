@@ -1,5 +1,8 @@
 #pragma once
+#include "workflow/DigestKind.h"
+
 #include <string>
+#include <vector>
 
 // What one row's value was checked against, and the answer; the window shows
 // it inside the value field.
@@ -10,4 +13,7 @@ struct DigestVerdict {
     std::string listName;
     // The lists also name the file with another digest of this algorithm.
     bool disputed = false;
+    // For a digest that did not name its algorithm and matched none: every
+    // algorithm of its length it was checked with. Empty otherwise.
+    std::vector<DigestKind> tried;
 };

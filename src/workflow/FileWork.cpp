@@ -6,6 +6,8 @@
 #include "workflow/IFileView.h"
 #include "workflow/PastedDigest.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr HashRow kRows[] = {HashRow::MD, HashRow::SHA, HashRow::CRC};
@@ -25,7 +27,7 @@ std::optional<DigestVerdict> PasteVerdict(const std::string& value, DigestKind k
                                           const std::string& hex) {
     if (!IsDigestOf(value, kind))
         return std::nullopt;
-    return DigestVerdict{SameDigest(value, hex), std::string(), false};
+    return DigestVerdict{SameDigest(value, hex), std::string(), false, {}};
 }
 
 FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
@@ -61,19 +63,33 @@ template <typename Call> void FileWork::InJob(Call call) {
         m_retired.clear();
 }
 
-std::int32_t& FileWork::Setting(HashRow row) {
-    return row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType;
-}
-
-std::int32_t FileWork::Current(HashRow row) const {
+std::int32_t FileWork::Setting(HashRow row) const {
     if (row == HashRow::CRC)
         return 0;
     return row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType;
 }
 
-void FileWork::SwitchAlgorithm(HashRow row, std::int32_t index) {
-    Setting(row) = index;
+std::int32_t FileWork::Current(HashRow row) const {
+    if (const std::optional<std::int32_t>& chosen = m_fileChoice[At(row)])
+        return *chosen;
+    return Setting(row);
+}
+
+void FileWork::ShowForFile(HashRow row, std::int32_t index) {
+    if (index == Setting(row))
+        m_fileChoice[At(row)].reset();
+    else
+        m_fileChoice[At(row)] = index;
     m_view.ShowAlgorithm(row, index);
+}
+
+void FileWork::DropFileChoices() {
+    m_replacedChoice = {};
+    for (const HashRow row : kChoosableRows)
+        if (m_fileChoice[At(row)]) {
+            m_fileChoice[At(row)].reset();
+            m_view.ShowAlgorithm(row, Setting(row));
+        }
 }
 
 bool FileWork::Submit(const std::string& path) {
@@ -89,6 +105,11 @@ bool FileWork::Submit(const std::string& path) {
 }
 
 void FileWork::AlgorithmChosen(HashRow row) {
+    // The user's own choice, now the setting, replaces the file's; a cancel
+    // brings the file's back.
+    if (m_fileChoice[At(row)])
+        m_replacedChoice[At(row)] = m_fileChoice[At(row)];
+    m_fileChoice[At(row)].reset();
     if (m_shutDown || m_state.bStrMode || m_shown.path.empty() || row == HashRow::CRC)
         return;
     if (m_state.bBusy) {
@@ -112,13 +133,20 @@ bool FileWork::VerifyPasted(std::string_view text) {
     if (kind.index == m_shown.index[At(kind.row)]) {
         m_shown.verdicts[At(kind.row)] =
             PasteVerdict(m_shown.value[At(kind.row)], kind, pasted->hex);
+        if (const std::optional<DigestVerdict>& verdict = m_shown.verdicts[At(kind.row)];
+            verdict && !verdict->match)
+            NoteDoubt(kind.row, pasted->hex, pasted->candidates, {}, false, std::nullopt);
         ShowMark(kind.row);
+        if (m_doubts[At(kind.row)]) {
+            m_state.bBusy = true;
+            StartCandidates(kind.row);
+        }
         return true;
     }
-    // The row takes the digest's algorithm as a menu choice would, and the
-    // verdict waits for the value computed with it.
-    SwitchAlgorithm(kind.row, kind.index);
-    m_paste = PendingPaste{kind, pasted->hex};
+    // The row takes the digest's algorithm for this file, and the verdict
+    // waits for the value computed with it.
+    ShowForFile(kind.row, kind.index);
+    m_paste = PendingPaste{kind, pasted->hex, pasted->candidates};
     m_state.bBusy = true;
     StartRecompute(kind.row);
     return true;
@@ -133,12 +161,33 @@ bool FileWork::Cancel() {
     const bool shaWaited = RowPending(HashRow::SHA);
     const FileRunKind kind = m_kind == Kind::Flow ? FileRunKind::WholeFile : FileRunKind::OneRow;
     DropJob();
+    // A doubted digest stays unanswered: no mark, rather than a guess.
+    for (const HashRow row : kChoosableRows)
+        if (m_doubts[At(row)]) {
+            m_doubts[At(row)].reset();
+            m_shown.verdicts[At(row)].reset();
+            ShowMark(row);
+        }
     // A row chosen during the run goes back to the algorithm its kept digest
     // was computed with; a row emptied to wait for a value shows it again.
     if (!m_shown.path.empty() && !m_state.bStrMode) {
         for (const HashRow row : kChoosableRows)
-            if (m_shown.index[At(row)] >= 0 && m_shown.index[At(row)] != Current(row))
-                SwitchAlgorithm(row, m_shown.index[At(row)]);
+            if (m_shown.index[At(row)] >= 0 && m_shown.index[At(row)] != Current(row)) {
+                // Shown for this file by a list or paste, it is so again and
+                // the user's choice stays the setting; else the choice is
+                // taken back.
+                if (m_replacedChoice[At(row)] == m_shown.index[At(row)]) {
+                    m_fileChoice[At(row)] = m_shown.index[At(row)];
+                } else {
+                    m_fileChoice[At(row)].reset();
+                    (row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType) =
+                        m_shown.index[At(row)];
+                }
+                m_view.ShowAlgorithm(row, m_shown.index[At(row)]);
+            }
+    }
+    m_replacedChoice = {};
+    if (!m_shown.path.empty() && !m_state.bStrMode) {
         if (mdWaited)
             ShowRow(HashRow::MD);
         if (shaWaited)
@@ -159,10 +208,13 @@ void FileWork::Shutdown() {
 void FileWork::FileViewCleared() {
     m_shown = Shown{};
     m_paste.reset();
+    m_doubts = {};
+    DropFileChoices();
     ++m_generation;
 }
 
 void FileWork::DropJob() {
+    DropCandidates();
     if (!m_job)
         return;
     m_job->Stop();
@@ -176,7 +228,7 @@ void FileWork::StartJob(Kind kind, const FilePassPlan& plan) {
     m_kind = kind;
     m_jobFinished = false;
     FilePassReplay::Hooks hooks{
-        [this] { return m_state.lngSHAHashType; },
+        [this] { return Current(HashRow::SHA); },
         // Called inside the job's Advance: the end is handled once it returns.
         [this] { m_jobFinished = true; },
     };
@@ -185,6 +237,26 @@ void FileWork::StartJob(Kind kind, const FilePassPlan& plan) {
 }
 
 void FileWork::Advance() {
+    if (m_candidates) {
+        // The slowest candidate sets the pace the bar shows.
+        bool ended = true;
+        std::uint64_t least = m_candidates->Length();
+        for (std::size_t slot = 0; slot < m_candidateKinds.size(); ++slot) {
+            ended = ended && m_candidates->Ended(slot);
+            least = std::min(least, m_candidates->Done(slot));
+        }
+        if (ended)
+            return CandidatesFinished();
+        if (m_candidates->Length() > 0) {
+            const double share =
+                static_cast<double>(least) / static_cast<double>(m_candidates->Length());
+            if (share >= m_candidateShare + 0.01) {
+                m_candidateShare = share;
+                m_events.PassReached(m_candidateRow, share);
+            }
+        }
+        return;
+    }
     if (!m_job || m_jobCalls > 0)
         return;
     InJob([](FilePassReplay& job) { job.Advance(); });
@@ -202,8 +274,11 @@ void FileWork::JobFinished() {
 
 void FileWork::StartFlow(const std::string& path) {
     m_paste.reset();
+    m_doubts = {};
     if (m_state.bStrMode)
         m_view.ShowFilePage();
+    // A new file shows the user's own algorithms unless its lists say otherwise.
+    DropFileChoices();
     // Read before the window is painted, so that a row that follows a list
     // is painted with its new name before the long work starts. A few
     // milliseconds even in a folder of ten thousand files.
@@ -278,23 +353,48 @@ void FileWork::FollowListedAlgorithms() {
         // of the row that a list gives.
         const ListedDigest* listed = PickListedDigest(m_runListed, row, Current(row));
         if (listed && listed->kind.index != Current(row)) {
-            SwitchAlgorithm(row, listed->kind.index);
+            ShowForFile(row, listed->kind.index);
             // No value of the file shown before stands under the new name.
             ShowRow(row);
         }
     }
 }
 
-std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) const {
+std::optional<std::size_t> FileWork::ListedFor(HashRow row) const {
+    const DigestKind kind{row, m_shown.index[At(row)]};
+    for (std::size_t i = 0; i < m_shown.listed.size(); ++i) {
+        const std::vector<DigestKind>& candidates = m_shown.listed[i].candidates;
+        if (std::find(candidates.begin(), candidates.end(), kind) != candidates.end())
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) {
     const DigestKind kind{row, m_shown.index[At(row)]};
     const std::string& value = m_shown.value[At(row)];
-    if (!IsDigestOf(value, kind))
-        return std::nullopt;
+    const std::optional<std::size_t> at = ListedFor(row);
     // A list of another algorithm of the row says nothing about this value.
-    for (const ListedDigest& listed : m_shown.listed)
-        if (listed.kind == kind)
-            return DigestVerdict{SameDigest(value, listed.hex), listed.listName, listed.disputed};
-    return std::nullopt;
+    if (!IsDigestOf(value, kind) || !at)
+        return std::nullopt;
+    const ListedDigest& listed = m_shown.listed[*at];
+    DigestVerdict verdict{SameDigest(value, listed.hex), listed.listName, listed.disputed, {}};
+    if (!verdict.match && listed.noneMatched)
+        verdict.tried = listed.candidates;
+    if (!verdict.match && !listed.noneMatched)
+        NoteDoubt(row, listed.hex, listed.candidates, listed.listName, listed.disputed, at);
+    return verdict;
+}
+
+void FileWork::NoteDoubt(HashRow row, const std::string& hex,
+                         const std::vector<DigestKind>& candidates, const std::string& listName,
+                         bool disputed, std::optional<std::size_t> listed) {
+    if (candidates.size() < 2)
+        return;
+    // Only a value read whole can be set against the others.
+    if (!IsDigestOf(m_shown.value[At(row)], DigestKind{row, m_shown.index[At(row)]}))
+        return;
+    m_doubts[At(row)] = Doubt{hex, candidates, listName, disputed, listed};
 }
 
 bool FileWork::RowPending(HashRow row) const {
@@ -304,7 +404,10 @@ bool FileWork::RowPending(HashRow row) const {
 }
 
 void FileWork::ShowMark(HashRow row) {
-    m_view.ShowVerdict(row, RowPending(row) ? std::nullopt : m_shown.verdicts[At(row)]);
+    // No mark while the value is not there yet, nor while a mismatch may
+    // still be another algorithm's match.
+    const bool waits = RowPending(row) || m_doubts[At(row)];
+    m_view.ShowVerdict(row, waits ? std::nullopt : m_shown.verdicts[At(row)]);
 }
 
 void FileWork::ShowRow(HashRow row) {
@@ -341,10 +444,15 @@ void FileWork::RecomputeFinished() {
         m_shown.value[At(row)] = value;
         // The new value is checked against the lists beside the file, or
         // against the pasted digest that asked for it.
+        m_doubts[At(row)].reset();
         std::optional<DigestVerdict> verdict = ListVerdict(row);
         const DigestKind kind{row, used};
-        if (m_paste && m_paste->kind == kind)
+        if (m_paste && m_paste->kind == kind) {
+            m_doubts[At(row)].reset();
             verdict = PasteVerdict(value, kind, m_paste->hex);
+            if (verdict && !verdict->match)
+                NoteDoubt(row, m_paste->hex, m_paste->candidates, {}, false, std::nullopt);
+        }
         m_shown.verdicts[At(row)] = verdict;
         // Shown unless another algorithm was chosen meanwhile, which is
         // computed next.
@@ -366,6 +474,14 @@ void FileWork::Continue() {
             continue;
         }
         bool started = false;
+        // A mismatch that may be another algorithm's match is settled first:
+        // its row shows no mark until then.
+        for (const HashRow row : kChoosableRows)
+            if (!started && !m_state.bStrMode && m_doubts[At(row)] &&
+                m_shown.index[At(row)] == Current(row)) {
+                StartCandidates(row);
+                started = true;
+            }
         for (const HashRow row : kChoosableRows)
             if (!started && !m_state.bStrMode && !m_shown.path.empty() &&
                 m_shown.index[At(row)] != Current(row)) {
@@ -377,6 +493,72 @@ void FileWork::Continue() {
         break;
     }
     End();
+}
+
+void FileWork::StartCandidates(HashRow row) {
+    const Doubt& doubt = *m_doubts[At(row)];
+    const DigestKind tried{row, m_shown.index[At(row)]};
+    FilePassPlan plan;
+    plan.path = m_shown.path;
+    m_candidateKinds.clear();
+    for (const DigestKind kind : doubt.candidates)
+        if (kind != tried && m_candidateKinds.size() < kMaxFilePasses) {
+            plan.algorithms[m_candidateKinds.size()] = &SelectDigest(kind.row, kind.index);
+            m_candidateKinds.push_back(kind);
+        }
+    m_kind = Kind::Candidates;
+    m_candidateRow = row;
+    m_candidateShare = 0;
+    m_recomputeGeneration = m_generation;
+    m_events.RunBegan(FileRunKind::OneRow);
+    m_events.PassBegan(row, *plan.algorithms[0]);
+    m_candidates = std::make_unique<FilePassRunner>(m_wake);
+    m_candidates->Start(plan);
+    // A start that failed has ended every pass; the answer comes as usual.
+    m_wake();
+}
+
+void FileWork::CandidatesFinished() {
+    const std::unique_ptr<FilePassRunner> runner = std::move(m_candidates);
+    const HashRow row = m_candidateRow;
+    const FileReadFailure failure = runner->Failure();
+    m_events.PassEnded(row, failure.kind == FileReadFailure::Kind::None);
+    m_events.RunEnded(FileRunKind::OneRow, OutcomeOf(failure));
+    std::optional<Doubt> doubt = std::move(m_doubts[At(row)]);
+    m_doubts[At(row)].reset();
+    if (m_shutDown || m_state.bStrMode || m_recomputeGeneration != m_generation || !doubt)
+        return Continue();
+    std::optional<DigestVerdict> verdict;
+    if (failure.kind == FileReadFailure::Kind::None) {
+        verdict = DigestVerdict{false, doubt->listName, doubt->disputed, doubt->candidates};
+        for (std::size_t slot = 0; slot < m_candidateKinds.size(); ++slot) {
+            const std::string value = runner->Result(slot);
+            if (!SameDigest(value, doubt->hex))
+                continue;
+            // The digest is of this algorithm: the row shows it for this file.
+            const DigestKind kind = m_candidateKinds[slot];
+            ShowForFile(row, kind.index);
+            m_shown.index[At(row)] = kind.index;
+            m_shown.value[At(row)] = value;
+            verdict = DigestVerdict{true, doubt->listName, doubt->disputed, {}};
+            if (doubt->listed) {
+                m_shown.listed[*doubt->listed].candidates = {kind};
+                m_shown.listed[*doubt->listed].kind = kind;
+            }
+            break;
+        }
+        if (!verdict->match && doubt->listed)
+            m_shown.listed[*doubt->listed].noneMatched = true;
+    }
+    // A read that failed answers nothing: no mark rather than a guess.
+    m_shown.verdicts[At(row)] = verdict;
+    ShowRow(row);
+    Continue();
+}
+
+void FileWork::DropCandidates() {
+    // Its passes stop; the destructor joins them.
+    m_candidates.reset();
 }
 
 void FileWork::End() {

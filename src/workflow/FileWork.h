@@ -43,6 +43,17 @@ public:
     // the algorithm the row shows, switches to the listed one first, so the
     // one read computes it. When the values are shown, each row whose
     // algorithm a list gives gets its verdict; the others lose their mark.
+    //
+    // A switch made for a list or a pasted digest holds for this file only:
+    // the settings keep the user's own choice, and the next file, the text
+    // page or a menu choice shows it again.
+    //
+    // A listed or pasted digest that does not name its algorithm may be of
+    // any of its length (ListedDigest::candidates). When the value of the
+    // first does not match, the row shows no mark while the others are
+    // computed, all in one more read; the row then shows the one that
+    // matches with its verdict, or, when none does, the mismatch with every
+    // algorithm tried.
     bool Submit(const std::string& path);
     // A row's algorithm was chosen (also the current one again; the setting
     // holds it already): with a file
@@ -71,6 +82,9 @@ public:
     // The page switch emptied the file page: a digest computed meanwhile for
     // the file shown before is not written over it.
     void FileViewCleared();
+    // The text page is shown: it computes with the user's own algorithms, so
+    // the rows name them again.
+    void TextPageShown() { DropFileChoices(); }
     // Shows what the workers have done since the last call.
     void Advance();
 
@@ -79,7 +93,17 @@ public:
     const std::string& ShownFile() const { return m_shown.path; }
 
 private:
-    enum class Kind { Flow, Recompute };
+    enum class Kind { Flow, Recompute, Candidates };
+
+    // A digest whose value disagreed with the row's but that may be of
+    // another algorithm of its length; it waits for those to be computed.
+    struct Doubt {
+        std::string hex;
+        std::vector<DigestKind> candidates; // every one, the row's own included
+        std::string listName;               // empty for a pasted digest
+        bool disputed = false;
+        std::optional<std::size_t> listed; // index into Shown::listed
+    };
 
     void StartFlow(const std::string& path);
     void FlowFinished();
@@ -90,14 +114,29 @@ private:
     void Continue();
     void End();
     // The row's setting: lngMDHashType, lngSHAHashType; the CRC row has one.
-    std::int32_t& Setting(HashRow row);
+    std::int32_t Setting(HashRow row) const;
+    // The algorithm the row shows: the file's own where a list or a paste
+    // chose one, else the setting.
     std::int32_t Current(HashRow row) const;
-    // The row takes another algorithm: the setting first, then the view.
-    void SwitchAlgorithm(HashRow row, std::int32_t index);
+    // The row shows another algorithm for the file shown; the setting stays.
+    void ShowForFile(HashRow row, std::int32_t index);
+    // Every row shows the setting's algorithm again.
+    void DropFileChoices();
+    // The doubt a mismatch on the row raises, if its digest may be of another
+    // algorithm not tried yet.
+    void NoteDoubt(HashRow row, const std::string& hex, const std::vector<DigestKind>& candidates,
+                   const std::string& listName, bool disputed, std::optional<std::size_t> listed);
+    void StartCandidates(HashRow row);
+    void CandidatesFinished();
+    void DropCandidates();
     // The lists' algorithms that the rows do not show yet become current.
     void FollowListedAlgorithms();
-    // The verdict on the row's value as it is now shown.
-    std::optional<DigestVerdict> ListVerdict(HashRow row) const;
+    // The listed digest the row's value is checked against: the first whose
+    // candidates hold the row's algorithm. Null for none.
+    std::optional<std::size_t> ListedFor(HashRow row) const;
+    // The verdict on the row's value as it is now shown; a mismatch with a
+    // listed digest that may be of another algorithm is noted as a doubt.
+    std::optional<DigestVerdict> ListVerdict(HashRow row);
     // Whether the row waits for a value: its digest is being computed again,
     // or the row names another algorithm than the one of the value kept.
     bool RowPending(HashRow row) const;
@@ -115,6 +154,11 @@ private:
     std::function<void()> m_wake;
 
     std::unique_ptr<FilePassReplay> m_job;
+    // The other candidates of a doubted digest, read in one pass of their own.
+    std::unique_ptr<FilePassRunner> m_candidates;
+    HashRow m_candidateRow = HashRow::SHA;
+    std::vector<DigestKind> m_candidateKinds; // by slot
+    double m_candidateShare = 0;
     // Jobs dropped inside one of their own calls, kept until it returns.
     std::vector<std::unique_ptr<FilePassReplay>> m_retired;
     Kind m_kind = Kind::Flow;
@@ -148,7 +192,14 @@ private:
     struct PendingPaste {
         DigestKind kind;
         std::string hex;
+        std::vector<DigestKind> candidates; // one when the paste named it
     };
     std::optional<PendingPaste> m_paste;
+    // By row: a doubt waiting for, or in, its candidate pass.
+    std::array<std::optional<Doubt>, kHashRowCount> m_doubts;
+    // By row: the algorithm a list or paste chose for the file shown.
+    std::array<std::optional<std::int32_t>, kHashRowCount> m_fileChoice;
+    // By row: the file's choice a menu choice replaced, for a cancel to restore.
+    std::array<std::optional<std::int32_t>, kHashRowCount> m_replacedChoice;
     unsigned m_generation = 0;
 };

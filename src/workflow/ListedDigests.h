@@ -49,6 +49,9 @@ struct ListedDigest {
     std::string hex;       // upper case
     std::string listName;  // file name of the list that gave it, e.g. "SHA256SUMS"
     bool disputed = false; // a later line names the file with another digest of this algorithm
+    // Set by whoever checked the file against every candidate and found none
+    // to match: the value disagrees whatever its algorithm.
+    bool noneMatched = false;
 };
 
 inline constexpr std::size_t kMaxListBytes = 1 << 20;

@@ -62,10 +62,13 @@ public:
     // now ("" for none), and how many times the rows were answered.
     void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override {
         std::string mark;
-        if (verdict)
+        if (verdict) {
             mark = std::string(verdict->match ? "same as " : "differs from ") +
                    (verdict->listName.empty() ? "clipboard" : verdict->listName) +
                    (verdict->disputed ? " disputed" : "");
+            for (std::size_t i = 0; i < verdict->tried.size(); ++i)
+                mark += (i == 0 ? " tried " : "|") + std::string(DigestKindName(verdict->tried[i]));
+        }
         marks[static_cast<std::size_t>(row)] = mark;
         ++verdictCalls;
     }
@@ -354,8 +357,9 @@ TEST_F(VerifyTest, ListsBesideTheFileChooseTheRowsAndGiveVerdicts) {
         expected.push_back("repaint window");
         EXPECT_EQ(settingView.calls, expected);
         RunVerifyToEnd();
-        EXPECT_EQ(state.lngMDHashType, c.mdAfter);
-        EXPECT_EQ(state.lngSHAHashType, c.shaAfter);
+        // The switch holds for this file only: the settings keep the user's choice.
+        EXPECT_EQ(state.lngMDHashType, c.md);
+        EXPECT_EQ(state.lngSHAHashType, c.sha);
         EXPECT_EQ(settingView.shown.md, Digest(HashRow::MD, c.mdAfter, kAbc));
         EXPECT_EQ(settingView.shown.sha, Digest(HashRow::SHA, c.shaAfter, kAbc));
         // One read: no recomputation after the run.
@@ -426,6 +430,125 @@ TEST_F(VerifyTest, PastedDigestsAreCheckedAgainstTheirRow) {
     EXPECT_EQ(settingView.verdictCalls, answered);
     EXPECT_TRUE(settingView.calls.empty());
     EXPECT_FALSE(verify.Busy());
+}
+
+// A digest that does not name its algorithm is never called a mismatch while
+// another algorithm of its length matches: the others are computed in one
+// more read, only when the first does not match, and the row shows the one
+// that does, for this file only.
+TEST_F(VerifyTest, UnnamedDigestsAreCheckedWithEveryAlgorithmOfTheirLength) {
+    const auto kindOf = [](const char* name) { return *DigestKindForTag(name); };
+    const auto digestOf = [&](const char* name) {
+        const DigestKind kind = kindOf(name);
+        return Digest(kind.row, kind.index, kAbc);
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> lists;
+        std::string paste; // checked once the file's values are shown
+        HashRow row;
+        const char* shown; // the row's algorithm at the end
+        std::string mark;
+        std::size_t runs; // the file's run and any recomputation or candidate read
+    };
+    const std::string all64 = " tried SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3";
+    const Case cases[] = {
+        {"checksums.txt holding SHA3-256",
+         {{"checksums.txt", Lower(digestOf("SHA3-256")) + "  file.iso\n"}},
+         "",
+         HashRow::SHA,
+         "SHA3-256",
+         "same as checksums.txt",
+         2},
+        {"checksums.txt holding BLAKE2b-512",
+         {{"checksums.txt", digestOf("BLAKE2b-512") + " *file.iso\n"}},
+         "",
+         HashRow::SHA,
+         "BLAKE2b-512",
+         "same as checksums.txt",
+         2},
+        {"checksums.txt holding MD4",
+         {{"checksums.txt", digestOf("MD4") + "  file.iso\n"}},
+         "",
+         HashRow::MD,
+         "MD4",
+         "same as checksums.txt",
+         2},
+        {"a corrupted download: no algorithm matches",
+         {{"checksums.txt", Altered(digestOf("SHA256")) + "  file.iso\n"}},
+         "",
+         HashRow::SHA,
+         "SHA256",
+         "differs from checksums.txt" + all64,
+         2},
+        {"the first candidate matches: one read",
+         {{"checksums.txt", digestOf("SHA256") + "  file.iso\n"}},
+         "",
+         HashRow::SHA,
+         "SHA256",
+         "same as checksums.txt",
+         1},
+        {"a list that names its algorithm is not second-guessed",
+         {{"SHA256SUMS", digestOf("SHA3-256") + "  file.iso\n"}},
+         "",
+         HashRow::SHA,
+         "SHA256",
+         "differs from SHA256SUMS",
+         1},
+        {"a pasted b2sum line",
+         {},
+         Lower(digestOf("BLAKE2b-512")) + "  file.iso",
+         HashRow::SHA,
+         "BLAKE2b-512",
+         "same as clipboard",
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        for (const auto& [name, bytes] : c.lists)
+            folder.Write(name, bytes);
+        verify.FileViewCleared();
+        state.lngMDHashType = 0;
+        state.lngSHAHashType = 0;
+        events.calls.clear();
+        ASSERT_TRUE(verify.Submit(folder.Write("file.iso", kAbc)));
+        RunVerifyToEnd();
+        if (!c.paste.empty()) {
+            ASSERT_TRUE(verify.VerifyPasted(c.paste));
+            RunVerifyToEnd();
+        }
+        const DigestKind shown = kindOf(c.shown);
+        ASSERT_EQ(shown.row, c.row);
+        EXPECT_EQ(settingView.marks[static_cast<std::size_t>(c.row)], c.mark);
+        EXPECT_EQ(CountStarting(events.calls, "run "), c.runs);
+        // The row names the algorithm and shows its value.
+        const std::string prefix = c.row == HashRow::MD ? "md " : "sha ";
+        const std::string rowName = prefix == "md " ? "md row " : "sha row ";
+        std::string lastValue, lastName = rowName + "0";
+        for (const std::string& call : settingView.calls) {
+            if (StartsWith(call, rowName))
+                lastName = call;
+            else if (StartsWith(call, prefix))
+                lastValue = call;
+        }
+        EXPECT_EQ(lastName, rowName + std::to_string(shown.index));
+        EXPECT_TRUE(lastValue.empty() || lastValue == prefix + Digest(c.row, shown.index, kAbc))
+            << lastValue;
+        // The settings keep the user's choice.
+        EXPECT_EQ(state.lngMDHashType, 0);
+        EXPECT_EQ(state.lngSHAHashType, 0);
+    }
+
+    // Stopped before the other algorithms are known: no mark rather than a guess.
+    state.lngSHAHashType = 3;
+    ShowFile();
+    ASSERT_TRUE(verify.VerifyPasted(digestOf("BLAKE2b-512")));
+    EXPECT_TRUE(verify.Busy());
+    EXPECT_EQ(settingView.marks[1], "");
+    ASSERT_TRUE(verify.Cancel());
+    EXPECT_EQ(settingView.marks[1], "");
+    EXPECT_EQ(settingView.shown.sha, digestOf("SHA512"));
 }
 
 // While a computation runs a paste is ignored; no file shown, nothing to check.

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QStringList>
 
 VerdictMarks::VerdictMarks(std::array<ResultField*, kHashRowCount> fields) : m_fields(fields) {}
 
@@ -29,5 +30,15 @@ void VerdictMarks::Show(HashRow row, const std::optional<DigestVerdict>& verdict
         const QString list = QFile::decodeName(QByteArray::fromStdString(verdict->listName));
         words = (verdict->match ? tr("与 %1 一致") : tr("与 %1 不一致")).arg(list);
     }
-    Mark(row).Show(verdict->match, words, verdict->disputed ? tr("清单中另有不同的值") : QString());
+    QStringList notes;
+    if (verdict->disputed)
+        notes << tr("清单中另有不同的值");
+    if (!verdict->tried.empty()) {
+        // The digest did not name its algorithm: none of its length matched.
+        QStringList names;
+        for (const DigestKind kind : verdict->tried)
+            names << QString::fromLatin1(DigestKindName(kind));
+        notes << tr("未注明算法，已试：%1").arg(names.join(tr("、")));
+    }
+    Mark(row).Show(verdict->match, words, notes.join(QLatin1Char('\n')));
 }

@@ -168,6 +168,8 @@ void frm_Main::CreateResultArea() {
     txtMd5 = fields[0];
     txtSha1 = fields[1];
     txtCrc32 = fields[2];
+    for (int i = 0; i < 3; ++i)
+        fields[i]->SetSpokenName(spokenValue[i]);
     m_verdictMarks = std::make_unique<VerdictMarks>(fields);
 }
 
@@ -465,6 +467,7 @@ void frm_Main::SwitchPage() {
         return;
     }
     ShowCaption(cmdType, tr("计算文件>"));
+    m_fileWork->TextPageShown();
     // Emptying the box runs the text hashing through its change event;
     // either way it runs once, over the empty text.
     if (txtString->document()->isEmpty())
@@ -514,6 +517,14 @@ void frm_Main::ShowAlgorithm(HashRow row, std::int32_t index) {
     SetAutoSizeCaption(label, items[chosen]->text());
     label->move(TwipsToPixels(120), label->y());
     KeepInside(label);
+    // A screen reader names the group, the value and its copy button after
+    // the algorithm shown.
+    const QString name = items[chosen]->text();
+    const std::size_t at = row == HashRow::MD ? 0 : 1;
+    fraMain[at]->setAccessibleName(name);
+    ResultField* const field = row == HashRow::MD ? txtMd5 : txtSha1;
+    field->SetSpokenName(tr("%1哈希值").arg(name));
+    cmdCopyHash[at]->setAccessibleName(tr("复制%1").arg(tr("%1哈希值").arg(name)));
 }
 
 void frm_Main::ChooseAlgorithm(HashRow row, int index) {

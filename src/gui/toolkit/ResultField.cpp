@@ -15,9 +15,27 @@ void ResultField::ShowValue(const QString& value) {
         setText(value);
 }
 
+void ResultField::SetSpokenName(const QString& name) {
+    m_spokenName = name;
+    UpdateSpokenName();
+}
+
 void ResultField::SetNote(const QString& note) {
     m_note = note;
     UpdateToolTip();
+    UpdateSpokenName();
+}
+
+void ResultField::UpdateSpokenName() {
+    if (m_note.isEmpty()) {
+        setAccessibleName(m_spokenName);
+        return;
+    }
+    // "SHA256哈希值：与 SHA256SUMS 不一致。清单中另有不同的值": each line of
+    // the note a sentence, as the language writes one.
+    QString note = m_note;
+    note.replace(QLatin1Char('\n'), tr("。"));
+    setAccessibleName(m_spokenName.isEmpty() ? note : m_spokenName + tr("：") + note);
 }
 
 void ResultField::TextChanged() {

@@ -14,7 +14,11 @@ public:
     // Shows `value`; the same value again changes nothing, so a selection the
     // user made in it stays.
     void ShowValue(const QString& value);
-    // Lines said in the tool tip after the value; empty for none.
+    // What a screen reader calls the field ("SHA256哈希值"); a note is said
+    // after it.
+    void SetSpokenName(const QString& name);
+    // Lines said in the tool tip after the value, and by a screen reader
+    // after the field's name, as sentences; empty for none.
     void SetNote(const QString& note);
     const QString& Note() const { return m_note; }
 
@@ -22,6 +26,8 @@ private:
     // Every change of the text, whoever makes it (a re-casing included).
     void TextChanged();
     void UpdateToolTip();
+    void UpdateSpokenName();
 
+    QString m_spokenName;
     QString m_note;
 };

@@ -52,7 +52,6 @@ QIcon VerdictMark::Icon(bool match) {
 
 void VerdictMark::Show(bool match, const QString& words, const QString& note) {
     if (!m_action) {
-        m_plainName = m_field->accessibleName();
         m_action = new QAction(this);
         m_field->addAction(m_action, QLineEdit::TrailingPosition);
     }
@@ -61,13 +60,8 @@ void VerdictMark::Show(bool match, const QString& words, const QString& note) {
     const QString toolTip = note.isEmpty() ? words : words + QLatin1Char('\n') + note;
     m_action->setToolTip(toolTip);
     m_action->setText(words);
+    // The field says it after its name.
     m_field->SetNote(toolTip);
-    // The parts of a spoken name are joined as the language writes a pause.
-    const QString pause = tr("，");
-    QString spoken = m_plainName.isEmpty() ? words : m_plainName + pause + words;
-    if (!note.isEmpty())
-        spoken += pause + note;
-    m_field->setAccessibleName(spoken);
 }
 
 void VerdictMark::Clear() {
@@ -77,7 +71,6 @@ void VerdictMark::Clear() {
     delete m_action;
     m_action = nullptr;
     m_field->SetNote(QString());
-    m_field->setAccessibleName(m_plainName);
     m_value.clear();
 }
 

@@ -32,8 +32,6 @@ private:
 
     ResultField* m_field;
     QAction* m_action = nullptr;
-    // What the field says without a verdict, kept while one is shown.
-    QString m_plainName;
     // The value the verdict is about.
     QString m_value;
 };

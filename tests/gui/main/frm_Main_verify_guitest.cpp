@@ -83,8 +83,8 @@ std::string Expect(const char* mark, const char* words, const char* spoken) {
     return std::string(mark) + " " + words + " | " + spoken;
 }
 
-const std::string kNoMd = Expect("none", "", "MD哈希值");
-const std::string kNoSha = Expect("none", "", "SHA哈希值");
+const std::string kNoMd = Expect("none", "", "MD5哈希值");
+const std::string kNoSha = Expect("none", "", "SHA1哈希值");
 const std::string kNoCrc = Expect("none", "", "CRC32值");
 
 class VerifyTest : public MainWindowTest {
@@ -136,12 +136,12 @@ TEST_F(VerifyTest, AListBesideTheFileSwitchesTheRowAndMarksTheValue) {
     const Case cases[] = {
         {"listed as computed",
          Lower(Altered(sha256)) + "  other.iso\n" + Lower(sha256) + "  file.iso\n",
-         Expect("check", "与 SHA256SUMS 一致", "SHA哈希值，与 SHA256SUMS 一致")},
+         Expect("check", "与 SHA256SUMS 一致", "SHA256哈希值：与 SHA256SUMS 一致")},
         {"one digit changed", Altered(sha256) + " *file.iso\n",
-         Expect("cross", "与 SHA256SUMS 不一致", "SHA哈希值，与 SHA256SUMS 不一致")},
+         Expect("cross", "与 SHA256SUMS 不一致", "SHA256哈希值：与 SHA256SUMS 不一致")},
         {"lines that disagree", sha256 + "  file.iso\n" + Altered(sha256) + "  ./file.iso\n",
          Expect("check", "与 SHA256SUMS 一致\n清单中另有不同的值",
-                "SHA哈希值，与 SHA256SUMS 一致，清单中另有不同的值")},
+                "SHA256哈希值：与 SHA256SUMS 一致。清单中另有不同的值")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,8 +166,9 @@ TEST_F(VerifyTest, AListBesideTheFileSwitchesTheRowAndMarksTheValue) {
                 .arg(QString::fromStdString(md5), QString::fromStdString(sha256))));
         EXPECT_FALSE(seams.clipboard.contains(QStringLiteral("一致")));
 
+        // The switch held for this file only: Set.ini keeps the user's choice.
         EXPECT_TRUE(w.close());
-        EXPECT_EQ(ProfileFile::GetInt("Set", "SHAHashType", -1, IniPath()), 1);
+        EXPECT_EQ(ProfileFile::GetInt("Set", "SHAHashType", -1, IniPath()), 0);
         WriteIni("[Set]\nSHAHashType=0\n");
     }
 }
@@ -211,14 +212,15 @@ TEST_F(VerifyTest, CtrlVChecksThePastedDigest) {
     };
     const Case cases[] = {
         {"a line of md5sum", Lower(md5) + "  file.iso\n", "txtMd5",
-         Expect("check", "与剪贴板一致", "MD哈希值，与剪贴板一致") + "\n" + kNoSha + "\n" + kNoCrc,
+         Expect("check", "与剪贴板一致", "MD5哈希值：与剪贴板一致") + "\n" + kNoSha + "\n" + kNoCrc,
          "SHA1"},
         {"another SHA-1", Altered(sha1), "cmdCopy",
-         kNoMd + "\n" + Expect("cross", "与剪贴板不一致", "SHA哈希值，与剪贴板不一致") + "\n" +
+         kNoMd + "\n" + Expect("cross", "与剪贴板不一致", "SHA1哈希值：与剪贴板不一致") + "\n" +
              kNoCrc,
          "SHA1"},
         {"64 digits while the row shows SHA1", " " + Lower(sha256) + "\r\n", "txtFileName",
-         kNoMd + "\n" + Expect("check", "与剪贴板一致", "SHA哈希值，与剪贴板一致") + "\n" + kNoCrc,
+         kNoMd + "\n" + Expect("check", "与剪贴板一致", "SHA256哈希值：与剪贴板一致") + "\n" +
+             kNoCrc,
          "SHA256"},
     };
     for (const Case& c : cases) {
@@ -237,8 +239,7 @@ TEST_F(VerifyTest, CtrlVChecksThePastedDigest) {
         EXPECT_EQ(progress.calls, std::string(c.shaRow) == "SHA256" ? Pass("计算SHA", {})
                                                                     : std::vector<std::string>{});
         EXPECT_TRUE(w.close());
-        EXPECT_EQ(ProfileFile::GetInt("Set", "SHAHashType", -1, IniPath()),
-                  std::string(c.shaRow) == "SHA256" ? 1 : 0);
+        EXPECT_EQ(ProfileFile::GetInt("Set", "SHAHashType", -1, IniPath()), 0);
     }
 }
 
@@ -278,8 +279,8 @@ TEST_F(VerifyTest, MarksGoWithTheirValues) {
     const std::string listed = FileWithLists(
         {{"SHA256SUMS", sha256 + "  file.iso\n"}, {"file.iso.md5", md5 + "  file.iso\n"}});
     const std::string marked =
-        Expect("check", "与 file.iso.md5 一致", "MD哈希值，与 file.iso.md5 一致") + "\n" +
-        Expect("check", "与 SHA256SUMS 一致", "SHA哈希值，与 SHA256SUMS 一致") + "\n" + kNoCrc;
+        Expect("check", "与 file.iso.md5 一致", "MD5哈希值：与 file.iso.md5 一致") + "\n" +
+        Expect("check", "与 SHA256SUMS 一致", "SHA256哈希值：与 SHA256SUMS 一致") + "\n" + kNoCrc;
     frm_Main& w = Open(listed);
     ASSERT_EQ(Marks(), marked);
 
@@ -295,8 +296,9 @@ TEST_F(VerifyTest, MarksGoWithTheirValues) {
 
     Choose(false, 3);
     Settle(w);
-    EXPECT_EQ(Marks(), Expect("check", "与 file.iso.md5 一致", "MD哈希值，与 file.iso.md5 一致") +
-                           "\n" + kNoSha + "\n" + kNoCrc);
+    const std::string noSha512 = Expect("none", "", "SHA512哈希值");
+    EXPECT_EQ(Marks(), Expect("check", "与 file.iso.md5 一致", "MD5哈希值：与 file.iso.md5 一致") +
+                           "\n" + noSha512 + "\n" + kNoCrc);
 
     // The same file again: the row follows its list once more.
     ASSERT_TRUE(w.ShellCalcFileHash(listed));
@@ -304,15 +306,19 @@ TEST_F(VerifyTest, MarksGoWithTheirValues) {
     EXPECT_EQ(Field("lblMain(1)"), "SHA256");
     ASSERT_EQ(Marks(), marked);
 
+    // A file without lists shows the user's own choice again.
     ASSERT_TRUE(w.ShellCalcFileHash(FileWithLists({})));
     Settle(w);
-    EXPECT_EQ(Marks(), kNoMd + "\n" + kNoSha + "\n" + kNoCrc);
+    EXPECT_EQ(Field("lblMain(1)"), "SHA512");
+    EXPECT_EQ(Marks(), kNoMd + "\n" + noSha512 + "\n" + kNoCrc);
 
     ASSERT_TRUE(w.ShellCalcFileHash(listed));
     Settle(w);
     ASSERT_EQ(Marks(), marked);
+    // The text page computes with the user's choice, and names it.
     Click(w, QStringLiteral("cmdType"));
-    EXPECT_EQ(Marks(), kNoMd + "\n" + kNoSha + "\n" + kNoCrc);
+    EXPECT_EQ(Field("lblMain(1)"), "SHA512");
+    EXPECT_EQ(Marks(), kNoMd + "\n" + noSha512 + "\n" + kNoCrc);
 }
 
 } // namespace
