@@ -19,6 +19,10 @@
         <source>已取消</source>
         <translation>Cancelled</translation>
     </message>
+    <message>
+        <source>完成，未及读取校验清单</source>
+        <translation>Done; the checksum lists could not be read in time</translation>
+    </message>
 </context>
 <context>
     <name>ProgressBar</name>

@@ -15,6 +15,9 @@ struct FileRunOutcome {
     };
     Kind kind = Kind::Done;
     int error = 0; // the errno of an unreadable file; 0 where none applies
+    // The checksum lists beside the file could not be read in time (a
+    // stalled network folder): the values were not checked against them.
+    bool listsSkipped = false;
 
     bool operator==(const FileRunOutcome&) const = default;
 };

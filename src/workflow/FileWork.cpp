@@ -214,6 +214,7 @@ void FileWork::FileViewCleared() {
 }
 
 void FileWork::DropJob() {
+    m_lookup.reset();
     DropCandidates();
     if (!m_job)
         return;
@@ -237,6 +238,11 @@ void FileWork::StartJob(Kind kind, const FilePassPlan& plan) {
 }
 
 void FileWork::Advance() {
+    if (m_lookup) {
+        if (m_lookup->Ready() || m_lookup->TimedOut())
+            ListsFound();
+        return;
+    }
     if (m_candidates) {
         // The slowest candidate sets the pace the bar shows.
         bool ended = true;
@@ -280,9 +286,21 @@ void FileWork::StartFlow(const std::string& path) {
     // A new file shows the user's own algorithms unless its lists say otherwise.
     DropFileChoices();
     // Read before the window is painted, so that a row that follows a list
-    // is painted with its new name before the long work starts. A few
-    // milliseconds even in a folder of ten thousand files.
-    m_runListed = FindListedDigests(path);
+    // is painted with its new name before the long work starts: a few
+    // milliseconds even in a folder of ten thousand files, but off this
+    // thread, so that a stalled folder cannot freeze the window.
+    m_kind = Kind::Flow;
+    m_lookupPath = path;
+    m_lookup = std::make_unique<ListLookup>(path, m_wake, kListBudget);
+    // A lookup that could not start has timed out already.
+    m_wake();
+}
+
+void FileWork::ListsFound() {
+    const std::string path = m_lookupPath;
+    m_listsSkipped = !m_lookup->Ready();
+    m_runListed = m_listsSkipped ? std::vector<ListedDigest>() : m_lookup->Take();
+    m_lookup.reset();
     FollowListedAlgorithms();
     m_view.RepaintWindow();
     m_events.RunBegan(FileRunKind::WholeFile);
@@ -307,7 +325,9 @@ void FileWork::FlowFinished() {
     const std::unique_ptr<FilePassReplay> job = std::move(m_job);
     // Done only where the file was read whole: a value of "None" because
     // the file changed or could not be read is no success.
-    m_events.RunEnded(FileRunKind::WholeFile, OutcomeOf(job->Failure()));
+    FileRunOutcome outcome = OutcomeOf(job->Failure());
+    outcome.listsSkipped = m_listsSkipped;
+    m_events.RunEnded(FileRunKind::WholeFile, outcome);
     if (m_shutDown || !m_state.bBusy)
         return;
     // The results belong on the file page, also when the user went to the

@@ -3,7 +3,10 @@
 #include "settings/AppState.h"
 #include "workflow/DigestVerdict.h"
 #include "workflow/FileResults.h"
+#include "workflow/ListLookup.h"
 #include "workflow/ListedDigests.h"
+
+#include <chrono>
 
 #include <array>
 #include <cstdint>
@@ -29,6 +32,10 @@ class IFileView;
 // returns at once.
 class FileWork {
 public:
+    // How long the lists beside a file may take to read before the run
+    // starts without them.
+    static constexpr std::chrono::milliseconds kListBudget{2000};
+
     FileWork(AppState& state, IFileView& view, IFileRunEvents& events, std::function<void()> wake);
     ~FileWork();
     FileWork(const FileWork&) = delete;
@@ -106,6 +113,8 @@ private:
     };
 
     void StartFlow(const std::string& path);
+    // The lists are read (or their time is up): the passes start.
+    void ListsFound();
     void FlowFinished();
     void StartRecompute(HashRow row);
     void RecomputeFinished();
@@ -154,6 +163,10 @@ private:
     std::function<void()> m_wake;
 
     std::unique_ptr<FilePassReplay> m_job;
+    // The lists of the file about to be read, looked for off this thread.
+    std::unique_ptr<ListLookup> m_lookup;
+    std::string m_lookupPath;
+    bool m_listsSkipped = false;
     // The other candidates of a doubted digest, read in one pass of their own.
     std::unique_ptr<FilePassRunner> m_candidates;
     HashRow m_candidateRow = HashRow::SHA;

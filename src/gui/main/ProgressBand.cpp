@@ -121,7 +121,7 @@ void ProgressBand::RunEnded(FileRunKind kind, const FileRunOutcome& outcome) {
     case FileRunOutcome::Kind::Done:
         // A row computed again keeps its pass's caption, as designed.
         if (kind == FileRunKind::WholeFile)
-            ShowStatus(tr("完成"));
+            ShowStatus(outcome.listsSkipped ? tr("完成，未及读取校验清单") : tr("完成"));
         break;
     case FileRunOutcome::Kind::Cancelled:
         ClearBar();
