@@ -45,8 +45,9 @@ FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
 } // namespace
 
 FileWork::FileWork(AppState& state, IFileView& view, IFileRunEvents& events,
-                   std::function<void()> wake)
-    : m_state(state), m_view(view), m_events(events), m_wake(std::move(wake)) {}
+                   std::function<void()> wake, ListLookup::Finder listFinder)
+    : m_state(state), m_view(view), m_events(events), m_wake(std::move(wake)),
+      m_listFinder(std::move(listFinder)) {}
 
 FileWork::~FileWork() {
     // The workers are stopped and joined before anything they report to goes.
@@ -291,7 +292,7 @@ void FileWork::StartFlow(const std::string& path) {
     // thread, so that a stalled folder cannot freeze the window.
     m_kind = Kind::Flow;
     m_lookupPath = path;
-    m_lookup = std::make_unique<ListLookup>(path, m_wake, kListBudget);
+    m_lookup = std::make_unique<ListLookup>(path, m_wake, kListBudget, m_listFinder);
     // A lookup that could not start has timed out already.
     m_wake();
 }

@@ -36,7 +36,8 @@ public:
     // starts without them.
     static constexpr std::chrono::milliseconds kListBudget{2000};
 
-    FileWork(AppState& state, IFileView& view, IFileRunEvents& events, std::function<void()> wake);
+    FileWork(AppState& state, IFileView& view, IFileRunEvents& events, std::function<void()> wake,
+             ListLookup::Finder listFinder = FindListedDigests);
     ~FileWork();
     FileWork(const FileWork&) = delete;
     FileWork& operator=(const FileWork&) = delete;
@@ -166,6 +167,7 @@ private:
     // The lists of the file about to be read, looked for off this thread.
     std::unique_ptr<ListLookup> m_lookup;
     std::string m_lookupPath;
+    ListLookup::Finder m_listFinder;
     bool m_listsSkipped = false;
     // The other candidates of a doubted digest, read in one pass of their own.
     std::unique_ptr<FilePassRunner> m_candidates;

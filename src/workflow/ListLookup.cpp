@@ -3,12 +3,12 @@
 #include <system_error>
 
 ListLookup::ListLookup(std::string path, std::function<void()> wake,
-                       std::chrono::milliseconds budget) {
+                       std::chrono::milliseconds budget, Finder finder) {
     m_shared->wake = std::move(wake);
     const std::shared_ptr<Shared> shared = m_shared;
     try {
-        std::thread([shared, path = std::move(path)] {
-            std::vector<ListedDigest> found = FindListedDigests(path);
+        std::thread([shared, path = std::move(path), finder = std::move(finder)] {
+            std::vector<ListedDigest> found = finder(path);
             // Woken under the lock: once the owner has dropped the lookup,
             // nothing calls it any more.
             std::lock_guard lock(shared->mutex);

@@ -21,7 +21,12 @@
 // for a read it is stuck in; its answer is then dropped.
 class ListLookup {
 public:
-    ListLookup(std::string path, std::function<void()> wake, std::chrono::milliseconds budget);
+    // What reads the lists: FindListedDigests, or in a test one that stalls
+    // as a folder on a hung network mount does.
+    using Finder = std::function<std::vector<ListedDigest>(const std::string& path)>;
+
+    ListLookup(std::string path, std::function<void()> wake, std::chrono::milliseconds budget,
+               Finder finder = FindListedDigests);
     ~ListLookup();
     ListLookup(const ListLookup&) = delete;
     ListLookup& operator=(const ListLookup&) = delete;

@@ -23,7 +23,7 @@ void RecordingEvents::PassEnded(HashRow /*row*/, bool readWhole) {
 void RecordingEvents::RunEnded(FileRunKind /*kind*/, const FileRunOutcome& outcome) {
     switch (outcome.kind) {
     case FileRunOutcome::Kind::Done:
-        calls.push_back("done");
+        calls.push_back(outcome.listsSkipped ? "done without lists" : "done");
         break;
     case FileRunOutcome::Kind::Cancelled:
         calls.push_back("cancelled");

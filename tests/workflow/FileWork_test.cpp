@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -554,6 +555,41 @@ TEST_F(VerifyTest, UnnamedDigestsAreCheckedWithEveryAlgorithmOfTheirLength) {
     ASSERT_TRUE(verify.Cancel());
     EXPECT_EQ(settingView.marks[1], "");
     EXPECT_EQ(settingView.shown.sha, digestOf("SHA512"));
+}
+
+// A folder on a hung network mount: its lists cannot be read. Past the time
+// allowed the file's run starts without them and says so; the window is not
+// held up meanwhile.
+TEST_F(FileWorkTest, ListsThatTakeTooLongAreLeftOut) {
+    struct Stall {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool free = false;
+    };
+    const auto stall = std::make_shared<Stall>();
+    FileWork stalled(
+        state, view, events, [this] { Wake(); },
+        [stall](const std::string&) {
+            std::unique_lock lock(stall->mutex);
+            stall->released.wait(lock, [&] { return stall->free; });
+            return std::vector<ListedDigest>{};
+        });
+    ASSERT_TRUE(stalled.Submit(dir.Write("file.iso", "abc")));
+    for (int i = 0; stalled.Busy() && i < 1000; ++i) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_woken; });
+        m_woken = false;
+        lock.unlock();
+        stalled.Advance();
+    }
+    EXPECT_FALSE(stalled.Busy());
+    EXPECT_EQ(events.calls.back(), "done without lists");
+    EXPECT_EQ(view.shown.md, Digest(HashRow::MD, 0, "abc"));
+    {
+        std::lock_guard lock(stall->mutex);
+        stall->free = true;
+    }
+    stall->released.notify_all();
 }
 
 // While a computation runs a paste is ignored; no file shown, nothing to check.
