@@ -1,9 +1,11 @@
 #pragma once
 #include "engines/DigestAlgorithm.h"
 
-// Which computation a file run is: a file's whole run (every row), or one
-// row computed again for the file shown after an algorithm choice.
-enum class FileRunKind { WholeFile, OneRow };
+// Which computation a file run is: a file's whole run (every row), one row
+// computed again for the file shown after an algorithm choice, or the other
+// algorithms a listed or pasted digest may be of, computed for its row after
+// the first did not match.
+enum class FileRunKind { WholeFile, OneRow, OtherAlgorithms };
 
 // How a file run ended.
 struct FileRunOutcome {

@@ -160,7 +160,9 @@ bool FileWork::Cancel() {
     m_paste.reset();
     const bool mdWaited = RowPending(HashRow::MD);
     const bool shaWaited = RowPending(HashRow::SHA);
-    const FileRunKind kind = m_kind == Kind::Flow ? FileRunKind::WholeFile : FileRunKind::OneRow;
+    const FileRunKind kind = m_kind == Kind::Flow         ? FileRunKind::WholeFile
+                             : m_kind == Kind::Candidates ? FileRunKind::OtherAlgorithms
+                                                          : FileRunKind::OneRow;
     DropJob();
     // A doubted digest stays unanswered: no mark, rather than a guess.
     for (const HashRow row : kChoosableRows)
@@ -531,7 +533,7 @@ void FileWork::StartCandidates(HashRow row) {
     m_candidateRow = row;
     m_candidateShare = 0;
     m_recomputeGeneration = m_generation;
-    m_events.RunBegan(FileRunKind::OneRow);
+    m_events.RunBegan(FileRunKind::OtherAlgorithms);
     m_events.PassBegan(row, *plan.algorithms[0]);
     m_candidates = std::make_unique<FilePassRunner>(m_wake);
     m_candidates->Start(plan);
@@ -544,7 +546,7 @@ void FileWork::CandidatesFinished() {
     const HashRow row = m_candidateRow;
     const FileReadFailure failure = runner->Failure();
     m_events.PassEnded(row, failure.kind == FileReadFailure::Kind::None);
-    m_events.RunEnded(FileRunKind::OneRow, OutcomeOf(failure));
+    m_events.RunEnded(FileRunKind::OtherAlgorithms, OutcomeOf(failure));
     std::optional<Doubt> doubt = std::move(m_doubts[At(row)]);
     m_doubts[At(row)].reset();
     if (m_shutDown || m_state.bStrMode || m_recomputeGeneration != m_generation || !doubt)

@@ -119,8 +119,9 @@ void ProgressBand::RunEnded(FileRunKind kind, const FileRunOutcome& outcome) {
     SetRunning(false);
     switch (outcome.kind) {
     case FileRunOutcome::Kind::Done:
-        // A row computed again keeps its pass's caption, as designed.
-        if (kind == FileRunKind::WholeFile)
+        // A row computed again keeps its pass's caption, as designed; a
+        // check with other algorithms ends the file's work.
+        if (kind != FileRunKind::OneRow)
             ShowStatus(outcome.listsSkipped ? tr("完成，未及读取校验清单") : tr("完成"));
         break;
     case FileRunOutcome::Kind::Cancelled:

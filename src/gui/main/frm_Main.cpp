@@ -373,6 +373,8 @@ void frm_Main::ApplyFormFont() {
         label->adjustSize();
     // A fallback font wider than Tahoma must not cut a row name at the edge
     // of its box ("SHA256" in DejaVu Sans).
+    FitRowName(HashRow::MD);
+    FitRowName(HashRow::SHA);
     for (int i = 0; i < 3; ++i)
         KeepInside(lblMain[i]);
     lblProgress->adjustSize();
@@ -516,6 +518,7 @@ void frm_Main::ShowAlgorithm(HashRow row, std::int32_t index) {
     QLabel* const label = lblMain[row == HashRow::MD ? 0 : 1];
     SetAutoSizeCaption(label, items[chosen]->text());
     label->move(TwipsToPixels(120), label->y());
+    FitRowName(row);
     KeepInside(label);
     // A screen reader names the group, the value and its copy button after
     // the algorithm shown.
@@ -525,6 +528,24 @@ void frm_Main::ShowAlgorithm(HashRow row, std::int32_t index) {
     ResultField* const field = row == HashRow::MD ? txtMd5 : txtSha1;
     field->SetSpokenName(tr("%1哈希值").arg(name));
     cmdCopyHash[at]->setAccessibleName(tr("复制%1").arg(tr("%1哈希值").arg(name)));
+}
+
+void frm_Main::FitRowName(HashRow row) {
+    // The designed boxes hold the designed names ("SHA512"). A longer name
+    // of the algorithms lists use ("BLAKE2b-512") widens its box to the
+    // right; the row's menu button and value field move over by as much, so
+    // the name is read whole and the value still starts at once.
+    const std::size_t at = row == HashRow::MD ? 0 : 1;
+    const double top = row == HashRow::MD ? 300 : 660;
+    const QRect box = TwipsRect(120, top - 90, 735, 375);
+    const QRect button = TwipsRect(900, top, 195, 285);
+    const QRect field = TwipsRect(1200, top, 4995, 285);
+    QLabel* const label = lblMain[at];
+    const int needed = label->x() + label->sizeHint().width() + label->x() / 2;
+    const int extra = std::max(0, needed - box.width());
+    fraMain[at]->setGeometry(box.adjusted(0, 0, extra, 0));
+    (row == HashRow::MD ? cmdMDType : cmdSHAType)->setGeometry(button.translated(extra, 0));
+    (row == HashRow::MD ? txtMd5 : txtSha1)->setGeometry(field.adjusted(extra, 0, 0, 0));
 }
 
 void frm_Main::ChooseAlgorithm(HashRow row, int index) {

@@ -104,6 +104,8 @@ private:
     void cmdClear_Click();
 
     // Algorithm menus.
+    // A row name longer than its designed box widens it.
+    void FitRowName(HashRow row);
     void ChooseAlgorithm(HashRow row, int index);
 
     // File computations, run by m_fileWork; the window shows what it is told.

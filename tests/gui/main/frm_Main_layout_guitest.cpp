@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QRadioButton>
 #include <QScreen>
@@ -164,6 +165,21 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
         frm_Main& w = Open();
         EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QString::fromLatin1(c.mdLabel));
         EXPECT_EQ(Text(w, QStringLiteral("lblMain(1)")), QString::fromLatin1(c.shaLabel));
+        // The name is read whole inside its box, and the box, the menu button
+        // and the value field stand side by side ("BLAKE2b-512" widens its box).
+        for (int row = 0; row < 2; ++row) {
+            SCOPED_TRACE(row);
+            auto* label = Find<QLabel>(w, QStringLiteral("lblMain(%1)").arg(row));
+            auto* box = Find<QWidget>(w, QStringLiteral("fraMain(%1)").arg(row));
+            auto* button = Find<QWidget>(w, row == 0 ? QStringLiteral("cmdMDType")
+                                                     : QStringLiteral("cmdSHAType"));
+            auto* field =
+                Find<QWidget>(w, row == 0 ? QStringLiteral("txtMd5") : QStringLiteral("txtSha1"));
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_LT(label->geometry().right(), box->width());
+            EXPECT_LT(box->geometry().right(), button->x());
+            EXPECT_LT(button->geometry().right(), field->x());
+        }
         auto* md = Find<QMenu>(w, QStringLiteral("mnuMDHash"));
         auto* sha = Find<QMenu>(w, QStringLiteral("mnuSHAHash"));
         ASSERT_EQ(md->actions().size(), 3);
