@@ -1,0 +1,274 @@
+#include "workflow/FileBatch.h"
+
+#include "engines/HexText.h"
+#include "platform/FileReader.h"
+#include "workflow/ListedDigests.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// One digest computed over a file's bytes.
+struct Running {
+    DigestKind kind;
+    const DigestAlgorithm* algorithm = nullptr;
+    std::unique_ptr<DigestContext> context; // null when the provider refused it
+    std::string hex;
+};
+
+DigestKind KindOf(const DigestAlgorithm& algorithm) {
+    return {algorithm.row, algorithm.index};
+}
+
+void Want(std::vector<Running>& running, DigestKind kind) {
+    for (const Running& r : running)
+        if (r.kind == kind)
+            return;
+    const DigestAlgorithm& algorithm = SelectDigest(kind.row, kind.index);
+    running.push_back({KindOf(algorithm), &algorithm, algorithm.create(), {}});
+}
+
+const std::string* ValueOf(const std::vector<Running>& running, DigestKind kind) {
+    for (const Running& r : running)
+        if (r.kind == kind)
+            return &r.hex;
+    return nullptr;
+}
+
+} // namespace
+
+FileBatch::FileBatch(std::vector<BatchItem> items,
+                     std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
+                     std::function<void()> notify, unsigned workers)
+    : m_items(std::move(items)), m_algorithms(algorithms), m_notify(std::move(notify)),
+      m_workerCount(workers) {
+    for (const BatchItem& item : m_items)
+        if (item.kind == BatchItem::Kind::File && item.size > 0)
+            m_bytesTotal += static_cast<std::uint64_t>(item.size);
+    if (m_workerCount == 0)
+        m_workerCount = std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
+    m_workerCount = static_cast<unsigned>(
+        std::min<std::size_t>(m_workerCount, std::max<std::size_t>(m_items.size(), 1)));
+}
+
+FileBatch::~FileBatch() {
+    Stop();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+void FileBatch::Start() {
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_items.empty()) {
+        m_ended.store(true, std::memory_order_release);
+        if (m_notify)
+            m_notify();
+        return;
+    }
+    m_running = m_workerCount;
+    for (unsigned i = 0; i < m_workerCount; ++i) {
+        try {
+            m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // The workers that did start take every row; with none, the
+            // batch ends here.
+            m_running -= m_workerCount - i;
+            if (i == 0) {
+                m_ended.store(true, std::memory_order_release);
+                if (m_notify)
+                    m_notify();
+            }
+            break;
+        }
+    }
+}
+
+void FileBatch::Stop() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
+}
+
+std::vector<BatchResult> FileBatch::TakeFinished() {
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_finished, {});
+}
+
+bool FileBatch::Pause(std::chrono::milliseconds time) {
+    std::unique_lock lock(m_mutex);
+    return !m_stopped.wait_for(lock, time, [this] { return m_stop.load(); });
+}
+
+void FileBatch::Work() {
+    const FileReader::Buffer buffer = FileReader::AllocateBuffer(kBufferBytes);
+    for (;;) {
+        const std::size_t row = m_next.fetch_add(1);
+        if (row >= m_items.size() || m_stop.load() || !buffer)
+            break;
+        BatchResult result;
+        result.row = row;
+        if (!Run(m_items[row], result, buffer.get()))
+            break;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished.push_back(std::move(result));
+        }
+        m_rowsDone.fetch_add(1);
+        if (m_notify)
+            m_notify();
+    }
+    if (m_running.fetch_sub(1) == 1) {
+        m_ended.store(true, std::memory_order_release);
+        if (m_notify)
+            m_notify();
+    }
+}
+
+bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* buffer) {
+    switch (item.kind) {
+    case BatchItem::Kind::File:
+        break;
+    case BatchItem::Kind::NotRegular:
+        result.verdict = BatchVerdict::NotRegular;
+        return true;
+    case BatchItem::Kind::Unreadable:
+        result.verdict = BatchVerdict::Unreadable;
+        result.error = item.error;
+        return true;
+    case BatchItem::Kind::Outside:
+        result.verdict = BatchVerdict::Outside;
+        return true;
+    case BatchItem::Kind::NoAlgorithm:
+        result.verdict = BatchVerdict::NoAlgorithm;
+        return true;
+    }
+
+    // Every digest wanted of the file, so that one read gives them all: the
+    // batch's own, what the checked list expects, what the lists beside it give.
+    std::vector<Running> running;
+    for (const DigestAlgorithm* algorithm : m_algorithms)
+        if (algorithm)
+            Want(running, KindOf(*algorithm));
+    std::vector<ListedDigest> listed;
+    if (item.expected) {
+        Want(running, item.expected->kind);
+    } else if (item.listsBeside) {
+        listed = FindListedDigests(item.path);
+        for (const ListedDigest& digest : listed)
+            Want(running, digest.kind);
+    }
+
+    FileReader file;
+    if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
+        if (m_stop.load())
+            return false;
+        const FileReadFailure& failure = file.Failure();
+        result.error = failure.error;
+        if (failure.error == ENOENT && item.expected)
+            result.verdict = BatchVerdict::Missing;
+        else if (failure.error == 0)
+            result.verdict = BatchVerdict::NotRegular;
+        else
+            result.verdict = BatchVerdict::Unreadable;
+        return true;
+    }
+    const auto update = [&running](const std::uint8_t* data, std::size_t count) {
+        for (Running& r : running)
+            if (r.context && r.context->Good())
+                r.context->Update(data, count);
+    };
+    std::uint64_t read = 0;
+    bool whole = true;
+    if (file.SizeKnown()) {
+        const std::uint64_t length = file.Length();
+        while (read < length) {
+            if (m_stop.load())
+                return false;
+            const std::size_t count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, length - read));
+            if (!file.ReadExactly(buffer, count)) {
+                whole = false;
+                break;
+            }
+            update(buffer, count);
+            read += count;
+            m_bytesDone.fetch_add(count);
+        }
+    } else {
+        for (;;) {
+            if (m_stop.load())
+                return false;
+            std::size_t got = 0;
+            if (!file.Read(buffer, kBufferBytes, got)) {
+                whole = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            update(buffer, got);
+            read += got;
+            m_bytesDone.fetch_add(got);
+        }
+    }
+    if (whole && file.WrittenSinceOpen())
+        whole = false;
+    if (!whole) {
+        const FileReadFailure failure = file.Failure();
+        result.verdict = failure.kind == FileReadFailure::Kind::Changed ? BatchVerdict::Changed
+                                                                        : BatchVerdict::Unreadable;
+        // A file that grew past its size at the open changed as well.
+        if (failure.kind == FileReadFailure::Kind::None)
+            result.verdict = BatchVerdict::Changed;
+        result.error = failure.error;
+        return true;
+    }
+    file.Close();
+
+    result.size = static_cast<std::int64_t>(read);
+    for (Running& r : running) {
+        if (!r.context)
+            continue;
+        unsigned char digest[kMaxDigestSize];
+        r.context->Final(digest);
+        if (r.context->Good())
+            r.hex = HexUpper(digest, r.algorithm->digestSize);
+    }
+    for (std::size_t row = 0; row < kHashRowCount; ++row)
+        if (const DigestAlgorithm* algorithm = m_algorithms[row])
+            result.hex[row] = *ValueOf(running, KindOf(*algorithm));
+
+    if (item.expected) {
+        const std::string* value = ValueOf(running, item.expected->kind);
+        result.verdict =
+            value && *value == item.expected->hex ? BatchVerdict::Match : BatchVerdict::Mismatch;
+        return true;
+    }
+    // A value whose list does not name its algorithm is taken as a guess: it
+    // confirms when it agrees, and claims nothing when it does not.
+    for (const ListedDigest& digest : listed) {
+        const std::string* value = ValueOf(running, digest.kind);
+        if (!value || value->empty())
+            continue;
+        const bool named = digest.candidates.size() == 1;
+        if (*value == digest.hex) {
+            if (result.verdict == BatchVerdict::None) {
+                result.verdict = BatchVerdict::Match;
+                result.listName = digest.listName;
+            }
+        } else if (named) {
+            result.verdict = BatchVerdict::Mismatch;
+            result.listName = digest.listName;
+            break;
+        }
+    }
+    return true;
+}
