@@ -14,7 +14,8 @@
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Name, Size, MdValue, ShaValue, CrcValue, Verdict, ColumnCount };
+    // The verdict before the long values, so that it shows without scrolling.
+    enum Column { Name, Size, Verdict, MdValue, ShaValue, CrcValue, ColumnCount };
 
     explicit FileListModel(QObject* parent = nullptr);
 

@@ -173,6 +173,8 @@ void frm_List::Load(BatchSource source) {
     tblFiles->setColumnWidth(FileListModel::Name, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
     tblFiles->setColumnWidth(FileListModel::Size,
                              metrics.horizontalAdvance(QStringLiteral("000,000,000,000")));
+    tblFiles->setColumnWidth(FileListModel::Verdict,
+                             metrics.horizontalAdvance(tr("无法读取：不是普通文件")) + 12);
     for (std::size_t i = 0; i < kHashRowCount; ++i)
         tblFiles->setColumnWidth(
             FileListModel::MdValue + static_cast<int>(i),

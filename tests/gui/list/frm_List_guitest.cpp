@@ -90,7 +90,7 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     const QStringList lines = seams.clipboard.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a.iso\t3\t")));
-    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("\t不一致")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("b.iso\t3\t不一致\t")));
 }
 
 TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
