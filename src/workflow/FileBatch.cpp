@@ -1,11 +1,14 @@
 #include "workflow/FileBatch.h"
 
+#include "engines/FilePassRunner.h"
 #include "engines/HexText.h"
 #include "platform/FileReader.h"
 #include "workflow/ListedDigests.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -39,13 +42,43 @@ const std::string* ValueOf(const std::vector<Running>& running, DigestKind kind)
     return nullptr;
 }
 
+// The verdict of the lists beside a file. A value whose list does not name
+// its algorithm is taken as a guess: it confirms when it agrees, and claims
+// nothing when it does not.
+BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
+                         const std::vector<Running>& running, std::string& listName) {
+    BatchVerdict verdict = BatchVerdict::None;
+    for (const ListedDigest& digest : listed) {
+        const std::string* value = ValueOf(running, digest.kind);
+        if (!value || value->empty())
+            continue;
+        if (*value == digest.hex) {
+            if (verdict == BatchVerdict::None) {
+                verdict = BatchVerdict::Match;
+                listName = digest.listName;
+            }
+        } else if (digest.candidates.size() == 1) {
+            listName = digest.listName;
+            return BatchVerdict::Mismatch;
+        }
+    }
+    return verdict;
+}
+
+std::size_t IndexOf(const std::vector<Running>& running, DigestKind kind) {
+    for (std::size_t i = 0; i < running.size(); ++i)
+        if (running[i].kind == kind)
+            return i;
+    return 0;
+}
+
 } // namespace
 
 FileBatch::FileBatch(std::vector<BatchItem> items,
                      std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
-                     std::function<void()> notify, unsigned workers)
+                     std::function<void()> notify, unsigned workers, std::uint64_t largeFileBytes)
     : m_items(std::move(items)), m_algorithms(algorithms), m_notify(std::move(notify)),
-      m_workerCount(workers) {
+      m_workerCount(workers), m_largeFileBytes(largeFileBytes) {
     for (const BatchItem& item : m_items)
         if (item.kind == BatchItem::Kind::File && item.size > 0)
             m_bytesTotal += static_cast<std::uint64_t>(item.size);
@@ -167,6 +200,31 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* bu
             Want(running, digest.kind);
     }
 
+    // Cores to spare and nothing wanted beyond the batch's own digests.
+    const std::size_t taken = std::min(m_next.load(), m_items.size());
+    const std::size_t planned = static_cast<std::size_t>(
+        std::count_if(m_algorithms.begin(), m_algorithms.end(), [](auto* a) { return a; }));
+    if (item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
+        running.size() == planned && planned > 1 && m_items.size() - taken < m_workerCount) {
+        if (const std::optional<bool> done = RunPasses(item, result)) {
+            if (*done && result.verdict == BatchVerdict::None) {
+                if (item.expected) {
+                    const std::string& value =
+                        result.hex[static_cast<std::size_t>(item.expected->kind.row)];
+                    result.verdict =
+                        value == item.expected->hex ? BatchVerdict::Match : BatchVerdict::Mismatch;
+                } else {
+                    for (std::size_t row = 0; row < kHashRowCount; ++row)
+                        if (m_algorithms[row])
+                            running[IndexOf(running, KindOf(*m_algorithms[row]))].hex =
+                                result.hex[row];
+                    result.verdict = ListVerdict(listed, running, result.listName);
+                }
+            }
+            return *done;
+        }
+    }
+
     FileReader file;
     if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
         if (m_stop.load())
@@ -252,23 +310,71 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* bu
             value && *value == item.expected->hex ? BatchVerdict::Match : BatchVerdict::Mismatch;
         return true;
     }
-    // A value whose list does not name its algorithm is taken as a guess: it
-    // confirms when it agrees, and claims nothing when it does not.
-    for (const ListedDigest& digest : listed) {
-        const std::string* value = ValueOf(running, digest.kind);
-        if (!value || value->empty())
-            continue;
-        const bool named = digest.candidates.size() == 1;
-        if (*value == digest.hex) {
-            if (result.verdict == BatchVerdict::None) {
-                result.verdict = BatchVerdict::Match;
-                result.listName = digest.listName;
-            }
-        } else if (named) {
-            result.verdict = BatchVerdict::Mismatch;
-            result.listName = digest.listName;
+    result.verdict = ListVerdict(listed, running, result.listName);
+    return true;
+}
+
+std::optional<bool> FileBatch::RunPasses(const BatchItem& item, BatchResult& result) {
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+    FilePassRunner runner([&] {
+        {
+            const std::lock_guard lock(mutex);
+            wake = true;
+        }
+        woken.notify_all();
+    });
+    FilePassPlan plan;
+    plan.path = item.path;
+    plan.algorithms = m_algorithms;
+    if (!runner.Start(plan))
+        return std::nullopt;
+    const auto ended = [&] {
+        for (std::size_t row = 0; row < kHashRowCount; ++row)
+            if (m_algorithms[row] && !runner.Ended(static_cast<HashRow>(row)))
+                return false;
+        return true;
+    };
+    // Progress is the slowest pass's; the stop is looked at between wakes.
+    std::uint64_t credited = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            woken.wait_for(lock, std::chrono::milliseconds(50), [&] { return wake; });
+            wake = false;
+        }
+        std::uint64_t slowest = UINT64_MAX;
+        for (std::size_t row = 0; row < kHashRowCount; ++row)
+            if (m_algorithms[row])
+                slowest = std::min(slowest, runner.Done(static_cast<HashRow>(row)));
+        if (slowest != UINT64_MAX && slowest > credited) {
+            m_bytesDone.fetch_add(slowest - credited);
+            credited = slowest;
+        }
+        if (ended())
             break;
+        if (m_stop.load()) {
+            runner.Cancel();
+            return false;
         }
     }
+    const FileReadFailure failure = runner.Failure();
+    if (failure.kind != FileReadFailure::Kind::None) {
+        result.error = failure.error;
+        if (failure.kind == FileReadFailure::Kind::Changed)
+            result.verdict = BatchVerdict::Changed;
+        else if (failure.error == ENOENT && item.expected)
+            result.verdict = BatchVerdict::Missing;
+        else if (failure.error == 0)
+            result.verdict = BatchVerdict::NotRegular;
+        else
+            result.verdict = BatchVerdict::Unreadable;
+        return true;
+    }
+    for (std::size_t row = 0; row < kHashRowCount; ++row)
+        if (m_algorithms[row])
+            result.hex[row] = runner.Result(static_cast<HashRow>(row));
+    result.size = static_cast<std::int64_t>(runner.Length());
     return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,7 +46,10 @@ struct BatchResult {
 // Hashes the rows of a file list on a pool of worker threads, one file at a
 // time per worker, each file read once with every wanted digest computed
 // from that one read (FileReader: pseudo files to their end, a write during
-// the read seen, FIFOs and devices never opened). A row's file is checked
+// the read seen, FIFOs and devices never opened). A large file taken while
+// fewer rows wait than there are workers runs its digests on threads of
+// their own over one read (FilePassRunner), so the last large files keep
+// the idle cores busy too. A row's file is checked
 // against what its checked list expects, or else against the checksum lists
 // beside it (FindListedDigests); a value the batch does not show is computed
 // in the same read.
@@ -58,7 +62,8 @@ class FileBatch {
 public:
     FileBatch(std::vector<BatchItem> items,
               std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
-              std::function<void()> notify, unsigned workers = 0);
+              std::function<void()> notify, unsigned workers = 0,
+              std::uint64_t largeFileBytes = kLargeFileBytes);
     ~FileBatch();
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
@@ -83,17 +88,22 @@ public:
     bool Stopped() const { return m_stop.load(); }
 
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+    static constexpr std::uint64_t kLargeFileBytes = std::uint64_t{64} << 20;
 
 private:
     void Work();
     // False when the batch was stopped before the row was done.
     bool Run(const BatchItem& item, BatchResult& result, std::uint8_t* buffer);
+    // The batch's digests of one file, each pass on a thread of its own.
+    // False when stopped; no value when the passes could not be started.
+    std::optional<bool> RunPasses(const BatchItem& item, BatchResult& result);
     bool Pause(std::chrono::milliseconds time);
 
     std::vector<BatchItem> m_items;
     std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms;
     std::function<void()> m_notify;
     unsigned m_workerCount;
+    std::uint64_t m_largeFileBytes;
     std::uint64_t m_bytesTotal = 0;
 
     std::atomic<std::size_t> m_next{0};

@@ -34,7 +34,9 @@ std::string Lower(std::string text) {
 }
 
 // Runs a batch to its end and gives its results by row.
-std::map<std::size_t, BatchResult> RunBatch(std::vector<BatchItem> items, unsigned workers = 0) {
+std::map<std::size_t, BatchResult>
+RunBatch(std::vector<BatchItem> items, unsigned workers = 0,
+         std::uint64_t largeFileBytes = FileBatch::kLargeFileBytes) {
     std::mutex mutex;
     std::condition_variable woken;
     bool wake = false;
@@ -45,7 +47,7 @@ std::map<std::size_t, BatchResult> RunBatch(std::vector<BatchItem> items, unsign
             wake = true;
             woken.notify_all();
         },
-        workers);
+        workers, largeFileBytes);
     batch.Start();
     std::map<std::size_t, BatchResult> results;
     for (;;) {
@@ -139,9 +141,13 @@ TEST(FileBatch, HashesEveryFileOnceAndChecksItAgainstTheListsBesideIt) {
     std::map<std::string, std::size_t> rowOf;
     for (std::size_t i = 0; i < source.items.size(); ++i)
         rowOf[source.items[i].name] = i;
-    for (unsigned workers : {1u, 3u}) {
+    // One worker or three, each reading whole files; and with a worker for
+    // every row, each file's digests on threads of their own.
+    const std::pair<unsigned, std::uint64_t> runs[] = {
+        {1, FileBatch::kLargeFileBytes}, {3, FileBatch::kLargeFileBytes}, {8, 1}};
+    for (const auto& [workers, large] : runs) {
         SCOPED_TRACE(workers);
-        std::map<std::size_t, BatchResult> results = RunBatch(source.items, workers);
+        std::map<std::size_t, BatchResult> results = RunBatch(source.items, workers, large);
         ASSERT_EQ(results.size(), source.items.size());
 
         const BatchResult& big = results[rowOf["plain/big"]];
