@@ -414,6 +414,18 @@
         <source>校验清单</source>
         <translation>Check list</translation>
     </message>
+    <message>
+        <source>正在列出文件…</source>
+        <translation>Listing the files…</translation>
+    </message>
+    <message>
+        <source>无法读取：不是普通文件</source>
+        <translation>Cannot read: not a regular file</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

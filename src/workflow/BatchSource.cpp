@@ -78,7 +78,8 @@ struct DirCloser {
 
 class Walker {
 public:
-    explicit Walker(std::vector<BatchItem>& items) : m_items(items) {}
+    Walker(std::vector<BatchItem>& items, const std::atomic<bool>* stop)
+        : m_items(items), m_stop(stop) {}
 
     void AddFile(const std::string& path, const struct stat& info) {
         BatchItem item;
@@ -120,6 +121,8 @@ public:
         std::sort(names.begin(), names.end());
         const std::string prefix = path == "/" ? "/" : path + "/";
         for (const std::string& name : names) {
+            if (m_stop && m_stop->load())
+                return;
             const std::string child = prefix + name;
             struct stat childInfo {};
             // The entry itself: a link is left out, whatever it points at.
@@ -149,6 +152,7 @@ private:
     }
 
     std::vector<BatchItem>& m_items;
+    const std::atomic<bool>* m_stop;
     std::set<std::pair<dev_t, ino_t>> m_seen;
     std::map<std::string, bool> m_listFolders;
 };
@@ -190,9 +194,9 @@ bool ValidUtf8At(std::string_view text, std::size_t at, std::size_t& length) {
 } // namespace
 
 BatchSource CollectBatchFiles(const std::vector<std::string>& paths,
-                              const std::string& currentFolder) {
+                              const std::string& currentFolder, const std::atomic<bool>* stop) {
     BatchSource source;
-    Walker walker(source.items);
+    Walker walker(source.items, stop);
     for (const std::string& named : paths) {
         const std::string path = Lexical(Absolute(named, currentFolder));
         struct stat info {};

@@ -1,6 +1,7 @@
 #pragma once
 #include "workflow/BatchItem.h"
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,11 @@ struct ChecksumEntry;
 // a folder that cannot be read becomes a row that says why. Names are taken
 // relative to the common folder of what was named (a named folder counts as
 // its own folder) and the rows are in byte order of those names. Relative
-// paths are taken from `currentFolder`.
+// paths are taken from `currentFolder`. Once `stop` (when given) is set, the
+// walk ends early with what it has.
 BatchSource CollectBatchFiles(const std::vector<std::string>& paths,
-                              const std::string& currentFolder);
+                              const std::string& currentFolder,
+                              const std::atomic<bool>* stop = nullptr);
 
 // The rows a checksum list names, in its order; each expects the digest its
 // line gives. A name that leaves the list's folder tree (an absolute path

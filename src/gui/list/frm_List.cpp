@@ -141,11 +141,41 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
 
 frm_List::~frm_List() {
     // The workers end within one buffer's read; nothing reports afterwards.
+    EndCollecting();
     m_batch.reset();
 }
 
 frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppState& state) {
-    return Open(CollectBatchFiles(paths, CurrentFolder()), state);
+    auto* window = new frm_List(state);
+    window->show();
+    window->LoadFiles(paths);
+    return window;
+}
+
+void frm_List::EndCollecting() {
+    m_collectStop = true;
+    if (m_collector.joinable())
+        m_collector.join();
+    const std::lock_guard lock(m_collectMutex);
+    m_collected.reset();
+}
+
+void frm_List::LoadFiles(const std::vector<std::string>& paths) {
+    EndCollecting();
+    m_batch.reset();
+    m_model->Reset({}, m_algorithms, m_state.bLowerHash);
+    m_collectStop = false;
+    lblProgress->setText(tr("正在列出文件…"));
+    lblSummary->clear();
+    m_collector = std::thread([this, paths, folder = CurrentFolder()] {
+        BatchSource source = CollectBatchFiles(paths, folder, &m_collectStop);
+        {
+            const std::lock_guard lock(m_collectMutex);
+            m_collected = std::move(source);
+        }
+        m_wake->Wake();
+    });
+    UpdateButtons();
 }
 
 frm_List* frm_List::Open(BatchSource source, const AppState& state) {
@@ -156,6 +186,7 @@ frm_List* frm_List::Open(BatchSource source, const AppState& state) {
 }
 
 void frm_List::Load(BatchSource source) {
+    EndCollecting();
     m_batch.reset();
     m_algorithms = {&SelectDigest(HashRow::MD, m_state.lngMDHashType),
                     &SelectDigest(HashRow::SHA, m_state.lngSHAHashType),
@@ -214,12 +245,18 @@ bool frm_List::CheckList(const std::string& listPath) {
 }
 
 void frm_List::Stop() {
+    if (m_collector.joinable()) {
+        EndCollecting();
+        lblProgress->setText(tr("已停止"));
+        UpdateButtons();
+        emit finished();
+    }
     if (m_batch)
         m_batch->Stop();
 }
 
 bool frm_List::Running() const {
-    return m_batch && !m_batch->Ended();
+    return m_collector.joinable() || (m_batch && !m_batch->Ended());
 }
 
 void frm_List::closeEvent(QCloseEvent* event) {
@@ -228,6 +265,17 @@ void frm_List::closeEvent(QCloseEvent* event) {
 }
 
 void frm_List::Collect() {
+    std::optional<BatchSource> collected;
+    {
+        const std::lock_guard lock(m_collectMutex);
+        collected.swap(m_collected);
+    }
+    if (collected) {
+        if (m_collector.joinable())
+            m_collector.join();
+        Load(std::move(*collected));
+        return;
+    }
     if (!m_batch)
         return;
     const bool ended = m_batch->Ended();

@@ -7,8 +7,12 @@
 #include <QWidget>
 
 #include <array>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class FileBatch;
@@ -40,6 +44,9 @@ public:
 
     // Drops what the window shows and reads these rows.
     void Load(BatchSource source);
+    // The same for files and folders: the folders are walked off the GUI
+    // thread (a folder may hold a hundred thousand files), then read.
+    void LoadFiles(const std::vector<std::string>& paths);
     // Reads the rows of a checksum list; false, with a message, when it
     // cannot be read or holds no checksum line.
     bool CheckList(const std::string& listPath);
@@ -67,11 +74,18 @@ private:
     void SaveList();
     void ChooseList();
     void UpdateButtons();
+    // Waits for the folder walk, once told to stop.
+    void EndCollecting();
 
     AppState m_state;
     std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms{};
     std::string m_folder;
     std::unique_ptr<FileBatch> m_batch;
+    // The folder walk under way, and what it found once done.
+    std::thread m_collector;
+    std::atomic<bool> m_collectStop{false};
+    std::mutex m_collectMutex;
+    std::optional<BatchSource> m_collected;
     QElapsedTimer m_clock;
 
     FileListModel* m_model = nullptr;

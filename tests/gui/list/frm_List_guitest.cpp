@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QTest>
 
+#include <functional>
+
 #include <cstdlib>
 #include <sys/stat.h>
 
@@ -34,8 +36,18 @@ std::vector<frm_List*> ListWindows() {
     return windows;
 }
 
+// Lets the window's events run until `done` holds (or a generous limit has
+// passed, so a fault fails the test instead of hanging it).
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
 void WaitForEnd(frm_List& window) {
-    QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 120'000);
+    EXPECT_TRUE(WaitUntil([&] { return !window.Running(); })) << "the reading did not end";
     QCoreApplication::processEvents();
 }
 
@@ -168,6 +180,8 @@ TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
         paths.push_back(dir.WritePattern("f" + std::to_string(i), 256 * 1024));
     frm_List& w = *frm_List::OpenFiles(paths, AppState{});
     QSignalSpy ended(&w, &frm_List::finished);
+    // The names are listed off the GUI thread first; then the reading runs.
+    ASSERT_TRUE(WaitUntil([&] { return w.Model()->rowCount() == 64; }));
     QTest::keyClick(&w, Qt::Key_Escape);
     WaitForEnd(w);
     EXPECT_EQ(ended.count(), 1);
