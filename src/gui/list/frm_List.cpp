@@ -10,6 +10,7 @@
 #include "workflow/ChecksumListWriter.h"
 #include "workflow/FileBatch.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -134,6 +135,13 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     auto* copy = new QShortcut(QKeySequence::Copy, tblFiles);
     copy->setContext(Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, &frm_List::CopySelected);
+
+    // A window still open when the program ends (the session closes) lets
+    // its workers go before anything they use is torn down.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        EndCollecting();
+        m_batch.reset();
+    });
 
     resize(900, 520);
     UpdateButtons();
