@@ -105,21 +105,26 @@ void FileBatch::Start() {
             m_notify();
         return;
     }
-    m_running = m_workerCount;
+    // Counted before each start, so the count reaches zero only when the
+    // last worker that ever ran has ended.
     for (unsigned i = 0; i < m_workerCount; ++i) {
+        m_running.fetch_add(1);
         try {
             m_threads.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
             // The workers that did start take every row; with none, the
             // batch ends here.
-            m_running -= m_workerCount - i;
-            if (i == 0) {
-                m_ended.store(true, std::memory_order_release);
-                if (m_notify)
-                    m_notify();
-            }
+            WorkerEnded();
             break;
         }
+    }
+}
+
+void FileBatch::WorkerEnded() {
+    if (m_running.fetch_sub(1) == 1) {
+        m_ended.store(true, std::memory_order_release);
+        if (m_notify)
+            m_notify();
     }
 }
 
@@ -143,9 +148,10 @@ bool FileBatch::Pause(std::chrono::milliseconds time) {
 
 void FileBatch::Work() {
     const FileReader::Buffer buffer = FileReader::AllocateBuffer(kBufferBytes);
-    for (;;) {
+    // Without its buffer a worker takes no row; the others take them all.
+    while (buffer) {
         const std::size_t row = m_next.fetch_add(1);
-        if (row >= m_items.size() || m_stop.load() || !buffer)
+        if (row >= m_items.size() || m_stop.load())
             break;
         BatchResult result;
         result.row = row;
@@ -159,11 +165,7 @@ void FileBatch::Work() {
         if (m_notify)
             m_notify();
     }
-    if (m_running.fetch_sub(1) == 1) {
-        m_ended.store(true, std::memory_order_release);
-        if (m_notify)
-            m_notify();
-    }
+    WorkerEnded();
 }
 
 bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* buffer) {

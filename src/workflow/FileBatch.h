@@ -92,6 +92,8 @@ public:
 
 private:
     void Work();
+    // The last worker to end marks the batch ended.
+    void WorkerEnded();
     // False when the batch was stopped before the row was done.
     bool Run(const BatchItem& item, BatchResult& result, std::uint8_t* buffer);
     // The batch's digests of one file, each pass on a thread of its own.

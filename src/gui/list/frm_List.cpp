@@ -309,12 +309,12 @@ void frm_List::ShowProgress() {
                          : total > 0 ? static_cast<double>(done) / static_cast<double>(total)
                                      : 1.0;
     const bool ended = m_batch->Ended();
-    prgTotal->setValue(ended && !m_batch->Stopped() ? kProgressSteps
-                                                    : static_cast<int>(share * kProgressSteps));
+    prgTotal->setValue(ended && done == total ? kProgressSteps
+                                              : static_cast<int>(share * kProgressSteps));
     const QString files = tr("%1/%2 个文件").arg(done).arg(total);
     if (ended) {
-        lblProgress->setText(m_batch->Stopped() && done < total ? tr("%1，已停止").arg(files)
-                                                                : tr("%1，完成").arg(files));
+        lblProgress->setText(done < total ? tr("%1，已停止").arg(files)
+                                          : tr("%1，完成").arg(files));
         return;
     }
     const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
