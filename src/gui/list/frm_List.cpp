@@ -141,6 +141,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
         EndCollecting();
         m_batch.reset();
+        m_tick->stop();
     });
 
     resize(900, 520);
@@ -171,6 +172,7 @@ void frm_List::EndCollecting() {
 void frm_List::LoadFiles(const std::vector<std::string>& paths) {
     EndCollecting();
     m_batch.reset();
+    m_tick->stop();
     m_model->Reset({}, m_algorithms, m_state.bLowerHash);
     m_collectStop = false;
     lblProgress->setText(tr("正在列出文件…"));
@@ -264,7 +266,8 @@ void frm_List::Stop() {
 }
 
 bool frm_List::Running() const {
-    return m_collector.joinable() || (m_batch && !m_batch->Ended());
+    // Until the window has shown the end, not merely until the workers ended.
+    return m_collector.joinable() || m_tick->isActive();
 }
 
 void frm_List::closeEvent(QCloseEvent* event) {

@@ -53,6 +53,7 @@ public:
     // Stops the reading; finished rows stay (Esc, "停止").
     void Stop();
 
+    // Files are being listed or read, or the end has not been shown yet.
     bool Running() const;
     FileListModel* Model() const { return m_model; }
     // The algorithms of the three value columns.
