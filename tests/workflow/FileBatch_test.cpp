@@ -1,6 +1,7 @@
 #include "workflow/FileBatch.h"
 
 #include "engines/mod_Hash.h"
+#include "support/FileRun.h"
 #include "support/TempDir.h"
 #include "workflow/BatchSource.h"
 #include "workflow/ChecksumList.h"
@@ -328,4 +329,26 @@ TEST(DisplayName, ShowsEveryByteReadably) {
         SCOPED_TRACE(shown);
         EXPECT_EQ(DisplayName(bytes), shown);
     }
+}
+
+// A file written to while its digests run on threads of their own reads
+// "changed" and gives no value, as in the main window; the rows beside it
+// are not touched.
+TEST(FileBatch, AFileChangedWhileItsPassesReadItIsChanged) {
+    TempDir dir;
+    std::vector<BatchItem> items;
+    for (const char* name : {"changing", "steady"}) {
+        BatchItem item;
+        item.path = dir.WritePattern(name, 3u << 20);
+        item.name = name;
+        item.size = 3 << 20;
+        items.push_back(item);
+    }
+    const ChangeDuringRead change(items[0].path, 1u << 20,
+                                  [&] { dir.Write("changing", "written meanwhile"); });
+    std::map<std::size_t, BatchResult> results = RunBatch(items, 2, 1);
+    EXPECT_EQ(results[0].verdict, BatchVerdict::Changed);
+    EXPECT_EQ(results[0].size, -1);
+    EXPECT_EQ(results[1].verdict, BatchVerdict::None);
+    EXPECT_EQ(results[1].hex[1], Hex(SelectDigest(HashRow::SHA, 1), PatternContent(3u << 20)));
 }
