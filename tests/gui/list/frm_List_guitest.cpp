@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QProgressBar>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
 
@@ -34,6 +36,19 @@ std::vector<frm_List*> ListWindows() {
         if (auto* list = qobject_cast<frm_List*>(widget); list && list->isVisible())
             windows.push_back(list);
     return windows;
+}
+
+// Draws a window small and in Qt's plain style: a large window, or the
+// default style's pictures, are converted on Qt's own pool of threads, which
+// the thread sanitizer cannot follow into the uninstrumented library. What
+// the workers do is the same at any size and in any style.
+frm_List& Plain(frm_List* window) {
+    static QStyle* const plain = QStyleFactory::create(QStringLiteral("Windows"));
+    window->setStyle(plain);
+    window->resize(320, 240);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        child->setStyle(plain);
+    return *window;
 }
 
 // Lets the window's events run until `done` holds (or a generous limit has
@@ -70,7 +85,7 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
               Sha256Hex("aaa") + "  a.iso\n" + Sha256Hex("not b") + "  b.iso\n");
     AppState state;
     state.bLowerHash = true;
-    frm_List& w = *frm_List::OpenFiles({dir.File("release")}, state);
+    frm_List& w = Plain(frm_List::OpenFiles({dir.File("release")}, state));
     WaitForEnd(w);
 
     ASSERT_EQ(w.Model()->rowCount(), 4);
@@ -119,7 +134,7 @@ TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
     }
     dir.Write("SHA256SUMS", list);
     AppState state; // SHA1 in the window: the list's SHA256 takes its row
-    frm_List& w = *frm_List::Open(BatchSource{}, state);
+    frm_List& w = Plain(frm_List::Open(BatchSource{}, state));
     WaitForEnd(w);
     ASSERT_TRUE(w.CheckList(dir.File("SHA256SUMS")));
     WaitForEnd(w);
@@ -178,7 +193,7 @@ TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
     std::vector<std::string> paths;
     for (int i = 0; i < 64; ++i)
         paths.push_back(dir.WritePattern("f" + std::to_string(i), 256 * 1024));
-    frm_List& w = *frm_List::OpenFiles(paths, AppState{});
+    frm_List& w = Plain(frm_List::OpenFiles(paths, AppState{}));
     QSignalSpy ended(&w, &frm_List::finished);
     // The names are listed off the GUI thread first; then the reading runs.
     ASSERT_TRUE(WaitUntil([&] { return w.Model()->rowCount() == 64; }));
@@ -208,6 +223,8 @@ TEST_F(FileListTest, SeveralFilesOrAFolderDroppedOnTheMainWindowOpenAList) {
     DropUrls(&main, {FileUrl(dir.File("folder"))});
     std::vector<frm_List*> lists = ListWindows();
     ASSERT_EQ(lists.size(), 2u);
+    for (frm_List* list : lists)
+        Plain(list);
     for (frm_List* list : lists)
         WaitForEnd(*list);
     std::vector<int> rows;
