@@ -18,6 +18,7 @@ LAYERS = {
     "workflow": 3,
     "gui/toolkit": 4,
     "gui/dialogs": 5,
+    "gui/list": 5,
     "gui/main": 6,
     "app": 7,
 }

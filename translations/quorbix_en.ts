@@ -2,6 +2,96 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>FileListModel</name>
+    <message>
+        <source>一致</source>
+        <translation>Match</translation>
+    </message>
+    <message>
+        <source>不一致</source>
+        <translation>Mismatch</translation>
+    </message>
+    <message>
+        <source>缺失</source>
+        <translation>Missing</translation>
+    </message>
+    <message>
+        <source>无法读取</source>
+        <translation>Cannot read</translation>
+    </message>
+    <message>
+        <source>无法读取：%1</source>
+        <translation>Cannot read: %1</translation>
+    </message>
+    <message>
+        <source>无法读取：不是普通文件</source>
+        <translation>Cannot read: not a regular file</translation>
+    </message>
+    <message>
+        <source>已修改</source>
+        <translation>Changed</translation>
+    </message>
+    <message>
+        <source>不在清单所在文件夹内，未读取</source>
+        <translation>Outside the list&apos;s folder, not read</translation>
+    </message>
+    <message>
+        <source>不支持的算法</source>
+        <translation>Algorithm not supported</translation>
+    </message>
+    <message>
+        <source>清单：%1</source>
+        <translation>List: %1</translation>
+    </message>
+    <message>
+        <source>名称</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>大小</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>%1 一致</source>
+        <translation>%1 match</translation>
+    </message>
+    <message>
+        <source>%1 不一致</source>
+        <translation>%1 mismatch</translation>
+    </message>
+    <message>
+        <source>%1 缺失</source>
+        <translation>%1 missing</translation>
+    </message>
+    <message>
+        <source>%1 无法读取</source>
+        <translation>%1 unreadable</translation>
+    </message>
+    <message>
+        <source>%1 已修改</source>
+        <translation>%1 changed</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件</source>
+        <translation>
+            <numerusform>%n file</numerusform>
+            <numerusform>%n files</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+</context>
+<context>
     <name>ProgressBand</name>
     <message>
         <source>进度</source>
@@ -236,6 +326,121 @@
     <message>
         <source>类型</source>
         <translation>Type</translation>
+    </message>
+</context>
+<context>
+    <name>frm_List</name>
+    <message>
+        <source>文件列表</source>
+        <translation>File list</translation>
+    </message>
+    <message>
+        <source>文件</source>
+        <translation>Files</translation>
+    </message>
+    <message>
+        <source>总进度</source>
+        <translation>Total progress</translation>
+    </message>
+    <message>
+        <source>校验清单…</source>
+        <translation>Check list…</translation>
+    </message>
+    <message>
+        <source>清单算法</source>
+        <translation>List algorithm</translation>
+    </message>
+    <message>
+        <source>清单格式</source>
+        <translation>List format</translation>
+    </message>
+    <message>
+        <source>GNU 格式</source>
+        <translation>GNU format</translation>
+    </message>
+    <message>
+        <source>BSD 格式</source>
+        <translation>BSD format</translation>
+    </message>
+    <message>
+        <source>保存为…</source>
+        <translation>Save as…</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>停止</source>
+        <translation>Stop</translation>
+    </message>
+    <message>
+        <source>文件列表 - %1</source>
+        <translation>File list - %1</translation>
+    </message>
+    <message>
+        <source>校验清单 - %1</source>
+        <translation>Check list - %1</translation>
+    </message>
+    <message>
+        <source>无法读取清单：%1</source>
+        <translation>Cannot read the list: %1</translation>
+    </message>
+    <message>
+        <source>清单中没有可用的校验值</source>
+        <translation>The list holds no usable checksum</translation>
+    </message>
+    <message>
+        <source>提示</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>%1/%2 个文件</source>
+        <translation>%1/%2 files</translation>
+    </message>
+    <message>
+        <source>%1，已停止</source>
+        <translation>%1, stopped</translation>
+    </message>
+    <message>
+        <source>%1，完成</source>
+        <translation>%1, done</translation>
+    </message>
+    <message>
+        <source>%1，%2/s，剩余 %3</source>
+        <translation>%1, %2/s, %3 left</translation>
+    </message>
+    <message>
+        <source>保存为</source>
+        <translation>Save as</translation>
+    </message>
+    <message>
+        <source>无法保存清单</source>
+        <translation>Cannot save the list</translation>
+    </message>
+    <message>
+        <source>无法保存清单：%1</source>
+        <translation>Cannot save the list: %1</translation>
+    </message>
+    <message>
+        <source>已保存 %1</source>
+        <translation>Saved %1</translation>
+    </message>
+    <message>
+        <source>校验清单</source>
+        <translation>Check list</translation>
+    </message>
+    <message>
+        <source>正在列出文件…</source>
+        <translation>Listing the files…</translation>
+    </message>
+    <message>
+        <source>无法读取：不是普通文件</source>
+        <translation>Cannot read: not a regular file</translation>
+    </message>
+    <message>
+        <source>已停止</source>
+        <translation>Stopped</translation>
     </message>
 </context>
 <context>

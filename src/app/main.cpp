@@ -1,4 +1,5 @@
 // Entry of the program: the main window is the whole program.
+#include "gui/list/frm_List.h"
 #include "gui/main/frm_Main.h"
 #include "gui/toolkit/AccessibleRoles.h"
 #include "gui/toolkit/DisplayServer.h"
@@ -6,6 +7,7 @@
 #include "platform/UiLanguage.h"
 #include "settings/CommandLine.h"
 #include "settings/mod_Config.h"
+#include "workflow/BatchSource.h"
 
 #include "Version.h"
 
@@ -25,6 +27,8 @@ namespace {
 // Terminal texts: the program's window speaks the user's language, its
 // command line the one of the other command-line tools.
 const char kHelp[] = "Usage: quorbix [--] [FILE]\n"
+                     "  or:  quorbix [--] FILE FILE... | FOLDER\n"
+                     "  or:  quorbix --check LIST\n"
                      "  or:  quorbix -h | --help | --version\n"
                      "Show the MD5, SHA-1 and CRC-32 of FILE in a window (MD4, MD2, SHA-256,\n"
                      "SHA-384 and SHA-512 on request), or of text typed into the window.\n"
@@ -34,7 +38,13 @@ const char kHelp[] = "Usage: quorbix [--] [FILE]\n"
                      "trimmed. A name without a slash is looked up in the current folder, then\n"
                      "in the program's folder.\n"
                      "\n"
+                     "When the line names no file but a folder, or several existing files and\n"
+                     "folders, a file list window reads them all (the files of a folder\n"
+                     "recursively) and checks each file against the checksum lists beside it.\n"
+                     "\n"
                      "  -h, --help     show this help and exit\n"
+                     "      --check LIST  check every file a checksum list (SHA256SUMS,\n"
+                     "                 MD5SUMS, ...) names, in a file list window\n"
                      "      --version  show the version and exit\n"
                      "      --         end the options: what follows is the file's name\n"
                      "\n"
@@ -47,7 +57,7 @@ const char kVersion[] = QUORBIX_TITLE " " QUORBIX_VERSION "\n" QUORBIX_COPYRIGHT
 // Answers --help and --version on stdout; the exit status, or nothing when
 // the command line asks for the window.
 std::optional<int> AnswerInformation(CommandLineAction action) {
-    if (action == CommandLineAction::OpenWindow)
+    if (action != CommandLineAction::ShowHelp && action != CommandLineAction::ShowVersion)
         return std::nullopt;
     std::fputs(action == CommandLineAction::ShowHelp ? kHelp : kVersion, stdout);
     // A full disk or a closed pipe is a failure, as for any other tool.
@@ -56,6 +66,26 @@ std::optional<int> AnswerInformation(CommandLineAction action) {
         return 1;
     }
     return 0;
+}
+
+// Checks a checksum list's files in a file list window; the list's own
+// faults are told on the terminal.
+int CheckListWindow(const std::string& listPath, const std::string& iniPath) {
+    if (listPath.empty()) {
+        std::fputs("quorbix: --check needs a checksum list\n", stderr);
+        return 2;
+    }
+    int error = 0;
+    std::optional<BatchSource> source = BatchFromChecksumList(listPath, CurrentFolder(), error);
+    if (!source) {
+        std::fprintf(stderr, "quorbix: %s: %s\n", listPath.c_str(),
+                     error != 0 ? std::strerror(error) : "no checksum lines");
+        return 1;
+    }
+    AppState state;
+    LoadSettings(state, iniPath);
+    frm_List::Open(std::move(*source), state);
+    return QApplication::exec();
 }
 
 } // namespace
@@ -82,8 +112,8 @@ int main(int argc, char** argv) {
     words.insert(words.end(), argv + endOfOptions, argv + argc);
     const int wordCount = static_cast<int>(words.size());
     // Qt's options may have stood before --help.
-    if (std::optional<int> status =
-            AnswerInformation(ReadOptions(wordCount, words.data(), firstPath)))
+    const CommandLineAction action = ReadOptions(wordCount, words.data(), firstPath);
+    if (std::optional<int> status = AnswerInformation(action))
         return *status;
 
     // The built-in pictures live in the GUI library; a static library's
@@ -101,17 +131,28 @@ int main(int argc, char** argv) {
         builtIn.addFile(QStringLiteral(":/icons/quorbix-%1.png").arg(QLatin1String(size)));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorbix.Quorbix"), builtIn));
 
+    const std::string iniPath = IniFilePath(ProgramFolder());
     // The shell has split the command line; the program takes it whole, as
     // one path. The arguments stay the bytes they are.
     const std::string commandLine = JoinArguments(wordCount, words.data(), firstPath);
+    if (action == CommandLineAction::CheckList)
+        return CheckListWindow(commandLine, iniPath);
     const std::string cmdFile = CommandLineFile(commandLine, CurrentFolder(), ProgramFolder());
+    // Several files or a folder: a file list window alone.
+    if (const std::vector<std::string> paths =
+            CommandLineFileList(wordCount, words.data(), firstPath, commandLine, cmdFile);
+        !paths.empty()) {
+        AppState state;
+        LoadSettings(state, iniPath);
+        frm_List::OpenFiles(paths, state);
+        return app.exec();
+    }
     // The window stays silent about a name that is no file, as designed; the
     // terminal that typed it is told.
     if (const std::string complaint = CommandLineComplaint(commandLine, cmdFile);
         !complaint.empty())
         std::fprintf(stderr, "%s\n", complaint.c_str());
 
-    const std::string iniPath = IniFilePath(ProgramFolder());
     int status = 0;
     {
         frm_Main window(cmdFile, iniPath);

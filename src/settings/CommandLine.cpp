@@ -52,6 +52,10 @@ CommandLineAction ReadOptions(int argc, const char* const* argv, int& firstPath)
         return CommandLineAction::ShowHelp;
     if (first == "--version")
         return CommandLineAction::ShowVersion;
+    if (first == "--check") {
+        firstPath = 2;
+        return CommandLineAction::CheckList;
+    }
     if (first == "--")
         firstPath = 2;
     return CommandLineAction::OpenWindow;
@@ -148,4 +152,23 @@ std::string CurrentFolder() {
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();
+}
+
+std::vector<std::string> CommandLineFileList(int argc, const char* const* argv, int first,
+                                             const std::string& commandLine,
+                                             const std::string& cmdFile) {
+    struct stat info {};
+    if (!cmdFile.empty() && stat(cmdFile.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        return {};
+    if (!commandLine.empty() && stat(commandLine.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        return {commandLine};
+    std::vector<std::string> paths;
+    for (int i = std::max(first, 1); i < argc; ++i) {
+        if (stat(argv[i], &info) != 0)
+            return {};
+        paths.emplace_back(argv[i]);
+    }
+    if (paths.size() < 2)
+        return {};
+    return paths;
 }

@@ -1,11 +1,13 @@
 #pragma once
 #include <string>
+#include <vector>
 
 // What the first word of the command line asks for. The program takes the
 // whole command line as one file path; only these words, and only in first
-// place, are options: "-h" and "--help", "--version", and "--", which ends
-// the options so that a file may be named "--help".
-enum class CommandLineAction { OpenWindow, ShowHelp, ShowVersion };
+// place, are options: "-h" and "--help", "--version", "--check" (the next
+// word is a checksum list whose files are checked), and "--", which ends the
+// options so that a file may be named "--help".
+enum class CommandLineAction { OpenWindow, ShowHelp, ShowVersion, CheckList };
 
 // Reads the options; firstPath is set to the index of the path's first word.
 CommandLineAction ReadOptions(int argc, const char* const* argv, int& firstPath);
@@ -33,6 +35,15 @@ void NormalizeCmdPath(std::string& strCmdFile, const std::string& programFolder)
 // there, it is taken from the program folder.
 std::string CommandLineFile(const std::string& commandLine, const std::string& currentFolder,
                             const std::string& programFolder);
+
+// What the file list window opens on instead of the one file: nothing when
+// `cmdFile` (the command line's file, as CommandLineFile resolved it) names a
+// regular file, as the one-path line always has. Otherwise the joined line
+// when it names a folder, or the words from `first` on when there are two or
+// more and each names something that exists.
+std::vector<std::string> CommandLineFileList(int argc, const char* const* argv, int first,
+                                             const std::string& commandLine,
+                                             const std::string& cmdFile);
 
 // The line for the terminal when the command line names something that is no
 // file ("quorbix: cannot open 'x': No such file or directory"), naming it as

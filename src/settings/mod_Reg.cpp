@@ -76,74 +76,83 @@ std::string LauncherScript(const std::string& program, const std::set<std::strin
     for (const std::string& folder : madeFolders)
         record += kMadeFolderLine + folder + "\n";
     return "#!/bin/sh\n" + kScriptMarkerLine + record +
-           "# Starts Quorbix on one file. The program takes a single file, so only\n"
-           "# the first of several is passed. A relative name is made absolute (so no\n"
-           "# name reads as an option) against the caller's folder. A file URI (how\n"
-           "# Nemo hands a file over whole) is turned back into its path, byte for\n"
-           "# byte: every %XX becomes a printf octal escape. Only URIs of this\n"
-           "# machine name a file: no host, or \"localhost\" (RFC 8089).\n"
+           "# Starts Quorbix on the files given: one opens the main window, several\n"
+           "# the file list. A relative name is made absolute (so no name reads as\n"
+           "# an option) against the caller's folder. A file URI (how Nemo hands a\n"
+           "# file over whole) is turned back into its path, byte for byte: every\n"
+           "# %XX becomes a printf octal escape. Only URIs of this machine name a\n"
+           "# file: no host, or \"localhost\" (RFC 8089); any other starts nothing.\n"
            "if [ \"$#\" -eq 0 ] || [ -z \"$1\" ]; then\n"
            "    exec " +
            quoted +
            "\n"
            "fi\n"
-           "case $1 in\n"
-           "[Ff][Ii][Ll][Ee]:/*)\n"
-           "    rest=${1#?????}\n"
-           "    case $rest in\n"
-           "    //*)\n"
-           "        rest=${rest#//}\n"
-           "        host=${rest%%/*}\n"
-           "        case $host in\n"
-           "        '' | [Ll][Oo][Cc][Aa][Ll][Hh][Oo][Ss][Tt]) ;;\n"
+           "count=$#\n"
+           "while [ \"$count\" -gt 0 ]; do\n"
+           "    arg=$1\n"
+           "    shift\n"
+           "    count=$((count - 1))\n"
+           "    # An empty word names nothing (not the current folder).\n"
+           "    [ -n \"$arg\" ] || continue\n"
+           "    case $arg in\n"
+           "    [Ff][Ii][Ll][Ee]:/*)\n"
+           "        rest=${arg#?????}\n"
+           "        case $rest in\n"
+           "        //*)\n"
+           "            rest=${rest#//}\n"
+           "            host=${rest%%/*}\n"
+           "            case $host in\n"
+           "            '' | [Ll][Oo][Cc][Aa][Ll][Hh][Oo][Ss][Tt]) ;;\n"
+           "            *)\n"
+           "                echo \"quorbix-open: not a local file: $arg\" >&2\n"
+           "                exit 2\n"
+           "                ;;\n"
+           "            esac\n"
+           "            rest=${rest#\"$host\"}\n"
+           "            ;;\n"
+           "        esac\n"
+           "        case $rest in\n"
+           "        /*) ;;\n"
            "        *)\n"
-           "            echo \"quorbix-open: not a local file: $1\" >&2\n"
+           "            echo \"quorbix-open: not a local file: $arg\" >&2\n"
            "            exit 2\n"
            "            ;;\n"
            "        esac\n"
-           "        rest=${rest#\"$host\"}\n"
+           "        case $rest in *[?#]*) exit 2 ;; esac\n"
+           "        format=\n"
+           "        while [ -n \"$rest\" ]; do\n"
+           "            plain=${rest%%%*}\n"
+           "            case $plain in *\\\\*) exit 2 ;; esac\n"
+           "            format=$format$plain\n"
+           "            rest=${rest#\"$plain\"}\n"
+           "            case $rest in\n"
+           "            '') break ;;\n"
+           "            %[0-9A-Fa-f][0-9A-Fa-f]*) ;;\n"
+           "            *) exit 2 ;;\n"
+           "            esac\n"
+           "            hex=${rest#%}\n"
+           "            hex=${hex%\"${hex#??}\"}\n"
+           "            byte=$((0x$hex))\n"
+           "            [ \"$byte\" -ne 0 ] || exit 2\n"
+           "            format=$format\\\\$((byte / 64))$((byte / 8 % 8))$((byte % 8))\n"
+           "            rest=${rest#???}\n"
+           "        done\n"
+           "        # The x keeps a final newline of the name from being cut.\n"
+           "        arg=$(printf \"${format}x\")\n"
+           "        arg=${arg%x}\n"
            "        ;;\n"
-           "    esac\n"
-           "    case $rest in\n"
            "    /*) ;;\n"
-           "    *)\n"
-           "        echo \"quorbix-open: not a local file: $1\" >&2\n"
-           "        exit 2\n"
-           "        ;;\n"
+           "    *) arg=$PWD/$arg ;;\n"
            "    esac\n"
-           "    case $rest in *[?#]*) exit 2 ;; esac\n"
-           "    format=\n"
-           "    while [ -n \"$rest\" ]; do\n"
-           "        plain=${rest%%%*}\n"
-           "        case $plain in *\\\\*) exit 2 ;; esac\n"
-           "        format=$format$plain\n"
-           "        rest=${rest#\"$plain\"}\n"
-           "        case $rest in\n"
-           "        '') break ;;\n"
-           "        %[0-9A-Fa-f][0-9A-Fa-f]*) ;;\n"
-           "        *) exit 2 ;;\n"
-           "        esac\n"
-           "        hex=${rest#%}\n"
-           "        hex=${hex%\"${hex#??}\"}\n"
-           "        byte=$((0x$hex))\n"
-           "        [ \"$byte\" -ne 0 ] || exit 2\n"
-           "        format=$format\\\\$((byte / 64))$((byte / 8 % 8))$((byte % 8))\n"
-           "        rest=${rest#???}\n"
-           "    done\n"
-           "    # The x keeps a final newline of the name from being cut.\n"
-           "    set -- \"$(printf \"${format}x\")\"\n"
-           "    set -- \"${1%x}\"\n"
-           "    ;;\n"
-           "/*) ;;\n"
-           "*) set -- \"$PWD/$1\" ;;\n"
-           "esac\n"
+           "    set -- \"$@\" \"$arg\"\n"
+           "done\n"
            "exec " +
-           quoted + " \"$1\"\n";
+           quoted + " \"$@\"\n";
 }
 
 std::string FileManagerScript(const std::string& launcher) {
     return "#!/bin/sh\n" + kScriptMarkerLine +
-           "# The file manager passes the selected files; the launcher takes the first.\n"
+           "# The file manager passes the selected files; the launcher takes them all.\n"
            "exec " +
            ShellSingleQuote(launcher) + " \"$@\"\n";
 }
@@ -160,7 +169,7 @@ std::string KdeServiceMenu(const std::string& launcher) {
            "[Desktop Action quorbix]\n"
            "Name=&Quorbix\n"
            "Exec=" +
-           DesktopStringValue(DesktopExecArgument(launcher) + " %f") + "\n";
+           DesktopStringValue(DesktopExecArgument(launcher) + " %F") + "\n";
 }
 
 std::string NemoAction(const std::string& launcher) {
@@ -182,7 +191,7 @@ std::string NemoAction(const std::string& launcher) {
 }
 
 std::string ThunarAction(const std::string& launcher) {
-    // Thunar puts the shell-quoted file in place of %f and splits the command
+    // Thunar puts the shell-quoted files in place of %F and splits the command
     // like a shell: quote for the shell, then escape for XML.
     return "<action>\n\t<!-- " + kMarker +
            " -->\n"
@@ -193,7 +202,7 @@ std::string ThunarAction(const std::string& launcher) {
            kThunarIdElement +
            "\n"
            "\t<command>" +
-           XmlEscape(ShellSingleQuote(launcher) + " %f") +
+           XmlEscape(ShellSingleQuote(launcher) + " %F") +
            "</command>\n"
            "\t<description></description>\n"
            "\t<patterns>*</patterns>\n"

@@ -1,6 +1,7 @@
 // The program itself on the command line: --help and --version answer on
 // standard output and exit, without a display.
 #include "Version.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -112,3 +113,28 @@ TEST(ProgramOptions, HelpThatCannotBeWrittenFails) {
 }
 
 } // namespace
+
+TEST(ProgramOptions, AListToCheckThatCannotBeReadIsToldOnTheTerminal) {
+    TempDir dir;
+    const std::string notes = dir.Write("notes.txt", "no checksum here\n");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err;
+        int status;
+    } rows[] = {
+        {{"-platform", "offscreen", "--check", dir.File("none")},
+         "quorbix: " + dir.File("none") + ": No such file or directory\n",
+         1},
+        {{"-platform", "offscreen", "--check", notes},
+         "quorbix: " + notes + ": no checksum lines\n",
+         1},
+        {{"-platform", "offscreen", "--check"}, "quorbix: --check needs a checksum list\n", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.err);
+        const ProgramRun run = RunProgram(row.arguments);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}

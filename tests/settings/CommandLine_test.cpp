@@ -92,6 +92,8 @@ TEST(CommandLineOptions, OnlyTheFirstWordIsAnOption) {
         {{"-v"}, Window, "-v", 2},
         {{"-"}, Window, "-", 2},
         {{"\"a", "b\""}, Window, "\"a b\"", 3},
+        {{"--check", "SHA256", "SUMS"}, CommandLineAction::CheckList, "SHA256 SUMS", 4},
+        {{"a", "--check", "b"}, Window, "a --check b", 4},
     };
     for (const Row& row : rows) {
         std::vector<const char*> argv{"quorbix"};
@@ -103,11 +105,47 @@ TEST(CommandLineOptions, OnlyTheFirstWordIsAnOption) {
         const int argc = static_cast<int>(argv.size());
         int first = 0;
         EXPECT_EQ(ReadOptions(argc, argv.data(), first), row.action);
-        if (row.action == Window) {
+        if (row.action == Window || row.action == CommandLineAction::CheckList) {
             EXPECT_EQ(JoinArguments(argc, argv.data(), first), row.path);
         }
         EXPECT_EQ(EndOfOptionsIndex(argc, argv.data()), row.endOfOptions);
     }
+}
+
+// The one-path line keeps every file it names; only a line that names no
+// file opens the file list, on a folder or on several existing names.
+TEST(CommandLineFileList, OnlyALineThatNamesNoFileOpensTheList) {
+    TempDir dir;
+    const std::string a = dir.Write("a", "1");
+    const std::string b = dir.Write("b", "2");
+    const std::string joined = dir.Write("a b", "3");
+    const std::string folder = dir.File("my photos");
+    std::filesystem::create_directory(folder);
+    struct Row {
+        std::vector<std::string> words;
+        std::vector<std::string> list;
+    };
+    const Row rows[] = {
+        {{a}, {}},
+        {{a, b}, {a, b}},
+        {{dir.File("a"), "b"}, {}}, // "DIR/a b" names a file: the designed flow
+        {{a, dir.File("missing")}, {}},
+        {{folder}, {folder}},
+        {{dir.File("my"), "photos"}, {folder}}, // the joined line names the folder
+        {{folder, a}, {folder, a}},
+        {{}, {}},
+    };
+    for (const Row& row : rows) {
+        std::vector<const char*> argv{"quorbix"};
+        for (const std::string& word : row.words)
+            argv.push_back(word.c_str());
+        const int argc = static_cast<int>(argv.size());
+        const std::string line = JoinArguments(argc, argv.data());
+        SCOPED_TRACE(line);
+        const std::string file = CommandLineFile(line, dir.Path(), dir.Path());
+        EXPECT_EQ(CommandLineFileList(argc, argv.data(), 1, line, file), row.list);
+    }
+    (void)joined;
 }
 
 // What names no file still opens the window, as designed; the terminal hears

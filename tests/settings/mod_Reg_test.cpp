@@ -191,10 +191,11 @@ std::optional<std::string> UnescapeString(const std::string& raw) {
     return value;
 }
 
-// Splits an unescaped Exec value as the desktop entry format says, with %f
-// standing for the one file; nullopt on anything the format does not allow.
+// Splits an unescaped Exec value as the desktop entry format says, with %F
+// standing for the files, one argument each; nullopt on anything the format
+// does not allow.
 std::optional<std::vector<std::string>> SplitExec(const std::string& exec,
-                                                  const std::string& file) {
+                                                  const std::vector<std::string>& files) {
     const std::string reserved = "\t\n\"'\\><~|&;$*?#()`";
     std::vector<std::string> args;
     std::string current;
@@ -233,13 +234,16 @@ std::optional<std::vector<std::string>> SplitExec(const std::string& exec,
         return std::nullopt;
     if (inToken)
         args.push_back(current);
-    for (std::string& arg : args) {
-        if (arg == "%f")
-            arg = file;
+    std::vector<std::string> expanded;
+    for (const std::string& arg : args) {
+        if (arg == "%F")
+            expanded.insert(expanded.end(), files.begin(), files.end());
         else if (arg.find('%') != std::string::npos)
             return std::nullopt;
+        else
+            expanded.push_back(arg);
     }
-    return args;
+    return expanded;
 }
 
 // ---- Nemo's handling of an action's Exec line -----------------------------
@@ -369,12 +373,13 @@ std::optional<std::vector<std::string>> ShellParseArgv(const std::string& line) 
     return argv;
 }
 
-// What Nemo runs for an action on one file: the Exec string with %F as the
-// path (blanks backslashed with EscapeSpaces=true) and %U as the URI, each
-// wrapped in the quote that Quote= names and nothing escaped inside, the
-// line then split by g_shell_parse_argv.
+// What Nemo runs for an action on the selected files: the Exec string with
+// %F as the paths (blanks backslashed with EscapeSpaces=true) and %U as the
+// URIs, each wrapped in the quote that Quote= names and nothing escaped
+// inside, one blank between them, the line then split by g_shell_parse_argv.
 std::optional<std::vector<std::string>>
-NemoCommand(const std::map<std::string, std::string>& action, const std::string& file) {
+NemoCommand(const std::map<std::string, std::string>& action,
+            const std::vector<std::string>& files) {
     auto value = [&](const char* key) {
         auto it = action.find(key);
         return it == action.end() ? std::string() : it->second;
@@ -392,13 +397,13 @@ NemoCommand(const std::map<std::string, std::string>& action, const std::string&
             continue;
         }
         const char code = (*exec)[++i];
-        if (code == 'F') {
-            std::string path = file;
-            if (value("EscapeSpaces") == "true")
-                ReplaceAll(path, " ", "\\ ");
-            line += quote + path + quote;
-        } else if (code == 'U') {
-            line += quote + GLibFileUri(file) + quote;
+        if (code == 'F' || code == 'U') {
+            for (std::size_t f = 0; f < files.size(); ++f) {
+                std::string each = code == 'U' ? GLibFileUri(files[f]) : files[f];
+                if (code == 'F' && value("EscapeSpaces") == "true")
+                    ReplaceAll(each, " ", "\\ ");
+                line += (f > 0 ? " " : "") + quote + each + quote;
+            }
         } else if (code == '%') {
             line += '%';
         } else {
@@ -504,7 +509,7 @@ int ParseUcaXml(const std::string& path, const std::string& scratch, std::string
 
 } // namespace
 
-TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnOneFile) {
+TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnTheFiles) {
     ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
     for (const std::string& script : {m_launcher, m_nautilus, m_caja}) {
         SCOPED_TRACE(script);
@@ -518,7 +523,10 @@ TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnOneFile) {
     EXPECT_EQ(RunProgram({m_launcher, m_file}), 0);
     EXPECT_EQ(Received(), one);
     EXPECT_EQ(RunProgram({m_launcher, m_file, "/some/other file"}), 0);
-    EXPECT_EQ(Received(), one) << "only the first of several files";
+    EXPECT_EQ(Received(), (std::vector<std::string>{m_file, "/some/other file"}))
+        << "several files go on together";
+    EXPECT_EQ(RunProgram({m_launcher, m_file, "", "file://" + PercentEscaped(m_file)}), 0);
+    EXPECT_EQ(Received(), (std::vector<std::string>{m_file, m_file})) << "an empty word is no file";
     EXPECT_EQ(RunProgram({m_launcher, FileName()}, FileFolder()), 0);
     EXPECT_EQ(Received(), one) << "a relative name is made absolute";
     EXPECT_EQ(RunProgram({m_launcher}), 0);
@@ -535,7 +543,9 @@ TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnOneFile) {
         EXPECT_EQ(RunProgram({m_launcher, std::string(prefix) + escaped}), 0);
         EXPECT_EQ(Received(), one);
     }
-    // URIs that name no local file start nothing.
+    // URIs that name no local file start nothing, also among others.
+    EXPECT_NE(RunProgram({m_launcher, m_file, "file://host/x"}), 0);
+    EXPECT_EQ(Received(), std::vector<std::string>{"(the program did not run)"});
     for (const std::string& uri :
          std::vector<std::string>{"file://host/x", "file://otherhost" + escaped, "file://localhost",
                                   "file:///a%2", "file:///a%00b", "file:///a\\b", "file:///a?b"}) {
@@ -546,7 +556,7 @@ TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnOneFile) {
 
     // Nautilus and Caja run scripts in the shown folder with the names selected.
     EXPECT_EQ(RunProgram({m_nautilus, FileName(), "second"}, FileFolder()), 0);
-    EXPECT_EQ(Received(), one);
+    EXPECT_EQ(Received(), (std::vector<std::string>{m_file, FileFolder() + "/second"}));
     EXPECT_EQ(RunProgram({m_caja, m_file}, FileFolder()), 0);
     EXPECT_EQ(Received(), one);
 }
@@ -564,11 +574,16 @@ TEST_F(ShellMenuTest, KdeServiceMenuValidatesAndItsExecStartsTheProgram) {
     EXPECT_EQ(keys["Desktop Action quorbix"]["Name"], "&Quorbix");
     std::optional<std::string> exec = UnescapeString(keys["Desktop Action quorbix"]["Exec"]);
     ASSERT_TRUE(exec);
-    std::optional<std::vector<std::string>> argv = SplitExec(*exec, m_file);
+    std::optional<std::vector<std::string>> argv = SplitExec(*exec, {m_file});
     ASSERT_TRUE(argv) << *exec;
     ASSERT_EQ(*argv, (std::vector<std::string>{m_launcher, m_file}));
     EXPECT_EQ(RunProgram(*argv), 0);
     EXPECT_EQ(Received(), std::vector<std::string>{m_file});
+    // Several selected files: each one its own argument.
+    argv = SplitExec(*exec, {m_file, m_launcher});
+    ASSERT_TRUE(argv);
+    EXPECT_EQ(RunProgram(*argv), 0);
+    EXPECT_EQ(Received(), (std::vector<std::string>{m_file, m_launcher}));
 
     // desktop-file-validate knows only application entries and rejects the
     // service type's own keys (MimeType all/allfiles, Actions with
@@ -620,11 +635,16 @@ TEST_F(ShellMenuTest, NemoActionHandsTheLauncherExactlyTheFilesPath) {
         SCOPED_TRACE("[" + name + "]");
         const std::string file = m_dir.File("nemo/" + name);
         WriteFile(file, "x");
-        std::optional<std::vector<std::string>> argv = NemoCommand(action, file);
+        std::optional<std::vector<std::string>> argv = NemoCommand(action, {file});
         ASSERT_TRUE(argv) << "Nemo could not split the line";
         ASSERT_EQ(argv->front(), m_launcher);
         EXPECT_EQ(RunProgram(*argv), 0);
         EXPECT_EQ(Received(), std::vector<std::string>{file});
+        // With another file selected beside it, both arrive as they are.
+        argv = NemoCommand(action, {file, m_file});
+        ASSERT_TRUE(argv);
+        EXPECT_EQ(RunProgram(*argv), 0);
+        EXPECT_EQ(Received(), (std::vector<std::string>{file, m_file}));
     }
 }
 
@@ -634,10 +654,11 @@ TEST_F(ShellMenuTest, ThunarActionIsValidXmlAndItsCommandStartsTheProgram) {
     ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
     std::string command;
     ASSERT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command), 1);
-    // Thunar puts the shell-quoted path for %f and splits the line like a shell.
-    ReplaceAll(command, "%f", QuoteForShell(m_file));
+    // Thunar puts the shell-quoted paths for %F and splits the line like a shell.
+    const std::string other = m_dir.File("other file");
+    ReplaceAll(command, "%F", QuoteForShell(m_file) + " " + QuoteForShell(other));
     EXPECT_EQ(RunProgram({"/bin/sh", "-c", command}), 0) << command;
-    EXPECT_EQ(Received(), std::vector<std::string>{m_file});
+    EXPECT_EQ(Received(), (std::vector<std::string>{m_file, other}));
 }
 
 TEST_F(ShellMenuTest, RemovingDeletesOnlyWhatWeWrote) {
@@ -821,7 +842,7 @@ TEST_F(ShellMenuTest, BlockedFolderFailsQuietlyWithoutLeftovers) {
 
 TEST_F(ShellMenuTest, WithoutArgumentsUsesHomeAndTheRunningProgram) {
     ASSERT_TRUE(SetShellMenu(true));
-    EXPECT_NE(ReadAll(m_launcher).find("exec " + QuoteForShell(GetExeFileName()) + " \"$1\""),
+    EXPECT_NE(ReadAll(m_launcher).find("exec " + QuoteForShell(GetExeFileName()) + " \"$@\""),
               std::string::npos);
     EXPECT_TRUE(SetShellMenu(false));
     EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{});
@@ -897,7 +918,7 @@ TEST_F(ShellMenuTest, AProgramReplacedWhileItRunsIsNamedByItsNewFileOrNotAtAll) 
         // path, or nothing at all and false.
         EXPECT_EQ(SetShellMenu(true, exe, m_home), row.stands);
         if (row.stands) {
-            EXPECT_NE(ReadAll(m_launcher).find("exec " + QuoteForShell(row.program) + " \"$1\""),
+            EXPECT_NE(ReadAll(m_launcher).find("exec " + QuoteForShell(row.program) + " \"$@\""),
                       std::string::npos);
         } else {
             EXPECT_EQ(FilesUnder(m_home), std::set<std::string>{});

@@ -4,6 +4,7 @@
 #include "gui/dialogs/frm_About.h"
 #include "gui/dialogs/frm_Comp.h"
 #include "gui/dialogs/frm_Set.h"
+#include "gui/list/frm_List.h"
 #include "gui/main/ProgressBand.h"
 #include "gui/main/TextPageValues.h"
 #include "gui/main/VerdictMarks.h"
@@ -361,7 +362,10 @@ void frm_Main::InitSet() {
     ShowAlgorithm(HashRow::MD, m_state.lngMDHashType);
     ShowAlgorithm(HashRow::SHA, m_state.lngSHAHashType);
 
-    HookWindow(this, [this](const std::string& path) { ShellCalcFileHash(path); });
+    // Several files or a folder go to a file list window of their own.
+    HookWindow(
+        this, [this](const std::string& path) { ShellCalcFileHash(path); },
+        [this](const std::vector<std::string>& paths) { frm_List::OpenFiles(paths, m_state); });
     SetTopMost(this, m_state.bAlwaysOnTop);
 }
 

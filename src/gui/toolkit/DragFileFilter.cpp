@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <sys/stat.h>
+
 namespace {
 // An editable text box takes dropped text itself.
 bool TakesText(const QWidget* control) {
@@ -26,8 +28,10 @@ bool TakesText(const QWidget* control) {
 }
 } // namespace
 
-DragFileFilter::DragFileFilter(QWidget* window, DropHandler onFileDropped)
-    : QObject(window), m_window(window), m_onFileDropped(std::move(onFileDropped)) {}
+DragFileFilter::DragFileFilter(QWidget* window, DropHandler onFileDropped,
+                               FilesDropHandler onFilesDropped)
+    : QObject(window), m_window(window), m_onFileDropped(std::move(onFileDropped)),
+      m_onFilesDropped(std::move(onFilesDropped)) {}
 
 std::optional<std::string> DragFileFilter::SingleLocalFile(const QMimeData* data) {
     if (!data || !data->hasUrls())
@@ -39,6 +43,17 @@ std::optional<std::string> DragFileFilter::SingleLocalFile(const QMimeData* data
     // not valid in the locale's character set. The one rule of what is local
     // (Qt takes a file URL of any host for a local file).
     return LocalPathOfFileUrl(urls.front().toEncoded().toStdString());
+}
+
+std::vector<std::string> DragFileFilter::LocalFiles(const QMimeData* data) {
+    std::vector<std::string> paths;
+    if (!data || !data->hasUrls())
+        return paths;
+    const QList<QUrl> urls = data->urls();
+    for (const QUrl& url : urls)
+        if (std::optional<std::string> path = LocalPathOfFileUrl(url.toEncoded().toStdString()))
+            paths.push_back(std::move(*path));
+    return paths;
 }
 
 bool DragFileFilter::InTextBox(const QObject* watched) const {
@@ -86,6 +101,17 @@ bool DragFileFilter::eventFilter(QObject* watched, QEvent* event) {
 
 bool DragFileFilter::HandleDrag(QObject* watched, QEvent* event) {
     auto* drop = static_cast<QDropEvent*>(event);
+    if (m_onFilesDropped) {
+        std::vector<std::string> paths = LocalFiles(drop->mimeData());
+        struct stat info {};
+        if (paths.size() >= 2 || (paths.size() == 1 && stat(paths.front().c_str(), &info) == 0 &&
+                                  S_ISDIR(info.st_mode))) {
+            drop->acceptProposedAction();
+            if (event->type() == QEvent::Drop)
+                m_onFilesDropped(paths);
+            return true;
+        }
+    }
     const std::optional<std::string> path = SingleLocalFile(drop->mimeData());
     if (!path) {
         // A text box takes dropped text itself; elsewhere nothing is dropped.

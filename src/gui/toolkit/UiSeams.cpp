@@ -22,6 +22,11 @@ QString UiSeams::OpenFileDialog(QWidget* owner, const QString& title) {
                                         QCoreApplication::translate("UiSeams", "所有文件 (*)"));
 }
 
+QString UiSeams::SaveFileDialog(QWidget* owner, const QString& title, const QString& suggested) {
+    return QFileDialog::getSaveFileName(owner, title, suggested,
+                                        QCoreApplication::translate("UiSeams", "所有文件 (*)"));
+}
+
 bool UiSeams::OpenUrl(const QUrl& url) {
     return QDesktopServices::openUrl(url);
 }

@@ -15,6 +15,9 @@ public:
     virtual void MessageBox(QWidget* parent, const QString& text, const QString& title);
     // The open-file dialog; the chosen path, or empty when cancelled.
     virtual QString OpenFileDialog(QWidget* owner, const QString& title);
+    // The save-file dialog, starting at `suggested` (a path); the chosen
+    // path, or empty when cancelled. It asks before replacing a file.
+    virtual QString SaveFileDialog(QWidget* owner, const QString& title, const QString& suggested);
     virtual bool OpenUrl(const QUrl& url);
     // Plain text of the clipboard; empty when it holds none.
     virtual QString ClipboardText();

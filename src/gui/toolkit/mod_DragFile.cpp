@@ -11,11 +11,12 @@ DragFileFilter* FilterOf(QWidget* window) {
 }
 } // namespace
 
-void HookWindow(QWidget* window, std::function<void(const std::string& path)> onFileDropped) {
+void HookWindow(QWidget* window, std::function<void(const std::string& path)> onFileDropped,
+                std::function<void(const std::vector<std::string>& paths)> onFilesDropped) {
     if (!window)
         return;
     UnhookWindow(window);
-    auto* filter = new DragFileFilter(window, std::move(onFileDropped));
+    auto* filter = new DragFileFilter(window, std::move(onFileDropped), std::move(onFilesDropped));
     filter->Attach();
 }
 

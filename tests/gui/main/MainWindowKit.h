@@ -49,6 +49,11 @@ public:
         openTitles.push_back(title);
         return openResult;
     }
+    QString SaveFileDialog(QWidget*, const QString& title, const QString& suggested) override {
+        saveTitles.push_back(title);
+        saveSuggested = suggested;
+        return saveResult;
+    }
     bool OpenUrl(const QUrl&) override { return true; }
     QString ClipboardText() override { return clipboard; }
     void SetClipboardText(const QString& text) override { clipboard = text; }
@@ -57,6 +62,9 @@ public:
     QString openResult;
     std::vector<QString> messages;
     std::vector<QString> openTitles;
+    QString saveResult;
+    QString saveSuggested;
+    std::vector<QString> saveTitles;
 };
 
 // What the progress band does on screen, one line a call, so tests can assert
@@ -270,9 +278,26 @@ inline void Settle(frm_Main& window) {
     EXPECT_FALSE(window.State().bBusy) << "the file work did not end";
 }
 
+// The file list windows that drops opened, by their name; each deletes
+// itself once closed.
+inline int ListWindowCount() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        count += widget->objectName() == QStringLiteral("frm_List") && widget->isVisible();
+    return count;
+}
+inline void CloseListWindows() {
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QStringLiteral("frm_List"))
+            widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // A window on its own Set.ini in a temporary folder, set up as at start-up.
 class MainWindowTest : public ::testing::Test {
 protected:
+    void TearDown() override { CloseListWindows(); }
+
     // The command line is resolved as the program's entry resolves it.
     frm_Main& Open(const std::string& commandLine = {}, bool start = true) {
         window = std::make_unique<frm_Main>(

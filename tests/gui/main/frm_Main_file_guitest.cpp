@@ -210,6 +210,8 @@ TEST_F(FileFlowTest, WhatNamesNoFileChangesNothing) {
     EXPECT_EQ(Snapshot(w), shown);
     EXPECT_TRUE(progress.calls.empty());
     EXPECT_EQ(seams.openTitles.back(), QStringLiteral("打开文件"));
+    // The folder and the two files went to file list windows of their own.
+    EXPECT_EQ(ListWindowCount(), 2);
 }
 
 TEST_F(FileFlowTest, ADropOverAChildControlCounts) {

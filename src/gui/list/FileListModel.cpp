@@ -1,0 +1,174 @@
+#include "gui/list/FileListModel.h"
+
+#include "gui/toolkit/ReadFailureText.h"
+#include "workflow/BatchSource.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <algorithm>
+#include <map>
+
+FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void FileListModel::Reset(const std::vector<BatchItem>& items,
+                          const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms,
+                          bool lowerCase) {
+    beginResetModel();
+    m_rows.clear();
+    m_rows.reserve(items.size());
+    for (const BatchItem& item : items) {
+        Row row;
+        row.name = QString::fromStdString(DisplayName(item.name));
+        row.size = item.size;
+        m_rows.push_back(std::move(row));
+    }
+    for (std::size_t i = 0; i < kHashRowCount; ++i)
+        m_headers[i] = algorithms[i]
+                           ? QString::fromLatin1(algorithms[i]->name.data(),
+                                                 static_cast<qsizetype>(algorithms[i]->name.size()))
+                           : QString();
+    m_lowerCase = lowerCase;
+    endResetModel();
+}
+
+void FileListModel::Finish(std::vector<BatchResult> results) {
+    if (results.empty())
+        return;
+    std::size_t first = m_rows.size();
+    std::size_t last = 0;
+    for (BatchResult& result : results) {
+        if (result.row >= m_rows.size())
+            continue;
+        Row& row = m_rows[result.row];
+        if (result.size >= 0)
+            row.size = result.size;
+        row.finished = true;
+        first = std::min(first, result.row);
+        last = std::max(last, result.row);
+        row.result = std::move(result);
+    }
+    if (first <= last)
+        emit dataChanged(index(static_cast<int>(first), 0),
+                         index(static_cast<int>(last), ColumnCount - 1));
+}
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int FileListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QString FileListModel::Value(int row, HashRow which) const {
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    const QString hex = QString::fromLatin1(r.result.hex[static_cast<std::size_t>(which)]);
+    return m_lowerCase ? hex.toLower() : hex;
+}
+
+QString FileListModel::VerdictText(const BatchResult& result) {
+    switch (result.verdict) {
+    case BatchVerdict::None:
+        return QString();
+    case BatchVerdict::Match:
+        return tr("一致");
+    case BatchVerdict::Mismatch:
+        return tr("不一致");
+    case BatchVerdict::Missing:
+        return tr("缺失");
+    case BatchVerdict::Unreadable: {
+        const QString reason = ReadFailureText::Reason(result.error);
+        return reason.isEmpty() ? tr("无法读取") : tr("无法读取：%1").arg(reason);
+    }
+    case BatchVerdict::NotRegular:
+        return tr("无法读取：不是普通文件");
+    case BatchVerdict::Changed:
+        return tr("已修改");
+    case BatchVerdict::Outside:
+        return tr("不在清单所在文件夹内，未读取");
+    case BatchVerdict::NoAlgorithm:
+        return tr("不支持的算法");
+    }
+    return QString();
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
+    if (role == Qt::TextAlignmentRole && index.column() == Size)
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role == Qt::ToolTipRole && index.column() == Verdict && !row.result.listName.empty())
+        return tr("清单：%1").arg(QString::fromStdString(DisplayName(row.result.listName)));
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case Name:
+        return row.name;
+    case Size:
+        return row.size >= 0 ? QLocale().toString(static_cast<qlonglong>(row.size)) : QString();
+    case MdValue:
+        return Value(index.row(), HashRow::MD);
+    case ShaValue:
+        return Value(index.row(), HashRow::SHA);
+    case CrcValue:
+        return Value(index.row(), HashRow::CRC);
+    case Verdict:
+        return row.finished ? VerdictText(row.result) : QString();
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (section) {
+    case Name:
+        return tr("名称");
+    case Size:
+        return tr("大小");
+    case MdValue:
+    case ShaValue:
+    case CrcValue:
+        return m_headers[static_cast<std::size_t>(section - MdValue)];
+    case Verdict:
+        return tr("结果");
+    default:
+        return {};
+    }
+}
+
+QString FileListModel::RowText(int row) const {
+    QStringList cells;
+    for (int column = 0; column < ColumnCount; ++column)
+        cells << data(index(row, column)).toString();
+    return cells.join(QLatin1Char('\t'));
+}
+
+QString FileListModel::Summary() const {
+    std::map<BatchVerdict, int> counts;
+    for (const Row& row : m_rows)
+        if (row.finished)
+            ++counts[row.result.verdict];
+    const int total = static_cast<int>(m_rows.size());
+    QStringList parts;
+    const auto add = [&](BatchVerdict verdict, const QString& text) {
+        if (const auto found = counts.find(verdict); found != counts.end())
+            parts << text.arg(found->second);
+    };
+    add(BatchVerdict::Match, tr("%1 一致"));
+    add(BatchVerdict::Mismatch, tr("%1 不一致"));
+    add(BatchVerdict::Missing, tr("%1 缺失"));
+    int unreadable = 0;
+    for (BatchVerdict verdict : {BatchVerdict::Unreadable, BatchVerdict::NotRegular,
+                                 BatchVerdict::Outside, BatchVerdict::NoAlgorithm})
+        if (const auto found = counts.find(verdict); found != counts.end())
+            unreadable += found->second;
+    if (unreadable > 0)
+        parts << tr("%1 无法读取").arg(unreadable);
+    add(BatchVerdict::Changed, tr("%1 已修改"));
+    const QString files = tr("%n 个文件", nullptr, total);
+    return parts.isEmpty() ? files : tr("%1：%2").arg(files, parts.join(tr("，")));
+}

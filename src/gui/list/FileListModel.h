@@ -1,0 +1,58 @@
+#pragma once
+#include "engines/DigestAlgorithm.h"
+#include "workflow/FileBatch.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The rows of the file list window: one per file, filled in as the workers
+// finish them. Holds plain values only; the verdicts are worded here.
+class FileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    // The verdict before the long values, so that it shows without scrolling.
+    enum Column { Name, Size, Verdict, MdValue, ShaValue, CrcValue, ColumnCount };
+
+    explicit FileListModel(QObject* parent = nullptr);
+
+    // New rows, all still to be read; the three value columns are headed by
+    // their algorithms' names.
+    void Reset(const std::vector<BatchItem>& items,
+               const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms, bool lowerCase);
+    // Rows the workers finished.
+    void Finish(std::vector<BatchResult> results);
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    bool Finished(int row) const { return m_rows[static_cast<std::size_t>(row)].finished; }
+    const BatchResult& Result(int row) const {
+        return m_rows[static_cast<std::size_t>(row)].result;
+    }
+    // The value of a result row (MD, SHA, CRC) as shown; empty when none.
+    QString Value(int row, HashRow which) const;
+    // A row as one line of text, its cells split by tabs.
+    QString RowText(int row) const;
+    // "12 个文件：11 一致，1 不一致": the rows and the finished rows' verdicts.
+    QString Summary() const;
+    // How a verdict reads in the result column.
+    static QString VerdictText(const BatchResult& result);
+
+private:
+    struct Row {
+        QString name;
+        std::int64_t size = -1;
+        bool finished = false;
+        BatchResult result;
+    };
+    std::vector<Row> m_rows;
+    std::array<QString, kHashRowCount> m_headers;
+    bool m_lowerCase = false;
+};

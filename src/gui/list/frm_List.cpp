@@ -1,0 +1,391 @@
+#include "gui/list/frm_List.h"
+
+#include "gui/list/FileListModel.h"
+#include "gui/toolkit/ReadFailureText.h"
+#include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/WorkerWakeUp.h"
+#include "platform/AtomicFile.h"
+#include "settings/CommandLine.h"
+#include "workflow/BatchSource.h"
+#include "workflow/ChecksumListWriter.h"
+#include "workflow/FileBatch.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
+
+namespace {
+
+constexpr int kProgressSteps = 1000;
+
+QString PathText(const std::string& path) {
+    return QString::fromStdString(DisplayName(path));
+}
+
+// "1:05", "1:02:03".
+QString Duration(qint64 seconds) {
+    const qint64 h = seconds / 3600;
+    const qint64 m = seconds / 60 % 60;
+    const qint64 s = seconds % 60;
+    const QString ms = QStringLiteral("%1:%2")
+                           .arg(h > 0 ? m : seconds / 60, h > 0 ? 2 : 1, 10, QLatin1Char('0'))
+                           .arg(s, 2, 10, QLatin1Char('0'));
+    return h > 0 ? QStringLiteral("%1:%2").arg(h).arg(ms) : ms;
+}
+
+} // namespace
+
+frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
+    setObjectName(QStringLiteral("frm_List"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowFlag(Qt::Window);
+    setWindowTitle(tr("文件列表"));
+
+    m_model = new FileListModel(this);
+    tblFiles = new QTableView(this);
+    tblFiles->setObjectName(QStringLiteral("tblFiles"));
+    tblFiles->setAccessibleName(tr("文件"));
+    tblFiles->setModel(m_model);
+    tblFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tblFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tblFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tblFiles->setWordWrap(false);
+    tblFiles->verticalHeader()->hide();
+    // Fixed row heights and column widths: nothing is measured per row, so
+    // a hundred thousand rows cost no more to show than a screenful.
+    tblFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    tblFiles->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    tblFiles->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    tblFiles->horizontalHeader()->setStretchLastSection(true);
+
+    prgTotal = new QProgressBar(this);
+    prgTotal->setObjectName(QStringLiteral("prgTotal"));
+    prgTotal->setAccessibleName(tr("总进度"));
+    prgTotal->setRange(0, kProgressSteps);
+    prgTotal->setValue(0);
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblSummary = new QLabel(this);
+    lblSummary->setObjectName(QStringLiteral("lblSummary"));
+
+    cmdCheckList = new QPushButton(tr("校验清单…"), this);
+    cmdCheckList->setObjectName(QStringLiteral("cmdCheckList"));
+    cboAlgorithm = new QComboBox(this);
+    cboAlgorithm->setObjectName(QStringLiteral("cboAlgorithm"));
+    cboAlgorithm->setAccessibleName(tr("清单算法"));
+    cboFormat = new QComboBox(this);
+    cboFormat->setObjectName(QStringLiteral("cboFormat"));
+    cboFormat->setAccessibleName(tr("清单格式"));
+    cboFormat->addItem(tr("GNU 格式"), static_cast<int>(ChecksumListStyle::Gnu));
+    cboFormat->addItem(tr("BSD 格式"), static_cast<int>(ChecksumListStyle::Bsd));
+    cmdSave = new QPushButton(tr("保存为…"), this);
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    cmdCopy = new QPushButton(tr("复制"), this);
+    cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
+    cmdStop = new QPushButton(tr("停止"), this);
+    cmdStop->setObjectName(QStringLiteral("cmdStop"));
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{tblFiles, prgTotal, lblProgress, lblSummary, cmdCheckList,
+                                         cboAlgorithm, cboFormat, cmdSave, cmdCopy, cmdStop})
+        control->setAccessibleDescription(control->objectName());
+
+    auto* progressRow = new QHBoxLayout;
+    progressRow->addWidget(prgTotal, 1);
+    progressRow->addWidget(cmdStop);
+    auto* actionRow = new QHBoxLayout;
+    actionRow->addWidget(lblSummary, 1);
+    actionRow->addWidget(cmdCheckList);
+    actionRow->addWidget(cmdCopy);
+    actionRow->addWidget(cboAlgorithm);
+    actionRow->addWidget(cboFormat);
+    actionRow->addWidget(cmdSave);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tblFiles, 1);
+    layout->addLayout(progressRow);
+    layout->addWidget(lblProgress);
+    layout->addLayout(actionRow);
+
+    m_wake = new WorkerWakeUp(this);
+    connect(m_wake, &WorkerWakeUp::woken, this, &frm_List::Collect);
+    m_tick = new QTimer(this);
+    m_tick->setInterval(250);
+    connect(m_tick, &QTimer::timeout, this, &frm_List::ShowProgress);
+
+    connect(cmdStop, &QPushButton::clicked, this, &frm_List::Stop);
+    connect(cmdCopy, &QPushButton::clicked, this, &frm_List::CopySelected);
+    connect(cmdSave, &QPushButton::clicked, this, &frm_List::SaveList);
+    connect(cmdCheckList, &QPushButton::clicked, this, &frm_List::ChooseList);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &frm_List::Stop);
+    auto* copy = new QShortcut(QKeySequence::Copy, tblFiles);
+    copy->setContext(Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, &frm_List::CopySelected);
+
+    // A window still open when the program ends (the session closes) lets
+    // its workers go before anything they use is torn down.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        EndCollecting();
+        m_batch.reset();
+        m_tick->stop();
+    });
+
+    resize(900, 520);
+    UpdateButtons();
+}
+
+frm_List::~frm_List() {
+    // The workers end within one buffer's read; nothing reports afterwards.
+    EndCollecting();
+    m_batch.reset();
+}
+
+frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppState& state) {
+    auto* window = new frm_List(state);
+    window->show();
+    window->LoadFiles(paths);
+    return window;
+}
+
+void frm_List::EndCollecting() {
+    m_collectStop = true;
+    if (m_collector.joinable())
+        m_collector.join();
+    const std::lock_guard lock(m_collectMutex);
+    m_collected.reset();
+}
+
+void frm_List::LoadFiles(const std::vector<std::string>& paths) {
+    EndCollecting();
+    m_batch.reset();
+    m_tick->stop();
+    m_model->Reset({}, m_algorithms, m_state.bLowerHash);
+    m_collectStop = false;
+    lblProgress->setText(tr("正在列出文件…"));
+    lblSummary->clear();
+    m_collector = std::thread([this, paths, folder = CurrentFolder()] {
+        BatchSource source = CollectBatchFiles(paths, folder, &m_collectStop);
+        {
+            const std::lock_guard lock(m_collectMutex);
+            m_collected = std::move(source);
+        }
+        m_wake->Wake();
+    });
+    UpdateButtons();
+}
+
+frm_List* frm_List::Open(BatchSource source, const AppState& state) {
+    auto* window = new frm_List(state);
+    window->show();
+    window->Load(std::move(source));
+    return window;
+}
+
+void frm_List::Load(BatchSource source) {
+    EndCollecting();
+    m_batch.reset();
+    m_algorithms = {&SelectDigest(HashRow::MD, m_state.lngMDHashType),
+                    &SelectDigest(HashRow::SHA, m_state.lngSHAHashType),
+                    &SelectDigest(HashRow::CRC, 0)};
+    if (source.listKind)
+        m_algorithms[static_cast<std::size_t>(source.listKind->row)] =
+            &SelectDigest(source.listKind->row, source.listKind->index);
+    m_folder = source.folder;
+    setWindowTitle(source.listName.empty() ? tr("文件列表 - %1").arg(PathText(source.folder))
+                                           : tr("校验清单 - %1").arg(PathText(source.listName)));
+
+    m_model->Reset(source.items, m_algorithms, m_state.bLowerHash);
+    // Wide enough for the longest value of each column, measured once.
+    const QFontMetrics metrics = tblFiles->fontMetrics();
+    tblFiles->setColumnWidth(FileListModel::Name, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
+    tblFiles->setColumnWidth(FileListModel::Size,
+                             metrics.horizontalAdvance(QStringLiteral("000,000,000,000")));
+    tblFiles->setColumnWidth(FileListModel::Verdict,
+                             metrics.horizontalAdvance(tr("无法读取：不是普通文件")) + 12);
+    for (std::size_t i = 0; i < kHashRowCount; ++i)
+        tblFiles->setColumnWidth(
+            FileListModel::MdValue + static_cast<int>(i),
+            metrics.horizontalAdvance(QString(
+                static_cast<qsizetype>(std::min<std::size_t>(m_algorithms[i]->digestSize, 32) * 2),
+                QLatin1Char('D'))) +
+                12);
+    cboAlgorithm->clear();
+    for (std::size_t i = 0; i < kHashRowCount; ++i)
+        cboAlgorithm->addItem(
+            m_model->headerData(FileListModel::MdValue + static_cast<int>(i), Qt::Horizontal)
+                .toString(),
+            static_cast<int>(i));
+    cboAlgorithm->setCurrentIndex(source.listKind ? static_cast<int>(source.listKind->row) : 1);
+
+    m_batch = std::make_unique<FileBatch>(std::move(source.items), m_algorithms,
+                                          [wake = m_wake] { wake->Wake(); });
+    m_clock.start();
+    m_tick->start();
+    m_batch->Start();
+    ShowProgress();
+    UpdateButtons();
+}
+
+bool frm_List::CheckList(const std::string& listPath) {
+    int error = 0;
+    std::optional<BatchSource> source = BatchFromChecksumList(listPath, CurrentFolder(), error);
+    if (!source) {
+        const QString reason = ReadFailureText::Reason(error);
+        UiSeams::Current().MessageBox(
+            this, error != 0 ? tr("无法读取清单：%1").arg(reason) : tr("清单中没有可用的校验值"),
+            tr("提示"));
+        return false;
+    }
+    Load(std::move(*source));
+    return true;
+}
+
+void frm_List::Stop() {
+    if (m_collector.joinable()) {
+        EndCollecting();
+        lblProgress->setText(tr("已停止"));
+        UpdateButtons();
+        emit finished();
+    }
+    if (m_batch)
+        m_batch->Stop();
+}
+
+bool frm_List::Running() const {
+    // Until the window has shown the end, not merely until the workers ended.
+    return m_collector.joinable() || m_tick->isActive();
+}
+
+void frm_List::closeEvent(QCloseEvent* event) {
+    Stop();
+    event->accept();
+}
+
+void frm_List::Collect() {
+    std::optional<BatchSource> collected;
+    {
+        const std::lock_guard lock(m_collectMutex);
+        collected.swap(m_collected);
+    }
+    if (collected) {
+        if (m_collector.joinable())
+            m_collector.join();
+        Load(std::move(*collected));
+        return;
+    }
+    if (!m_batch)
+        return;
+    const bool ended = m_batch->Ended();
+    m_model->Finish(m_batch->TakeFinished());
+    lblSummary->setText(m_model->Summary());
+    if (ended && m_tick->isActive()) {
+        m_tick->stop();
+        ShowProgress();
+        UpdateButtons();
+        emit finished();
+    }
+}
+
+void frm_List::ShowProgress() {
+    if (!m_batch)
+        return;
+    const std::size_t total = m_batch->RowCount();
+    const std::size_t done = m_batch->RowsDone();
+    const std::uint64_t bytesTotal = m_batch->BytesTotal();
+    const std::uint64_t bytesDone = std::min(m_batch->BytesDone(), bytesTotal);
+    const double share = bytesTotal > 0
+                             ? static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)
+                         : total > 0 ? static_cast<double>(done) / static_cast<double>(total)
+                                     : 1.0;
+    const bool ended = m_batch->Ended();
+    prgTotal->setValue(ended && done == total ? kProgressSteps
+                                              : static_cast<int>(share * kProgressSteps));
+    const QString files = tr("%1/%2 个文件").arg(done).arg(total);
+    if (ended) {
+        lblProgress->setText(done < total ? tr("%1，已停止").arg(files)
+                                          : tr("%1，完成").arg(files));
+        return;
+    }
+    const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
+    if (seconds < 0.5 || bytesDone == 0) {
+        lblProgress->setText(files);
+        return;
+    }
+    const double rate = static_cast<double>(bytesDone) / seconds;
+    const auto left = static_cast<qint64>(static_cast<double>(bytesTotal - bytesDone) / rate);
+    lblProgress->setText(
+        tr("%1，%2/s，剩余 %3")
+            .arg(files, QLocale().formattedDataSize(static_cast<qint64>(rate)), Duration(left)));
+}
+
+void frm_List::CopySelected() {
+    std::set<int> rows;
+    for (const QModelIndex& index : tblFiles->selectionModel()->selectedIndexes())
+        rows.insert(index.row());
+    if (rows.empty())
+        return;
+    QString text;
+    for (int row : rows)
+        text += m_model->RowText(row) + QLatin1Char('\n');
+    UiSeams::Current().SetClipboardText(text);
+}
+
+void frm_List::SaveList() {
+    if (Running() || cboAlgorithm->currentIndex() < 0)
+        return;
+    const auto row = static_cast<std::size_t>(cboAlgorithm->currentData().toInt());
+    const DigestAlgorithm* algorithm = m_algorithms[row];
+    const auto style = static_cast<ChecksumListStyle>(cboFormat->currentData().toInt());
+    std::vector<ChecksumListLine> lines;
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        if (!m_model->Finished(i))
+            continue;
+        const std::string& hex = m_model->Result(i).hex[row];
+        if (!hex.empty() && m_model->Result(i).size >= 0)
+            lines.push_back({m_batch->Item(static_cast<std::size_t>(i)).path, hex});
+    }
+    const QString suggested = QFile::decodeName(QByteArray::fromStdString(
+        m_folder + (m_folder == "/" ? "" : "/") + std::string(algorithm->name) + "SUMS"));
+    const QString chosen = UiSeams::Current().SaveFileDialog(this, tr("保存为"), suggested);
+    if (chosen.isEmpty())
+        return;
+    const std::string path = QFile::encodeName(chosen).toStdString();
+    const std::string text = ChecksumListText(lines, algorithm->name, style, ParentFolder(path));
+    int error = 0;
+    if (!SaveChecksumList(path, text, error)) {
+        const QString reason = ReadFailureText::Reason(error);
+        UiSeams::Current().MessageBox(
+            this, reason.isEmpty() ? tr("无法保存清单") : tr("无法保存清单：%1").arg(reason),
+            tr("提示"));
+        return;
+    }
+    lblProgress->setText(tr("已保存 %1").arg(chosen));
+}
+
+void frm_List::ChooseList() {
+    const QString chosen = UiSeams::Current().OpenFileDialog(this, tr("校验清单"));
+    if (!chosen.isEmpty())
+        CheckList(QFile::encodeName(chosen).toStdString());
+}
+
+void frm_List::UpdateButtons() {
+    const bool running = Running();
+    cmdStop->setEnabled(running);
+    cmdSave->setEnabled(!running && m_batch && m_batch->RowsDone() > 0);
+    cboAlgorithm->setEnabled(!running);
+    cboFormat->setEnabled(!running);
+}

@@ -1,0 +1,105 @@
+#pragma once
+#include "engines/DigestAlgorithm.h"
+#include "settings/AppState.h"
+#include "workflow/BatchItem.h"
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+class FileBatch;
+class FileListModel;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTableView;
+class QTimer;
+class WorkerWakeUp;
+
+// A window of many files: every file a row with its size, its three values
+// and its verdict, read on all cores at once. Opened on several files, a
+// folder, or a checksum list to check; it saves what it read as a checksum
+// list. Its own top-level window, closed on its own; it deletes itself.
+class frm_List : public QWidget {
+    Q_OBJECT
+public:
+    // The MD and SHA algorithms (and the hex case) are those of `state`.
+    explicit frm_List(const AppState& state, QWidget* parent = nullptr);
+    ~frm_List() override;
+
+    // A new window, shown, reading the files, the folders' files or the
+    // list's entries. A checked list's algorithm takes the place of the
+    // window's in its row.
+    static frm_List* OpenFiles(const std::vector<std::string>& paths, const AppState& state);
+    static frm_List* Open(BatchSource source, const AppState& state);
+
+    // Drops what the window shows and reads these rows.
+    void Load(BatchSource source);
+    // The same for files and folders: the folders are walked off the GUI
+    // thread (a folder may hold a hundred thousand files), then read.
+    void LoadFiles(const std::vector<std::string>& paths);
+    // Reads the rows of a checksum list; false, with a message, when it
+    // cannot be read or holds no checksum line.
+    bool CheckList(const std::string& listPath);
+    // Stops the reading; finished rows stay (Esc, "停止").
+    void Stop();
+
+    // Files are being listed or read, or the end has not been shown yet.
+    bool Running() const;
+    FileListModel* Model() const { return m_model; }
+    // The algorithms of the three value columns.
+    const std::array<const DigestAlgorithm*, kHashRowCount>& Algorithms() const {
+        return m_algorithms;
+    }
+
+signals:
+    // The last row is done or the reading stopped.
+    void finished();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void Collect();
+    void ShowProgress();
+    void CopySelected();
+    void SaveList();
+    void ChooseList();
+    void UpdateButtons();
+    // Waits for the folder walk, once told to stop.
+    void EndCollecting();
+
+    AppState m_state;
+    std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms{};
+    std::string m_folder;
+    std::unique_ptr<FileBatch> m_batch;
+    // The folder walk under way, and what it found once done.
+    std::thread m_collector;
+    std::atomic<bool> m_collectStop{false};
+    std::mutex m_collectMutex;
+    std::optional<BatchSource> m_collected;
+    QElapsedTimer m_clock;
+
+    FileListModel* m_model = nullptr;
+    QTableView* tblFiles = nullptr;
+    QProgressBar* prgTotal = nullptr;
+    QLabel* lblProgress = nullptr;
+    QLabel* lblSummary = nullptr;
+    QComboBox* cboAlgorithm = nullptr;
+    QComboBox* cboFormat = nullptr;
+    QPushButton* cmdCheckList = nullptr;
+    QPushButton* cmdCopy = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdStop = nullptr;
+    WorkerWakeUp* m_wake = nullptr;
+    QTimer* m_tick = nullptr;
+};

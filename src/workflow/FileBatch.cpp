@@ -1,0 +1,396 @@
+#include "workflow/FileBatch.h"
+
+#include "engines/FilePassRunner.h"
+#include "engines/HexText.h"
+#include "platform/FileReader.h"
+#include "workflow/ListedDigests.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+// One digest computed over a file's bytes.
+struct Running {
+    DigestKind kind;
+    const DigestAlgorithm* algorithm = nullptr;
+    std::unique_ptr<DigestContext> context; // null when the provider refused it
+    std::string hex;
+};
+
+DigestKind KindOf(const DigestAlgorithm& algorithm) {
+    return {algorithm.row, algorithm.index};
+}
+
+void Want(std::vector<Running>& running, DigestKind kind) {
+    for (const Running& r : running)
+        if (r.kind == kind)
+            return;
+    const DigestAlgorithm& algorithm = SelectDigest(kind.row, kind.index);
+    running.push_back({KindOf(algorithm), &algorithm, algorithm.create(), {}});
+}
+
+const std::string* ValueOf(const std::vector<Running>& running, DigestKind kind) {
+    for (const Running& r : running)
+        if (r.kind == kind)
+            return &r.hex;
+    return nullptr;
+}
+
+// A digest against the values read: a match when the value of any algorithm
+// it may be of agrees, a mismatch only when every one of them was computed
+// and none agrees (a digest that does not name its algorithm is never called
+// wrong for a guess), else nothing.
+BatchVerdict Judge(const std::vector<DigestKind>& candidates, const std::string& hex,
+                   const std::vector<Running>& running) {
+    bool allKnown = !candidates.empty();
+    for (const DigestKind kind : candidates) {
+        const std::string* value = ValueOf(running, kind);
+        if (!value || value->empty())
+            allKnown = false;
+        else if (*value == hex)
+            return BatchVerdict::Match;
+    }
+    return allKnown ? BatchVerdict::Mismatch : BatchVerdict::None;
+}
+
+// The verdict of the lists beside a file: the first mismatch, else the first
+// match.
+BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
+                         const std::vector<Running>& running, std::string& listName) {
+    BatchVerdict verdict = BatchVerdict::None;
+    for (const ListedDigest& digest : listed) {
+        const BatchVerdict judged = Judge(digest.candidates, digest.hex, running);
+        if (judged == BatchVerdict::Mismatch) {
+            listName = digest.listName;
+            return judged;
+        }
+        if (judged == BatchVerdict::Match && verdict == BatchVerdict::None) {
+            verdict = judged;
+            listName = digest.listName;
+        }
+    }
+    return verdict;
+}
+
+std::size_t IndexOf(const std::vector<Running>& running, DigestKind kind) {
+    for (std::size_t i = 0; i < running.size(); ++i)
+        if (running[i].kind == kind)
+            return i;
+    return 0;
+}
+
+} // namespace
+
+FileBatch::FileBatch(std::vector<BatchItem> items,
+                     std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
+                     std::function<void()> notify, unsigned workers, std::uint64_t largeFileBytes)
+    : m_items(std::move(items)), m_algorithms(algorithms), m_notify(std::move(notify)),
+      m_workerCount(workers), m_largeFileBytes(largeFileBytes) {
+    for (const BatchItem& item : m_items)
+        if (item.kind == BatchItem::Kind::File && item.size > 0)
+            m_bytesTotal += static_cast<std::uint64_t>(item.size);
+    if (m_workerCount == 0)
+        m_workerCount = std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
+    m_workerCount = static_cast<unsigned>(
+        std::min<std::size_t>(m_workerCount, std::max<std::size_t>(m_items.size(), 1)));
+}
+
+FileBatch::~FileBatch() {
+    Stop();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable())
+            thread.join();
+}
+
+void FileBatch::Start() {
+    if (m_started)
+        return;
+    m_started = true;
+    if (m_items.empty()) {
+        m_ended.store(true, std::memory_order_release);
+        if (m_notify)
+            m_notify();
+        return;
+    }
+    // Counted before each start, so the count reaches zero only when the
+    // last worker that ever ran has ended.
+    for (unsigned i = 0; i < m_workerCount; ++i) {
+        m_running.fetch_add(1);
+        try {
+            m_threads.emplace_back([this] { Work(); });
+        } catch (const std::system_error&) {
+            // The workers that did start take every row; with none, the
+            // batch ends here.
+            WorkerEnded();
+            break;
+        }
+    }
+}
+
+void FileBatch::WorkerEnded() {
+    if (m_running.fetch_sub(1) == 1) {
+        m_ended.store(true, std::memory_order_release);
+        if (m_notify)
+            m_notify();
+    }
+}
+
+void FileBatch::Stop() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
+}
+
+std::vector<BatchResult> FileBatch::TakeFinished() {
+    const std::lock_guard lock(m_mutex);
+    return std::exchange(m_finished, {});
+}
+
+bool FileBatch::Pause(std::chrono::milliseconds time) {
+    std::unique_lock lock(m_mutex);
+    return !m_stopped.wait_for(lock, time, [this] { return m_stop.load(); });
+}
+
+void FileBatch::Work() {
+    const FileReader::Buffer buffer = FileReader::AllocateBuffer(kBufferBytes);
+    // Without its buffer a worker takes no row; the others take them all.
+    while (buffer) {
+        const std::size_t row = m_next.fetch_add(1);
+        if (row >= m_items.size() || m_stop.load())
+            break;
+        BatchResult result;
+        result.row = row;
+        if (!Run(m_items[row], result, buffer.get()))
+            break;
+        {
+            const std::lock_guard lock(m_mutex);
+            m_finished.push_back(std::move(result));
+        }
+        m_rowsDone.fetch_add(1);
+        if (m_notify)
+            m_notify();
+    }
+    WorkerEnded();
+}
+
+bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* buffer) {
+    switch (item.kind) {
+    case BatchItem::Kind::File:
+        break;
+    case BatchItem::Kind::NotRegular:
+        result.verdict = BatchVerdict::NotRegular;
+        return true;
+    case BatchItem::Kind::Unreadable:
+        result.verdict = BatchVerdict::Unreadable;
+        result.error = item.error;
+        return true;
+    case BatchItem::Kind::Outside:
+        result.verdict = BatchVerdict::Outside;
+        return true;
+    case BatchItem::Kind::NoAlgorithm:
+        result.verdict = BatchVerdict::NoAlgorithm;
+        return true;
+    }
+
+    // Every digest wanted of the file, so that one read gives them all: the
+    // batch's own, what the checked list expects, what the lists beside it give.
+    std::vector<Running> running;
+    for (const DigestAlgorithm* algorithm : m_algorithms)
+        if (algorithm)
+            Want(running, KindOf(*algorithm));
+    std::vector<ListedDigest> listed;
+    if (item.expected) {
+        for (const DigestKind kind : item.expected->candidates)
+            Want(running, kind);
+    } else if (item.listsBeside) {
+        listed = FindListedDigests(item.path);
+        for (const ListedDigest& digest : listed)
+            for (const DigestKind kind : digest.candidates)
+                Want(running, kind);
+    }
+
+    // Cores to spare and nothing wanted beyond the batch's own digests.
+    const std::size_t taken = std::min(m_next.load(), m_items.size());
+    const std::size_t planned = static_cast<std::size_t>(
+        std::count_if(m_algorithms.begin(), m_algorithms.end(), [](auto* a) { return a; }));
+    if (item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
+        running.size() == planned && planned > 1 && m_items.size() - taken < m_workerCount) {
+        if (const std::optional<bool> done = RunPasses(item, result)) {
+            if (*done && result.verdict == BatchVerdict::None) {
+                if (item.expected) {
+                    const std::string& value =
+                        result.hex[static_cast<std::size_t>(item.expected->kind.row)];
+                    result.verdict =
+                        value == item.expected->hex ? BatchVerdict::Match : BatchVerdict::Mismatch;
+                } else {
+                    for (std::size_t row = 0; row < kHashRowCount; ++row)
+                        if (m_algorithms[row])
+                            running[IndexOf(running, KindOf(*m_algorithms[row]))].hex =
+                                result.hex[row];
+                    result.verdict = ListVerdict(listed, running, result.listName);
+                }
+            }
+            return *done;
+        }
+    }
+
+    FileReader file;
+    if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
+        if (m_stop.load())
+            return false;
+        const FileReadFailure& failure = file.Failure();
+        result.error = failure.error;
+        if (failure.error == ENOENT && item.expected)
+            result.verdict = BatchVerdict::Missing;
+        else if (failure.error == 0)
+            result.verdict = BatchVerdict::NotRegular;
+        else
+            result.verdict = BatchVerdict::Unreadable;
+        return true;
+    }
+    const auto update = [&running](const std::uint8_t* data, std::size_t count) {
+        for (Running& r : running)
+            if (r.context && r.context->Good())
+                r.context->Update(data, count);
+    };
+    std::uint64_t read = 0;
+    bool whole = true;
+    if (file.SizeKnown()) {
+        const std::uint64_t length = file.Length();
+        while (read < length) {
+            if (m_stop.load())
+                return false;
+            const std::size_t count =
+                static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, length - read));
+            if (!file.ReadExactly(buffer, count)) {
+                whole = false;
+                break;
+            }
+            update(buffer, count);
+            read += count;
+            m_bytesDone.fetch_add(count);
+        }
+    } else {
+        for (;;) {
+            if (m_stop.load())
+                return false;
+            std::size_t got = 0;
+            if (!file.Read(buffer, kBufferBytes, got)) {
+                whole = false;
+                break;
+            }
+            if (got == 0)
+                break;
+            update(buffer, got);
+            read += got;
+            m_bytesDone.fetch_add(got);
+        }
+    }
+    if (whole && file.WrittenSinceOpen())
+        whole = false;
+    if (!whole) {
+        const FileReadFailure failure = file.Failure();
+        result.verdict = failure.kind == FileReadFailure::Kind::Changed ? BatchVerdict::Changed
+                                                                        : BatchVerdict::Unreadable;
+        // A file that grew past its size at the open changed as well.
+        if (failure.kind == FileReadFailure::Kind::None)
+            result.verdict = BatchVerdict::Changed;
+        result.error = failure.error;
+        return true;
+    }
+    file.Close();
+
+    result.size = static_cast<std::int64_t>(read);
+    for (Running& r : running) {
+        if (!r.context)
+            continue;
+        unsigned char digest[kMaxDigestSize];
+        r.context->Final(digest);
+        if (r.context->Good())
+            r.hex = HexUpper(digest, r.algorithm->digestSize);
+    }
+    for (std::size_t row = 0; row < kHashRowCount; ++row)
+        if (const DigestAlgorithm* algorithm = m_algorithms[row])
+            result.hex[row] = *ValueOf(running, KindOf(*algorithm));
+
+    if (item.expected) {
+        result.verdict = Judge(item.expected->candidates, item.expected->hex, running);
+        return true;
+    }
+    result.verdict = ListVerdict(listed, running, result.listName);
+    return true;
+}
+
+std::optional<bool> FileBatch::RunPasses(const BatchItem& item, BatchResult& result) {
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+    FilePassRunner runner([&] {
+        {
+            const std::lock_guard lock(mutex);
+            wake = true;
+        }
+        woken.notify_all();
+    });
+    FilePassPlan plan;
+    plan.path = item.path;
+    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
+        plan[row] = m_algorithms[static_cast<std::size_t>(row)];
+    if (!runner.Start(plan))
+        return std::nullopt;
+    const auto ended = [&] {
+        for (std::size_t row = 0; row < kHashRowCount; ++row)
+            if (m_algorithms[row] && !runner.Ended(static_cast<HashRow>(row)))
+                return false;
+        return true;
+    };
+    // Progress is the slowest pass's; the stop is looked at between wakes.
+    std::uint64_t credited = 0;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            woken.wait_for(lock, std::chrono::milliseconds(50), [&] { return wake; });
+            wake = false;
+        }
+        std::uint64_t slowest = UINT64_MAX;
+        for (std::size_t row = 0; row < kHashRowCount; ++row)
+            if (m_algorithms[row])
+                slowest = std::min(slowest, runner.Done(static_cast<HashRow>(row)));
+        if (slowest != UINT64_MAX && slowest > credited) {
+            m_bytesDone.fetch_add(slowest - credited);
+            credited = slowest;
+        }
+        if (ended())
+            break;
+        if (m_stop.load()) {
+            runner.Cancel();
+            return false;
+        }
+    }
+    const FileReadFailure failure = runner.Failure();
+    if (failure.kind != FileReadFailure::Kind::None) {
+        result.error = failure.error;
+        if (failure.kind == FileReadFailure::Kind::Changed)
+            result.verdict = BatchVerdict::Changed;
+        else if (failure.error == ENOENT && item.expected)
+            result.verdict = BatchVerdict::Missing;
+        else if (failure.error == 0)
+            result.verdict = BatchVerdict::NotRegular;
+        else
+            result.verdict = BatchVerdict::Unreadable;
+        return true;
+    }
+    for (std::size_t row = 0; row < kHashRowCount; ++row)
+        if (m_algorithms[row])
+            result.hex[row] = runner.Result(static_cast<HashRow>(row));
+    result.size = static_cast<std::int64_t>(runner.Length());
+    return true;
+}

@@ -1,0 +1,123 @@
+#pragma once
+#include "engines/DigestAlgorithm.h"
+#include "workflow/BatchItem.h"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// What became of one row.
+enum class BatchVerdict {
+    None,        // read; nothing to check it against
+    Match,       // every named value it was checked against agrees
+    Mismatch,    // a value of a named algorithm differs
+    Missing,     // a checked list names it, and nothing stands there
+    Unreadable,  // could not be opened or read (`error` says why, 0 for no reason)
+    NotRegular,  // a FIFO, socket, device or folder: never opened
+    Changed,     // written to while it was read
+    Outside,     // a checked list names it outside its folder tree: not read
+    NoAlgorithm, // a checked list's value is of an algorithm not offered
+};
+
+// A row finished, as the workers report it.
+struct BatchResult {
+    std::size_t row = 0;
+    // Bytes read (the file's size); -1 when it was not read to its end.
+    std::int64_t size = -1;
+    // By result row: the upper-case hex of the batch's algorithm, the empty
+    // text when the provider refused it, and empty for a row not computed or
+    // a file not read.
+    std::array<std::string, kHashRowCount> hex;
+    BatchVerdict verdict = BatchVerdict::None;
+    int error = 0;
+    // The list a verdict was reached against: the checked list, or the first
+    // list beside the file that gave a value.
+    std::string listName;
+};
+
+// Hashes the rows of a file list on a pool of worker threads, one file at a
+// time per worker, each file read once with every wanted digest computed
+// from that one read (FileReader: pseudo files to their end, a write during
+// the read seen, FIFOs and devices never opened). A large file taken while
+// fewer rows wait than there are workers runs its digests on threads of
+// their own over one read (FilePassRunner), so the last large files keep
+// the idle cores busy too. A row's file is checked
+// against what its checked list expects, or else against the checksum lists
+// beside it (FindListedDigests); a value the batch does not show is computed
+// in the same read.
+//
+// Finished rows wait in a queue that the owner empties with TakeFinished,
+// so what is kept beyond the rows themselves stays small however many
+// files there are. `notify` runs on a worker thread when a row finishes and
+// when the last worker ends; it must be cheap and safe from any thread.
+class FileBatch {
+public:
+    FileBatch(std::vector<BatchItem> items,
+              std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
+              std::function<void()> notify, unsigned workers = 0,
+              std::uint64_t largeFileBytes = kLargeFileBytes);
+    ~FileBatch();
+    FileBatch(const FileBatch&) = delete;
+    FileBatch& operator=(const FileBatch&) = delete;
+
+    // Starts the workers (about one per core, never more than there are
+    // rows); once. A batch without rows, or whose threads cannot be
+    // started, ends at once.
+    void Start();
+    // Workers take no new row and give up the file they read within one
+    // buffer; rows finished before stay in the queue. Returns at once.
+    void Stop();
+
+    std::vector<BatchResult> TakeFinished();
+    std::size_t RowCount() const { return m_items.size(); }
+    const BatchItem& Item(std::size_t row) const { return m_items[row]; }
+    std::size_t RowsDone() const { return m_rowsDone.load(); }
+    std::uint64_t BytesDone() const { return m_bytesDone.load(); }
+    // The sizes the rows' files had when the list was made.
+    std::uint64_t BytesTotal() const { return m_bytesTotal; }
+    // Every worker has ended: all rows done, or stopped.
+    bool Ended() const { return m_ended.load(std::memory_order_acquire); }
+    bool Stopped() const { return m_stop.load(); }
+
+    static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+    static constexpr std::uint64_t kLargeFileBytes = std::uint64_t{64} << 20;
+
+private:
+    void Work();
+    // The last worker to end marks the batch ended.
+    void WorkerEnded();
+    // False when the batch was stopped before the row was done.
+    bool Run(const BatchItem& item, BatchResult& result, std::uint8_t* buffer);
+    // The batch's digests of one file, each pass on a thread of its own.
+    // False when stopped; no value when the passes could not be started.
+    std::optional<bool> RunPasses(const BatchItem& item, BatchResult& result);
+    bool Pause(std::chrono::milliseconds time);
+
+    std::vector<BatchItem> m_items;
+    std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms;
+    std::function<void()> m_notify;
+    unsigned m_workerCount;
+    std::uint64_t m_largeFileBytes;
+    std::uint64_t m_bytesTotal = 0;
+
+    std::atomic<std::size_t> m_next{0};
+    std::atomic<std::size_t> m_rowsDone{0};
+    std::atomic<std::uint64_t> m_bytesDone{0};
+    std::atomic<unsigned> m_running{0};
+    std::atomic<bool> m_ended{false};
+    std::atomic<bool> m_stop{false};
+    bool m_started = false;
+
+    std::mutex m_mutex; // guards m_finished; the pause waits on it
+    std::condition_variable m_stopped;
+    std::vector<BatchResult> m_finished;
+    std::vector<std::thread> m_threads;
+};

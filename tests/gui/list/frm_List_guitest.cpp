@@ -1,0 +1,242 @@
+#include "gui/list/frm_List.h"
+
+#include "gui/list/FileListModel.h"
+#include "gui/main/MainWindowKit.h"
+#include "workflow/BatchSource.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTableView>
+#include <QTest>
+
+#include <functional>
+
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string Sha256Hex(const std::string& bytes) {
+    return Lower(HashBytes(SelectDigest(HashRow::SHA, 1), bytes.data(), bytes.size()));
+}
+
+// The list windows open now, top-level and not yet closed.
+std::vector<frm_List*> ListWindows() {
+    std::vector<frm_List*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* list = qobject_cast<frm_List*>(widget); list && list->isVisible())
+            windows.push_back(list);
+    return windows;
+}
+
+// Draws a window small and in Qt's plain style: a large window, or the
+// default style's pictures, are converted on Qt's own pool of threads, which
+// the thread sanitizer cannot follow into the uninstrumented library. What
+// the workers do is the same at any size and in any style.
+frm_List& Plain(frm_List* window) {
+    static QStyle* const plain = QStyleFactory::create(QStringLiteral("Windows"));
+    window->setStyle(plain);
+    window->resize(320, 240);
+    for (QWidget* child : window->findChildren<QWidget*>())
+        child->setStyle(plain);
+    return *window;
+}
+
+// Lets the window's events run until `done` holds (or a generous limit has
+// passed, so a fault fails the test instead of hanging it).
+bool WaitUntil(const std::function<bool()>& done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 120'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return done();
+}
+
+void WaitForEnd(frm_List& window) {
+    EXPECT_TRUE(WaitUntil([&] { return !window.Running(); })) << "the reading did not end";
+    QCoreApplication::processEvents();
+}
+
+QString Cell(frm_List& window, int row, int column) {
+    return window.Model()->data(window.Model()->index(row, column)).toString();
+}
+
+// The fixture closes every list window a test opened.
+class FileListTest : public MainWindowTest {};
+
+} // namespace
+
+TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
+    ASSERT_EQ(mkdir(dir.File("release").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("release/sub").c_str(), 0755), 0);
+    dir.Write("release/a.iso", "aaa");
+    dir.Write("release/b.iso", "bbb");
+    dir.Write("release/sub/c.txt", "c");
+    dir.Write("release/SHA256SUMS",
+              Sha256Hex("aaa") + "  a.iso\n" + Sha256Hex("not b") + "  b.iso\n");
+    AppState state;
+    state.bLowerHash = true;
+    frm_List& w = Plain(frm_List::OpenFiles({dir.File("release")}, state));
+    WaitForEnd(w);
+
+    ASSERT_EQ(w.Model()->rowCount(), 4);
+    EXPECT_EQ(Cell(w, 0, FileListModel::Name), QStringLiteral("SHA256SUMS"));
+    EXPECT_EQ(Cell(w, 1, FileListModel::Name), QStringLiteral("a.iso"));
+    EXPECT_EQ(Cell(w, 3, FileListModel::Name), QStringLiteral("sub/c.txt"));
+    EXPECT_EQ(Cell(w, 1, FileListModel::Size), QStringLiteral("3"));
+    EXPECT_EQ(Cell(w, 1, FileListModel::MdValue),
+              QString::fromStdString(Lower(HashBytes(SelectDigest(HashRow::MD, 0), "aaa", 3))));
+    EXPECT_EQ(Cell(w, 1, FileListModel::CrcValue),
+              QString::fromStdString(Lower(HashBytes(SelectDigest(HashRow::CRC, 0), "aaa", 3))));
+    EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("一致"));
+    EXPECT_EQ(Cell(w, 2, FileListModel::Verdict), QStringLiteral("不一致"));
+    EXPECT_EQ(Cell(w, 3, FileListModel::Verdict), QString());
+    EXPECT_EQ(w.Model()->headerData(FileListModel::ShaValue, Qt::Horizontal).toString(),
+              QStringLiteral("SHA1"));
+    EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("4 个文件：1 一致，1 不一致"));
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("4/4 个文件，完成"));
+    auto* bar = Find<QProgressBar>(w, QStringLiteral("prgTotal"));
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(Find<QPushButton>(w, QStringLiteral("cmdStop"))->isEnabled());
+
+    // Copy: the selected rows, one line each, cells split by tabs.
+    auto* table = Find<QTableView>(w, QStringLiteral("tblFiles"));
+    table->selectRow(1);
+    table->selectionModel()->select(w.Model()->index(2, 0),
+                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    Click(w, QStringLiteral("cmdCopy"));
+    const QStringList lines = seams.clipboard.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a.iso\t3\t")));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("b.iso\t3\t不一致\t")));
+}
+
+TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
+    // Twelve published files: ten intact, one corrupted, one missing.
+    std::string list;
+    for (int i = 0; i < 12; ++i) {
+        const std::string name = "file" + std::to_string(i) + ".bin";
+        const std::string bytes = "published " + std::to_string(i);
+        list += Sha256Hex(bytes) + "  " + name + "\n";
+        if (i == 4)
+            dir.Write(name, "corrupted");
+        else if (i != 7)
+            dir.Write(name, bytes);
+    }
+    dir.Write("SHA256SUMS", list);
+    AppState state; // SHA1 in the window: the list's SHA256 takes its row
+    frm_List& w = Plain(frm_List::Open(BatchSource{}, state));
+    WaitForEnd(w);
+    ASSERT_TRUE(w.CheckList(dir.File("SHA256SUMS")));
+    WaitForEnd(w);
+
+    ASSERT_EQ(w.Model()->rowCount(), 12);
+    EXPECT_EQ(w.Algorithms()[1]->name, "SHA256");
+    for (int row = 0; row < 12; ++row) {
+        SCOPED_TRACE(row);
+        const QString expected = row == 4   ? QStringLiteral("不一致")
+                                 : row == 7 ? QStringLiteral("缺失")
+                                            : QStringLiteral("一致");
+        EXPECT_EQ(Cell(w, row, FileListModel::Verdict), expected);
+    }
+    EXPECT_EQ(Text(w, QStringLiteral("lblSummary")),
+              QStringLiteral("12 个文件：10 一致，1 不一致，1 缺失"));
+
+    // "保存为…": the list's algorithm is offered first; both forms pass.
+    for (const QString& format : {QStringLiteral("GNU"), QStringLiteral("BSD")}) {
+        SCOPED_TRACE(format.toStdString());
+        auto* formats = Find<QComboBox>(w, QStringLiteral("cboFormat"));
+        formats->setCurrentIndex(formats->findText(format, Qt::MatchStartsWith));
+        seams.saveResult = QString::fromStdString(dir.File("saved/OUT" + format.toStdString()));
+        ASSERT_EQ(mkdir(dir.File("saved").c_str(), 0755) == 0 || errno == EEXIST, true);
+        Click(w, QStringLiteral("cmdSave"));
+        EXPECT_EQ(seams.saveSuggested, QString::fromStdString(dir.File("SHA256SUMS")));
+        const std::string saved = ReadFile(seams.saveResult.toStdString());
+        // Written in another folder: the names lead back to the files.
+        EXPECT_NE(saved.find(dir.File("file0.bin")), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("file7.bin"), std::string::npos);
+        if (std::system("command -v sha256sum >/dev/null") == 0) {
+            EXPECT_EQ(std::system(
+                          ("sha256sum --quiet --strict -c '" + seams.saveResult.toStdString() + "'")
+                              .c_str()),
+                      0);
+        }
+        std::optional<BatchSource> back;
+        int error = 0;
+        back = BatchFromChecksumList(seams.saveResult.toStdString(), "/", error);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(back->items.size(), 11u);
+    }
+    // A list that cannot be written says so and leaves the window as it was.
+    seams.saveResult = QString::fromStdString(dir.File("no/such/OUT"));
+    Click(w, QStringLiteral("cmdSave"));
+    ASSERT_FALSE(seams.messages.empty());
+    EXPECT_EQ(seams.messages.back(), QStringLiteral("提示|无法保存清单：文件已不存在"));
+
+    // A list with no checksum line says so and keeps the rows.
+    seams.openResult = QString::fromStdString(dir.Write("notes.txt", "hello\n"));
+    Click(w, QStringLiteral("cmdCheckList"));
+    EXPECT_EQ(seams.messages.back(), QStringLiteral("提示|清单中没有可用的校验值"));
+    EXPECT_EQ(w.Model()->rowCount(), 12);
+}
+
+TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 64; ++i)
+        paths.push_back(dir.WritePattern("f" + std::to_string(i), 256 * 1024));
+    frm_List& w = Plain(frm_List::OpenFiles(paths, AppState{}));
+    QSignalSpy ended(&w, &frm_List::finished);
+    // The names are listed off the GUI thread first; then the reading runs.
+    ASSERT_TRUE(WaitUntil([&] { return w.Model()->rowCount() == 64; }));
+    QTest::keyClick(&w, Qt::Key_Escape);
+    WaitForEnd(w);
+    EXPECT_EQ(ended.count(), 1);
+    int finished = 0;
+    for (int row = 0; row < w.Model()->rowCount(); ++row) {
+        if (!w.Model()->Finished(row))
+            continue;
+        ++finished;
+        EXPECT_EQ(Cell(w, row, FileListModel::ShaValue).size(), 40);
+    }
+    EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
+                    .startsWith(QStringLiteral("%1/64 个文件，").arg(finished)));
+}
+
+TEST_F(FileListTest, SeveralFilesOrAFolderDroppedOnTheMainWindowOpenAList) {
+    frm_Main& main = Open();
+    const std::string shown = Snapshot(main);
+    const std::string a = dir.Write("a.txt", "a");
+    const std::string b = dir.Write("b.txt", "b");
+    ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+    dir.Write("folder/c.txt", "c");
+
+    DropUrls(&main, {FileUrl(a), FileUrl(b)});
+    DropUrls(&main, {FileUrl(dir.File("folder"))});
+    std::vector<frm_List*> lists = ListWindows();
+    ASSERT_EQ(lists.size(), 2u);
+    for (frm_List* list : lists)
+        Plain(list);
+    for (frm_List* list : lists)
+        WaitForEnd(*list);
+    std::vector<int> rows;
+    for (frm_List* list : lists)
+        rows.push_back(list->Model()->rowCount());
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (std::vector<int>{1, 2}));
+    // The main window's own flow saw none of it; one file still goes there.
+    Settle(main);
+    EXPECT_EQ(Snapshot(main), shown);
+    DropUrls(&main, {FileUrl(a)});
+    Settle(main);
+    EXPECT_EQ(Text(main, QStringLiteral("txtFileName")), QString::fromStdString(a));
+    EXPECT_EQ(ListWindows().size(), 2u);
+}

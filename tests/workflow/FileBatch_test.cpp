@@ -1,0 +1,382 @@
+#include "workflow/FileBatch.h"
+
+#include "engines/mod_Hash.h"
+#include "support/FileRun.h"
+#include "support/TempDir.h"
+#include "workflow/BatchSource.h"
+#include "workflow/ChecksumList.h"
+#include "workflow/ChecksumListWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::array<const DigestAlgorithm*, kHashRowCount> Md5Sha256Crc() {
+    return {&SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1),
+            &SelectDigest(HashRow::CRC, 0)};
+}
+
+std::string Hex(const DigestAlgorithm& algorithm, const std::string& bytes) {
+    return HashBytes(algorithm, bytes.data(), bytes.size());
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Runs a batch to its end and gives its results by row.
+std::map<std::size_t, BatchResult>
+RunBatch(std::vector<BatchItem> items, unsigned workers = 0,
+         std::uint64_t largeFileBytes = FileBatch::kLargeFileBytes) {
+    std::mutex mutex;
+    std::condition_variable woken;
+    bool wake = false;
+    FileBatch batch(
+        std::move(items), Md5Sha256Crc(),
+        [&] {
+            const std::lock_guard lock(mutex);
+            wake = true;
+            woken.notify_all();
+        },
+        workers, largeFileBytes);
+    batch.Start();
+    std::map<std::size_t, BatchResult> results;
+    for (;;) {
+        {
+            std::unique_lock lock(mutex);
+            woken.wait(lock, [&] { return wake; });
+            wake = false;
+        }
+        for (BatchResult& result : batch.TakeFinished())
+            results[result.row] = std::move(result);
+        if (batch.Ended()) {
+            for (BatchResult& result : batch.TakeFinished())
+                results[result.row] = std::move(result);
+            return results;
+        }
+    }
+}
+
+std::vector<std::string> Names(const BatchSource& source) {
+    std::vector<std::string> names;
+    for (const BatchItem& item : source.items)
+        names.push_back(item.name);
+    return names;
+}
+
+bool RunTool(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+bool Installed(const std::string& tool) {
+    return RunTool("command -v " + tool + " >/dev/null 2>&1");
+}
+
+} // namespace
+
+TEST(CollectBatchFiles, WalksFoldersInNameOrderWithoutFollowingLinks) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("photos").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("photos/sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("docs").c_str(), 0755), 0);
+    dir.Write("photos/b.jpg", "b");
+    dir.Write("photos/a.jpg", "a");
+    dir.Write("photos/sub/c.jpg", "cc");
+    dir.Write("docs/readme", "r");
+    dir.Write("outside.txt", "o");
+    ASSERT_EQ(symlink(dir.File("outside.txt").c_str(), dir.File("photos/link").c_str()), 0);
+    ASSERT_EQ(symlink(dir.File("photos").c_str(), dir.File("photos/sub/loop").c_str()), 0);
+    ASSERT_EQ(mkfifo(dir.File("photos/pipe").c_str(), 0644), 0);
+
+    // One folder: names relative to it.
+    BatchSource one = CollectBatchFiles({dir.File("photos")}, "/");
+    EXPECT_EQ(one.folder, dir.File("photos"));
+    EXPECT_EQ(Names(one), (std::vector<std::string>{"a.jpg", "b.jpg", "pipe", "sub/c.jpg"}));
+    EXPECT_EQ(one.items[2].kind, BatchItem::Kind::NotRegular);
+    EXPECT_EQ(one.items[3].size, 2);
+    EXPECT_EQ(one.items[3].path, dir.File("photos/sub/c.jpg"));
+
+    // A folder and a file elsewhere, named relative to the current folder:
+    // the common folder holds both.
+    BatchSource two = CollectBatchFiles({"docs", "./photos/../outside.txt"}, dir.Path());
+    EXPECT_EQ(two.folder, dir.Path());
+    EXPECT_EQ(Names(two), (std::vector<std::string>{"docs/readme", "outside.txt"}));
+
+    // A name that is nothing is a row that says so.
+    BatchSource missing = CollectBatchFiles({dir.File("none"), dir.File("outside.txt")}, "/");
+    ASSERT_EQ(missing.items.size(), 2u);
+    EXPECT_EQ(missing.items[0].kind, BatchItem::Kind::Unreadable);
+    EXPECT_EQ(missing.items[0].error, ENOENT);
+}
+
+TEST(FileBatch, HashesEveryFileOnceAndChecksItAgainstTheListsBesideIt) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("release").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("plain").c_str(), 0755), 0);
+    const std::string good = "good bytes";
+    const std::string bad = "bad bytes";
+    dir.Write("release/good.iso", good);
+    dir.Write("release/bad.iso", bad);
+    dir.Write("release/unlisted", "x");
+    dir.Write("release/SHA256SUMS",
+              Lower(Hex(SelectDigest(HashRow::SHA, 1), good)) + "  good.iso\n" +
+                  Lower(Hex(SelectDigest(HashRow::SHA, 1), "other")) + "  bad.iso\n");
+    dir.Write("plain/empty", "");
+    std::string big(5 * FileBatch::kBufferBytes / 2, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7 + i / 4096);
+    dir.Write("plain/big", big);
+    ASSERT_EQ(mkfifo(dir.File("plain/fifo").c_str(), 0644), 0);
+
+    BatchSource source = CollectBatchFiles({dir.File("release"), dir.File("plain")}, "/");
+    std::map<std::string, std::size_t> rowOf;
+    for (std::size_t i = 0; i < source.items.size(); ++i)
+        rowOf[source.items[i].name] = i;
+    // One worker or three, each reading whole files; and with a worker for
+    // every row, each file's digests on threads of their own.
+    const std::pair<unsigned, std::uint64_t> runs[] = {
+        {1, FileBatch::kLargeFileBytes}, {3, FileBatch::kLargeFileBytes}, {8, 1}};
+    for (const auto& [workers, large] : runs) {
+        SCOPED_TRACE(workers);
+        std::map<std::size_t, BatchResult> results = RunBatch(source.items, workers, large);
+        ASSERT_EQ(results.size(), source.items.size());
+
+        const BatchResult& big = results[rowOf["plain/big"]];
+        EXPECT_EQ(big.size, static_cast<std::int64_t>(5 * FileBatch::kBufferBytes / 2));
+        std::string bigBytes(big.size, '\0');
+        for (std::size_t i = 0; i < bigBytes.size(); ++i)
+            bigBytes[i] = static_cast<char>(i * 7 + i / 4096);
+        for (std::size_t row = 0; row < kHashRowCount; ++row)
+            EXPECT_EQ(big.hex[row], Hex(*Md5Sha256Crc()[row], bigBytes)) << row;
+        EXPECT_EQ(big.verdict, BatchVerdict::None);
+
+        const BatchResult& empty = results[rowOf["plain/empty"]];
+        EXPECT_EQ(empty.size, 0);
+        EXPECT_EQ(empty.hex[0], SelectDigest(HashRow::MD, 0).emptyDigest);
+        EXPECT_EQ(empty.hex[2], "00000000");
+
+        EXPECT_EQ(results[rowOf["plain/fifo"]].verdict, BatchVerdict::NotRegular);
+        EXPECT_EQ(results[rowOf["release/good.iso"]].verdict, BatchVerdict::Match);
+        EXPECT_EQ(results[rowOf["release/good.iso"]].listName, "SHA256SUMS");
+        EXPECT_EQ(results[rowOf["release/bad.iso"]].verdict, BatchVerdict::Mismatch);
+        EXPECT_EQ(results[rowOf["release/unlisted"]].verdict, BatchVerdict::None);
+    }
+}
+
+TEST(FileBatch, StoppedKeepsTheRowsFinishedAndEnds) {
+    TempDir dir;
+    std::vector<BatchItem> items;
+    for (int i = 0; i < 50; ++i) {
+        BatchItem item;
+        item.path = dir.Write("f" + std::to_string(i), std::string(1000, 'a'));
+        item.name = "f" + std::to_string(i);
+        item.size = 1000;
+        items.push_back(item);
+    }
+    std::mutex mutex;
+    std::condition_variable woken;
+    std::size_t notified = 0;
+    FileBatch batch(
+        items, Md5Sha256Crc(),
+        [&] {
+            const std::lock_guard lock(mutex);
+            ++notified;
+            woken.notify_all();
+        },
+        2);
+    batch.Start();
+    {
+        std::unique_lock lock(mutex);
+        woken.wait(lock, [&] { return notified > 0; });
+    }
+    batch.Stop();
+    {
+        std::unique_lock lock(mutex);
+        woken.wait(lock, [&] { return batch.Ended(); });
+    }
+    const std::vector<BatchResult> finished = batch.TakeFinished();
+    EXPECT_GE(finished.size(), 1u);
+    EXPECT_EQ(finished.size(), batch.RowsDone());
+    for (const BatchResult& result : finished)
+        EXPECT_EQ(result.hex[1], Hex(SelectDigest(HashRow::SHA, 1), std::string(1000, 'a')));
+}
+
+TEST(BatchFromChecksumList, RowsAreTheListsEntriesInsideItsFolderTree) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("pub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("pub/sub").c_str(), 0755), 0);
+    const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
+    dir.Write("pub/a", "a");
+    dir.Write("pub/sub/b", "b");
+    dir.Write("pub/corrupt", "not what was published");
+    dir.Write("secret", "s");
+    const std::string list = Lower(Hex(sha256, "a")) + "  a\n" + Lower(Hex(sha256, "b")) +
+                             " *./sub/b\n" + Lower(Hex(sha256, "c")) + "  corrupt\n" +
+                             Lower(Hex(sha256, "m")) + "  missing\n" + Lower(Hex(sha256, "s")) +
+                             "  ../secret\n" + Lower(Hex(sha256, "s")) + "  " + dir.File("secret") +
+                             "\n" + Lower(Hex(sha256, "a")) + "  " + dir.File("pub/a") + "\n";
+    dir.Write("pub/SHA256SUMS", list);
+
+    int error = -1;
+    std::optional<BatchSource> source = BatchFromChecksumList("SHA256SUMS", dir.File("pub"), error);
+    ASSERT_TRUE(source);
+    EXPECT_EQ(source->listName, "SHA256SUMS");
+    EXPECT_EQ(source->listKind, (DigestKind{HashRow::SHA, 1}));
+    EXPECT_EQ(Names(*source),
+              (std::vector<std::string>{"a", "./sub/b", "corrupt", "missing", "../secret",
+                                        dir.File("secret"), dir.File("pub/a")}));
+    const std::map<std::size_t, BatchResult> results = RunBatch(source->items);
+    const std::vector<BatchVerdict> expected{
+        BatchVerdict::Match,   BatchVerdict::Match,   BatchVerdict::Mismatch, BatchVerdict::Missing,
+        BatchVerdict::Outside, BatchVerdict::Outside, BatchVerdict::Match};
+    ASSERT_EQ(results.size(), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        SCOPED_TRACE(source->items[row].name);
+        EXPECT_EQ(results.at(row).verdict, expected[row]);
+    }
+    // Outside rows are never read.
+    EXPECT_TRUE(results.at(4).hex[1].empty());
+
+    dir.Write("pub/notes.txt", "no checksum here\n");
+    EXPECT_FALSE(BatchFromChecksumList(dir.File("pub/notes.txt"), "/", error));
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(BatchFromChecksumList(dir.File("pub/none"), "/", error));
+    EXPECT_EQ(error, ENOENT);
+}
+
+// A list that does not name its algorithm (checksums.txt of 64 or 128 hex
+// digits) is checked with every algorithm of the length, in the one read: a
+// good file matches whichever it is, a corrupted one matches none.
+TEST(BatchFromChecksumList, AnUnnamedAlgorithmIsCheckedWithEveryOneOfItsLength) {
+    TempDir dir;
+    const DigestAlgorithm& sha3 = *FindDigestTagged("SHA3-256");
+    const DigestAlgorithm& blake2b = *FindDigestTagged("BLAKE2b-512");
+    dir.Write("sha3.iso", "three");
+    dir.Write("b2.iso", "bee two");
+    dir.Write("bad.iso", "changed after it was published");
+    dir.Write("checksums.txt", Lower(Hex(sha3, "three")) + "  sha3.iso\n" +
+                                   Lower(Hex(blake2b, "bee two")) + "  b2.iso\n" +
+                                   Lower(Hex(sha3, "as published")) + "  bad.iso\n");
+    int error = -1;
+    std::optional<BatchSource> source =
+        BatchFromChecksumList(dir.File("checksums.txt"), "/", error);
+    ASSERT_TRUE(source);
+    const std::map<std::size_t, BatchResult> results = RunBatch(source->items);
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results.at(0).verdict, BatchVerdict::Match);
+    EXPECT_EQ(results.at(1).verdict, BatchVerdict::Match);
+    EXPECT_EQ(results.at(2).verdict, BatchVerdict::Mismatch);
+}
+
+TEST(ChecksumListText, TheToolsAndOurReaderAcceptWhatIsWritten) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("out/sub").c_str(), 0755), 0);
+    // Names as coreutils must escape them, and bytes that are no UTF-8.
+    const std::vector<std::string> names{"plain.iso", "with space", "back\\slash", "new\nline",
+                                         "sub/\xff\xfe.bin"};
+    const std::vector<std::pair<std::string, const DigestAlgorithm*>> tools = [] {
+        std::vector<std::pair<std::string, const DigestAlgorithm*>> found{
+            {"md5sum", &SelectDigest(HashRow::MD, 0)},
+            {"sha256sum", &SelectDigest(HashRow::SHA, 1)}};
+        for (const DigestAlgorithm& algorithm : DigestTable()) {
+            std::string name(algorithm.name);
+            std::transform(name.begin(), name.end(), name.begin(), ::toupper);
+            if (name.starts_with("BLAKE2B") && algorithm.digestSize == 64)
+                found.emplace_back("b2sum", &algorithm);
+        }
+        return found;
+    }();
+    for (const auto& [tool, algorithm] : tools) {
+        for (ChecksumListStyle style : {ChecksumListStyle::Gnu, ChecksumListStyle::Bsd}) {
+            SCOPED_TRACE(tool + (style == ChecksumListStyle::Gnu ? " GNU" : " BSD"));
+            // b2sum's tag is its own ("BLAKE2b"); its GNU lines are shared.
+            if (tool == "b2sum" && style == ChecksumListStyle::Bsd)
+                continue;
+            std::vector<ChecksumListLine> lines;
+            for (const std::string& name : names) {
+                const std::string bytes = "content of " + name;
+                dir.Write("out/" + name, bytes);
+                lines.push_back({dir.File("out/" + name), Hex(*algorithm, bytes)});
+            }
+            const std::string text =
+                ChecksumListText(lines, algorithm->name, style, dir.File("out"));
+            int error = -1;
+            ASSERT_TRUE(SaveChecksumList(dir.File("out/LIST"), text, error));
+            EXPECT_EQ(error, 0);
+
+            if (Installed(tool)) {
+                EXPECT_TRUE(RunTool("cd '" + dir.File("out") + "' && " + tool +
+                                    " --quiet --strict -c LIST"));
+            }
+
+            std::vector<ChecksumEntry> entries = ParseChecksumList(text, ChecksumListFormat{});
+            ASSERT_EQ(entries.size(), names.size());
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                EXPECT_EQ(entries[i].name, names[i]);
+                EXPECT_EQ(entries[i].hex, lines[i].hex);
+                // A GNU line does not name its algorithm: it is one of its length.
+                const std::vector<DigestKind>& candidates = entries[i].candidates;
+                EXPECT_NE(std::find(candidates.begin(), candidates.end(),
+                                    DigestKind{algorithm->row, algorithm->index}),
+                          candidates.end());
+            }
+        }
+    }
+    // A file outside the list's folder is named by its whole path.
+    const std::string text =
+        ChecksumListText({{"/elsewhere/x", "AB"}}, "MD5", ChecksumListStyle::Bsd, dir.File("out"));
+    EXPECT_EQ(text, "MD5 (/elsewhere/x) = ab\n");
+    // Nowhere to write: false, and nothing left behind.
+    int error = 0;
+    EXPECT_FALSE(SaveChecksumList(dir.File("no/such/folder/LIST"), text, error));
+    EXPECT_NE(error, 0);
+}
+
+TEST(DisplayName, ShowsEveryByteReadably) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"plain/name.txt", "plain/name.txt"},
+        {"中文名.iso", "中文名.iso"},
+        {"a\nb\rc\\d", "a\\nb\\rc\\\\d"},
+        {"tab\there\x7f", "tab\\x09here\\x7F"},
+        {"bad\xff\xc3(", "bad\\xFF\\xC3("},
+        {"\xed\xa0\x80surrogate", "\\xED\\xA0\\x80surrogate"},
+        {"\xc0\xafoverlong", "\\xC0\\xAFoverlong"},
+    };
+    for (const auto& [bytes, shown] : cases) {
+        SCOPED_TRACE(shown);
+        EXPECT_EQ(DisplayName(bytes), shown);
+    }
+}
+
+// A file written to while its digests run on threads of their own reads
+// "changed" and gives no value, as in the main window; the rows beside it
+// are not touched.
+TEST(FileBatch, AFileChangedWhileItsPassesReadItIsChanged) {
+    TempDir dir;
+    std::vector<BatchItem> items;
+    for (const char* name : {"changing", "steady"}) {
+        BatchItem item;
+        item.path = dir.WritePattern(name, 3u << 20);
+        item.name = name;
+        item.size = 3 << 20;
+        items.push_back(item);
+    }
+    const ChangeDuringRead change(items[0].path, 1u << 20,
+                                  [&] { dir.Write("changing", "written meanwhile"); });
+    std::map<std::size_t, BatchResult> results = RunBatch(items, 2, 1);
+    EXPECT_EQ(results[0].verdict, BatchVerdict::Changed);
+    EXPECT_EQ(results[0].size, -1);
+    EXPECT_EQ(results[1].verdict, BatchVerdict::None);
+    EXPECT_EQ(results[1].hex[1], Hex(SelectDigest(HashRow::SHA, 1), PatternContent(3u << 20)));
+}
