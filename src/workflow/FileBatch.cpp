@@ -42,6 +42,20 @@ const std::string* ValueOf(const std::vector<Running>& running, DigestKind kind)
     return nullptr;
 }
 
+// Why a file gave no values: changed while read, listed but gone, no regular
+// file (never opened), or unreadable for the reason the error gives.
+void FailedRead(const BatchItem& item, const FileReadFailure& failure, BatchResult& result) {
+    result.error = failure.error;
+    if (failure.kind == FileReadFailure::Kind::Changed)
+        result.verdict = BatchVerdict::Changed;
+    else if (failure.error == ENOENT && item.expected)
+        result.verdict = BatchVerdict::Missing;
+    else if (failure.error == 0)
+        result.verdict = BatchVerdict::NotRegular;
+    else
+        result.verdict = BatchVerdict::Unreadable;
+}
+
 // A digest against the values read: a match when the value of any algorithm
 // it may be of agrees, a mismatch only when every one of them was computed
 // and none agrees (a digest that does not name its algorithm is never called
@@ -246,14 +260,7 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* bu
     if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
         if (m_stop.load())
             return false;
-        const FileReadFailure& failure = file.Failure();
-        result.error = failure.error;
-        if (failure.error == ENOENT && item.expected)
-            result.verdict = BatchVerdict::Missing;
-        else if (failure.error == 0)
-            result.verdict = BatchVerdict::NotRegular;
-        else
-            result.verdict = BatchVerdict::Unreadable;
+        FailedRead(item, file.Failure(), result);
         return true;
     }
     const auto update = [&running](const std::uint8_t* data, std::size_t count) {
@@ -377,15 +384,7 @@ std::optional<bool> FileBatch::RunPasses(const BatchItem& item, BatchResult& res
     }
     const FileReadFailure failure = runner.Failure();
     if (failure.kind != FileReadFailure::Kind::None) {
-        result.error = failure.error;
-        if (failure.kind == FileReadFailure::Kind::Changed)
-            result.verdict = BatchVerdict::Changed;
-        else if (failure.error == ENOENT && item.expected)
-            result.verdict = BatchVerdict::Missing;
-        else if (failure.error == 0)
-            result.verdict = BatchVerdict::NotRegular;
-        else
-            result.verdict = BatchVerdict::Unreadable;
+        FailedRead(item, failure, result);
         return true;
     }
     for (std::size_t row = 0; row < kHashRowCount; ++row)

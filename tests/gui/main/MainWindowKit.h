@@ -313,6 +313,12 @@ protected:
         return *window;
     }
     std::string IniPath() const { return dir.File("Set.ini"); }
+    // Chooses a row's algorithm from its menu, as a click on the item does.
+    void Choose(HashRow row, int index) {
+        const QString item = QStringLiteral("%1(%2)").arg(
+            row == HashRow::MD ? QStringLiteral("mnuMDType") : QStringLiteral("mnuSHAType"));
+        Find<QAction>(*window, item.arg(index))->trigger();
+    }
     void WriteIni(const std::string& text) const { dir.Write("Set.ini", text); }
 
     TempDir dir;

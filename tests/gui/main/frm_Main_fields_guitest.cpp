@@ -12,11 +12,6 @@ namespace {
 
 class ValueFieldTest : public MainWindowTest {
 protected:
-    void Choose(bool bMD, int index) {
-        Find<QMenu>(*window, bMD ? QStringLiteral("mnuMDHash") : QStringLiteral("mnuSHAHash"))
-            ->actions()[index]
-            ->trigger();
-    }
     QLineEdit* Field(const char* name) {
         return Find<QLineEdit>(*window, QString::fromLatin1(name));
     }
@@ -61,7 +56,7 @@ TEST_F(ValueFieldTest, ARowBeingComputedAgainShowsAndCopiesNoOldValue) {
                 QTest::keyClick(Field("txtMd5"), Qt::Key_Escape);
         });
         progress.calls.clear();
-        Choose(true, 2);
+        Choose(HashRow::MD, 2);
         Settle(w);
         ASSERT_EQ(std::count(progress.calls.begin(), progress.calls.end(), "caption 计算MD2"), 1);
 
@@ -104,7 +99,7 @@ TEST_F(ValueFieldTest, AChoiceWhileAFileIsReadOrOnTheTextPageLeavesNoStaleValue)
     Settle(w);
     std::string duringRead;
     progress.At("box 1925", 1, [&] {
-        Choose(false, 1);
+        Choose(HashRow::SHA, 1);
         duringRead = Value("txtSha1") + "|" + Value("txtMd5");
     });
     ASSERT_TRUE(w.ShellCalcFileHash(big));
@@ -115,7 +110,7 @@ TEST_F(ValueFieldTest, AChoiceWhileAFileIsReadOrOnTheTextPageLeavesNoStaleValue)
 
     Click(w, QStringLiteral("cmdType"));
     QTest::keyClicks(Find<QWidget>(w, QStringLiteral("txtString")), QStringLiteral("abc"));
-    Choose(true, 2);
+    Choose(HashRow::MD, 2);
     EXPECT_FALSE(w.State().bBusy);
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD2"));
     EXPECT_EQ(Value("txtMd5"), Digest(HashRow::MD, 2, small));
@@ -134,7 +129,7 @@ TEST_F(ValueFieldTest, LongValuesShowTheirStartAndTheWholeValueInTheToolTip) {
         for (int index = 0; index < 4; ++index) {
             SCOPED_TRACE(std::string(textPage ? "text page, " : "file page, ") + "SHA index " +
                          std::to_string(index));
-            Choose(false, index);
+            Choose(HashRow::SHA, index);
             Settle(w);
             if (!textPage) {
                 // The same file again: the values are set anew, unchanged.

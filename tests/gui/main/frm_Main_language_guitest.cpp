@@ -29,9 +29,9 @@ class MainInLanguageTest : public MainWindowTest, public ::testing::WithParamInt
 protected:
     UiTranslator translation{GetParam()};
 
-    void Choose(frm_Main& w, const char* menu, int item) {
-        Find<QMenu>(w, QString::fromLatin1(menu))->actions()[item]->trigger();
-        Settle(w);
+    void ChooseAndSettle(HashRow row, int item) {
+        Choose(row, item);
+        Settle(*window);
     }
 };
 
@@ -54,11 +54,11 @@ TEST_P(MainInLanguageTest, EveryCaptionIsWholeInEveryState) {
              ASSERT_TRUE(w.ShellCalcFileHash(file));
              Settle(w);
          }},
-        {"MD2 on the file", [&] { Choose(w, "mnuMDHash", 2); }},
-        {"MD4 on the file", [&] { Choose(w, "mnuMDHash", 1); }},
-        {"SHA512 on the file", [&] { Choose(w, "mnuSHAHash", 3); }},
-        {"SHA384 on the file", [&] { Choose(w, "mnuSHAHash", 2); }},
-        {"SHA256 on the file", [&] { Choose(w, "mnuSHAHash", 1); }},
+        {"MD2 on the file", [&] { ChooseAndSettle(HashRow::MD, 2); }},
+        {"MD4 on the file", [&] { ChooseAndSettle(HashRow::MD, 1); }},
+        {"SHA512 on the file", [&] { ChooseAndSettle(HashRow::SHA, 3); }},
+        {"SHA384 on the file", [&] { ChooseAndSettle(HashRow::SHA, 2); }},
+        {"SHA256 on the file", [&] { ChooseAndSettle(HashRow::SHA, 1); }},
         {"a file stopped",
          [&] {
              progress.onFirstPump = [this] { ASSERT_TRUE(window->CancelFileWork()); };

@@ -104,11 +104,6 @@ protected:
     std::string Field(const char* name) {
         return Text(*window, QString::fromLatin1(name)).toStdString();
     }
-    void Choose(bool bMD, int index) {
-        Find<QMenu>(*window, bMD ? QStringLiteral("mnuMDHash") : QStringLiteral("mnuSHAHash"))
-            ->actions()[index]
-            ->trigger();
-    }
     // Ctrl+V as the keyboard delivers it to the control that has the focus.
     void PressPaste(const char* focused = "txtMd5") {
         QWidget* control = Find<QWidget>(*window, QString::fromLatin1(focused));
@@ -294,7 +289,7 @@ TEST_F(VerifyTest, MarksGoWithTheirValues) {
     EXPECT_EQ(Field("lblProgress"), "已取消");
     EXPECT_EQ(Marks(), marked);
 
-    Choose(false, 3);
+    Choose(HashRow::SHA, 3);
     Settle(w);
     const std::string noSha512 = Expect("none", "", "SHA512哈希值");
     EXPECT_EQ(Marks(), Expect("check", "与 file.iso.md5 一致", "MD5哈希值：与 file.iso.md5 一致") +

@@ -42,11 +42,6 @@ std::string Crc(const std::string& path) {
 
 class WorkerRunTest : public MainWindowTest {
 protected:
-    void Choose(bool bMD, int index) {
-        Find<QMenu>(*window, bMD ? QStringLiteral("mnuMDHash") : QStringLiteral("mnuSHAHash"))
-            ->actions()[index]
-            ->trigger();
-    }
     std::string Field(const char* name) {
         return Text(*window, QString::fromLatin1(name)).toStdString();
     }
@@ -57,7 +52,7 @@ TEST_F(WorkerRunTest, AnAlgorithmChoiceMeetsThePassesWhereTheDisplayStands) {
     struct Step {
         std::string call;
         int occurrence;
-        bool bMD;
+        HashRow row;
         int index;
     };
     struct Case {
@@ -70,25 +65,25 @@ TEST_F(WorkerRunTest, AnAlgorithmChoiceMeetsThePassesWhereTheDisplayStands) {
     const Case cases[] = {
         // Read when the SHA pass begins: the digest computed ahead is redone
         // within the run, with no pass after it.
-        {"SHA during the MD pass", {{"box 1925", 1, false, 1}}, Run48(), 0, 1},
+        {"SHA during the MD pass", {{"box 1925", 1, HashRow::SHA, 1}}, Run48(), 0, 1},
         {"SHA there and back",
-         {{"box 1925", 1, false, 1}, {"box 3850", 1, false, 0}},
+         {{"box 1925", 1, HashRow::SHA, 1}, {"box 3850", 1, HashRow::SHA, 0}},
          Run48(),
          0,
          0},
         // Too late for the run: the row is recomputed once it has ended.
         {"SHA as its pass begins",
-         {{"caption 计算SHA", 1, false, 2}},
+         {{"caption 计算SHA", 1, HashRow::SHA, 2}},
          Joined({Run48(), shaAgain}),
          0,
          2},
         {"SHA during the CRC pass",
-         {{"box 2887.5", 1, false, 3}},
+         {{"box 2887.5", 1, HashRow::SHA, 3}},
          Joined({Run48(), shaAgain}),
          0,
          3},
         {"MD during the MD pass",
-         {{"box 1925", 1, true, 1}},
+         {{"box 1925", 1, HashRow::MD, 1}},
          Joined({Run48(), Pass("计算MD4", kDigestBoxes48)}),
          1,
          0},
@@ -98,7 +93,7 @@ TEST_F(WorkerRunTest, AnAlgorithmChoiceMeetsThePassesWhereTheDisplayStands) {
         frm_Main& w = Open();
         progress.calls.clear();
         for (const Step& step : c.steps)
-            progress.At(step.call, step.occurrence, [this, step] { Choose(step.bMD, step.index); });
+            progress.At(step.call, step.occurrence, [this, step] { Choose(step.row, step.index); });
         ASSERT_TRUE(w.ShellCalcFileHash(path));
         Settle(w);
         EXPECT_EQ(progress.calls, c.calls);
@@ -134,7 +129,7 @@ TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfQueuedWork) {
             frm_Main& w = Open();
             progress.calls.clear();
             progress.At("box 1925", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
-            progress.At("caption 计算CRC32", 2, [&] { Choose(false, 1); });
+            progress.At("caption 计算CRC32", 2, [&] { Choose(HashRow::SHA, 1); });
             bool closed = true;
             std::size_t callsAtClose = 0;
             std::string shownAtClose;
@@ -178,7 +173,7 @@ TEST_F(WorkerRunTest, AFileGoneBeforeTheSHAPassReadsItAgainShowsNoneThereOnly) {
     progress.calls.clear();
     // The SHA digest computed ahead is of the old algorithm; by the time the
     // SHA pass begins, the file is gone.
-    progress.At("box 1925", 1, [&] { Choose(false, 1); });
+    progress.At("box 1925", 1, [&] { Choose(HashRow::SHA, 1); });
     progress.At("caption 计算SHA", 1, [&] { ::unlink(path.c_str()); });
     ASSERT_TRUE(w.ShellCalcFileHash(path));
     Settle(w);
@@ -225,7 +220,7 @@ TEST_F(WorkerRunTest, RunsQueuedBackToBackEachShowTheirWholeSequence) {
     // SHA pass.
     progress.At("caption 计算MD5", 2, [&] {
         ASSERT_TRUE(w.ShellCalcFileHash(c));
-        Choose(false, 1);
+        Choose(HashRow::SHA, 1);
     });
     ASSERT_TRUE(w.ShellCalcFileHash(a));
     Settle(w);
@@ -274,7 +269,7 @@ TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
         Settle(w);
         progress.calls.clear();
         progress.At("box 1925", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
-        progress.At("caption 计算CRC32", 2, [&] { Choose(false, 1); });
+        progress.At("caption 计算CRC32", 2, [&] { Choose(HashRow::SHA, 1); });
         std::string shownAtEsc;
         progress.At(stage.call, stage.occurrence, [&] {
             shownAtEsc = Snapshot(w);
