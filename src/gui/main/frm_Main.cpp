@@ -93,9 +93,18 @@ frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidg
     auto* verify = new QShortcut(QKeySequence::Paste, this);
     verify->setObjectName(QStringLiteral("PasteToVerify"));
     connect(verify, &QShortcut::activated, this, [this] { PasteToVerify(); });
-    // The key filter: F4 with a modifier is swallowed wherever the program
-    // receives it in this window, before any control or shortcut sees it.
-    qApp->installEventFilter(this);
+    // The key filter: F4 with any modifier is swallowed wherever the focus
+    // is in this window; the shortcuts take it before the focused control.
+    const Qt::KeyboardModifier held[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+                                         Qt::MetaModifier};
+    for (unsigned combination = 1; combination < (1u << std::size(held)); ++combination) {
+        Qt::KeyboardModifiers modifiers;
+        for (std::size_t i = 0; i < std::size(held); ++i)
+            if (combination & (1u << i))
+                modifiers |= held[i];
+        auto* swallow = new QShortcut(QKeySequence(QKeyCombination(modifiers, Qt::Key_F4)), this);
+        swallow->setObjectName(QStringLiteral("SwallowF4"));
+    }
 
     connect(qApp, &QGuiApplication::commitDataRequest, this,
             [this](QSessionManager&) { EndSession(); });
@@ -104,7 +113,6 @@ frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidg
 frm_Main::~frm_Main() {
     // A job still running is stopped and its workers joined first.
     m_fileWork.reset();
-    qApp->removeEventFilter(this);
     if (!m_bClosed)
         UnhookWindow(this);
 }
@@ -429,22 +437,6 @@ void frm_Main::closeEvent(QCloseEvent* event) {
     SaveSettings(m_state, m_iniPath, &m_bSettingsOwnerRefused);
     UnhookWindow(this);
     event->accept();
-}
-
-bool frm_Main::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        const Qt::KeyboardModifiers held =
-            Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        auto* control = qobject_cast<QWidget*>(watched);
-        if (key->key() == Qt::Key_F4 && (key->modifiers() & held) && control &&
-            control->window() == this) {
-            // Accepted so that no shortcut takes it either.
-            key->accept();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 // ------------------------------------------------ text page, page switch --

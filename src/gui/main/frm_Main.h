@@ -79,8 +79,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // The key filter: F4 with any modifier is swallowed for every control.
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The window as designed, before the start-up changes it.

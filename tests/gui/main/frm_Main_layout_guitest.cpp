@@ -267,6 +267,9 @@ public:
 
 TEST_F(MainLayoutTest, F4WithAModifierIsSwallowedEverywhere) {
     frm_Main& w = Open();
+    // Keys come to the active window, as they do on a desktop.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     const Qt::KeyboardModifiers modifiers[] = {
         Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
         Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier};
