@@ -50,9 +50,12 @@ def drag_source(paths):
     def said(text):
         print(text, flush=True)
 
+    def data_get(widget, context, data, info, time):
+        data.set_uris(uris)
+        said("drag-data-get")
+
     area.connect("drag-begin", lambda *a: said("drag-begin"))
-    area.connect("drag-data-get", lambda w, c, data, i, t: (data.set_uris(uris),
-                                                            said("drag-data-get")))
+    area.connect("drag-data-get", data_get)
     area.connect("drag-end", lambda *a: said("drag-end"))
     window.connect("destroy", Gtk.main_quit)
     window.move(0, 0)
@@ -139,6 +142,12 @@ def read_list(Atspi, window, files):
     return rows, nodes["lblSummary"].get_name(), nodes
 
 
+def source_said(log_path):
+    """What the drag source told, on one line."""
+    with open(log_path, errors="replace") as f:
+        return " ".join(f.read().split())
+
+
 def stop(proc):
     if proc.poll() is None:
         proc.terminate()
@@ -150,8 +159,12 @@ def stop(proc):
 
 
 def xdotool(*args):
-    return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
-                          check=True).stdout
+    # A search that waits for a window that never comes fails instead of hanging.
+    try:
+        return subprocess.run(["xdotool", *map(str, args)], capture_output=True, text=True,
+                              check=True, timeout=20).stdout
+    except subprocess.TimeoutExpired:
+        raise Failed(f"xdotool {' '.join(map(str, args))}: no answer within 20 s")
 
 
 def geometry(wid):
@@ -202,7 +215,7 @@ class Check:
                 windows = windows_with(self.Atspi, proc.pid, "tblFiles")
                 return read_list(self.Atspi, windows[0], 12) if windows else None
 
-            rows, summary, nodes = wait_for("--check SHA256SUMS read to its end", 30, probe)
+            rows, summary, _ = wait_for("--check SHA256SUMS read to its end", 30, probe)
             want = {n: "一致" for n in names}
             want[corrupted], want[missing] = "不一致", "缺失"
             seen = dict(rows)
@@ -213,11 +226,11 @@ class Check:
                         f"({missing}), {len(rows)} rows" +
                         ("" if seen == want else f"; seen {rows}"))
             self.result(summary == "12 个文件：10 一致，1 不一致，1 缺失", f"summary line: {summary}")
-            self.save_list(proc, folder, nodes)
+            self.save_list(proc, folder)
         finally:
             stop(proc)
 
-    def save_list(self, proc, folder, nodes):
+    def save_list(self, proc, folder):
         """"保存为…" through its dialog; sha256sum -c takes what it wrote."""
         saved = os.path.join(folder, "saved.sha256")
         save = {}
@@ -273,12 +286,16 @@ class Check:
             xdotool("mousemove", x1 + 2, y1 + 2)
             time.sleep(0.3)
             xdotool("mouseup", 1)
-            time.sleep(1.0)
+            # The target fetches the files from the source after the drop.
+            try:
+                wait_for("the end of the drag", 5,
+                         lambda: True if "drag-end" in source_said(log.name) else None)
+            except Failed:
+                pass
         finally:
             stop(source)
             log.close()
-        with open(os.path.join(self.args.work, "drag.log")) as f:
-            return " ".join(f.read().split())
+        return source_said(log.name)
 
     def drops(self):
         folder = os.path.join(self.args.work, "drops")
