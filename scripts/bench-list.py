@@ -1,0 +1,212 @@
+"""Times the file list window on a folder against the command-line tools.
+
+Run by scripts/bench-list.sh inside its virtual display and session bus. One
+process launches every program; the window's time runs from its launch to
+the poll that first sees its progress line read every file done. Before the
+timed rounds an untimed launch on a small folder brings the program into
+memory, and its table's cells, read over the accessibility bus, must hold
+each file's MD5, SHA-256 and CRC-32. Prints one line per run on stdout,
+"LABEL SECONDS"; progress and failures go to stderr.
+"""
+
+import argparse
+import hashlib
+import os
+import re
+import subprocess
+import sys
+import time
+import zlib
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# The table's cells are not walked: a folder's rows are thousands of them.
+SKIPPED_ROLES = {
+    Atspi.Role.MENU_BAR,
+    Atspi.Role.MENU,
+    Atspi.Role.TOOL_BAR,
+    Atspi.Role.TABLE,
+    Atspi.Role.SCROLL_BAR,
+}
+DONE = re.compile(r"^(\d+)/(\d+) 个文件，完成$")
+NAME, MD, SHA, CRC = 0, 3, 4, 5
+
+
+class Failed(Exception):
+    pass
+
+
+def find_app(pid):
+    desktop = Atspi.get_desktop(0)
+    desktop.clear_cache()  # the list of applications changes under us
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def find_named(node, names, out, depth=0):
+    """Collects the nodes under node whose object name is one of names."""
+    if node is None or depth > 40:
+        return
+    if node.get_description() in names:
+        out[node.get_description()] = node
+    if node.get_role() in SKIPPED_ROLES:
+        return
+    for i in range(node.get_child_count()):
+        find_named(node.get_child_at_index(i), names, out, depth + 1)
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+
+
+def table_cells(table, columns):
+    """Every row's cells of the given columns, as the table exposes them."""
+    rows = []
+    for r in range(Atspi.Table.get_n_rows(table)):
+        rows.append([Atspi.Table.get_accessible_at(table, r, c).get_name() for c in columns])
+    return rows
+
+
+class Bench:
+    def __init__(self, args):
+        self.args = args
+        self.poll = args.poll_ms / 1000
+
+    def window(self, folder, files, inspect=None):
+        """Seconds from `quorbix folder` to its progress line reading files of files done."""
+        log = open(os.path.join(self.args.work, "quorbix.log"), "w")
+        start = time.monotonic()
+        proc = subprocess.Popen([self.args.quorbix, folder], stdout=log, stderr=subprocess.STDOUT)
+        try:
+            nodes, said = {}, ""
+            while True:
+                now = time.monotonic()
+                if proc.poll() is not None:
+                    raise Failed(f"quorbix ended (exit {proc.returncode}) before every file was done")
+                if now - start > self.args.timeout:
+                    raise Failed(f"quorbix said {said!r} after {self.args.timeout} s")
+                try:
+                    if "lblProgress" not in nodes:
+                        app = find_app(proc.pid)
+                        if app is not None:
+                            app.clear_cache()
+                            find_named(app, {"lblProgress", "tblFiles"}, nodes)
+                    if "lblProgress" in nodes:
+                        label = nodes["lblProgress"]
+                        label.clear_cache()
+                        said = label.get_name()
+                except GLib.Error:
+                    nodes, said = {}, ""
+                done = DONE.match(said)
+                if done and done.group(1) == done.group(2):
+                    seconds = time.monotonic() - start
+                    if int(done.group(2)) != files:
+                        raise Failed(f"quorbix read {done.group(2)} files of {files}")
+                    if inspect:
+                        inspect(nodes["tblFiles"])
+                    return seconds
+                time.sleep(self.poll)
+        finally:
+            stop(proc)
+            log.close()
+
+    def tool(self, cmd):
+        start = time.monotonic()
+        subprocess.run(cmd, stdout=subprocess.DEVNULL, check=True)
+        return time.monotonic() - start
+
+    def every_file(self, tool, folder):
+        # Over every file, as a user types it: the tool as few times as xargs
+        # needs.
+        return self.tool(["bash", "-c", 'find "$1" -type f -print0 | xargs -0 ' + tool + " >/dev/null",
+                          "-", folder])
+
+
+def sample_folder(work):
+    """A small folder and, per file name, its MD5, SHA-256 and CRC-32."""
+    folder = os.path.join(work, "sample")
+    os.makedirs(folder)
+    expected = {}
+    for i in range(20):
+        data = os.urandom(i * 997)
+        name = "s%02d.bin" % i
+        with open(os.path.join(folder, name), "wb") as f:
+            f.write(data)
+        expected[name] = [hashlib.md5(data).hexdigest(), hashlib.sha256(data).hexdigest(),
+                          format(zlib.crc32(data) & 0xFFFFFFFF, "08x")]
+    return folder, expected
+
+
+def check_cells(expected):
+    def inspect(table):
+        rows = table_cells(table, (NAME, MD, SHA, CRC))
+        seen = {r[0]: [v.lower() for v in r[1:]] for r in rows}
+        if seen != expected:
+            wrong = sorted(n for n in set(seen) | set(expected) if seen.get(n) != expected.get(n))
+            raise Failed(f"the table's cells differ from md5/sha256/crc32 for {wrong[:3]}: "
+                         f"{[seen.get(n) for n in wrong[:1]]} != {[expected.get(n) for n in wrong[:1]]}")
+    return inspect
+
+
+def report(label, seconds):
+    print(f"{label} {seconds:.3f}", flush=True)
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--quorbix", required=True)
+    p.add_argument("--work", required=True, help="folder for the program's log and a sample")
+    p.add_argument("--small", required=True, help="folder of 10,000 small files")
+    p.add_argument("--large", required=True, help="folder of ten large files")
+    p.add_argument("--rounds", type=int, default=3)
+    p.add_argument("--poll-ms", type=float, default=25)
+    p.add_argument("--timeout", type=float, default=600)
+    args = p.parse_args()
+    bench = Bench(args)
+    sets = []
+    for label, folder in (("small", args.small), ("large", args.large)):
+        files = sum(len(f) for _, _, f in os.walk(folder))
+        sets.append((label, folder, files))
+
+    try:
+        # Untimed first launch: starts the accessibility bus, brings the
+        # libraries into memory, and proves the columns hold what is timed.
+        Atspi.get_desktop(0).get_child_count()
+        folder, expected = sample_folder(args.work)
+        seconds = bench.window(folder, len(expected), check_cells(expected))
+        print(f"first launch on {len(expected)} files: {seconds:.3f} s, every cell right",
+              file=sys.stderr)
+
+        for r in range(1, args.rounds + 1):
+            for label, folder, files in sets:
+                print(f"round {r} of {args.rounds}, {label} files", file=sys.stderr)
+                report(f"{label}-rhash",
+                       bench.tool(["rhash", "--md5", "--sha256", "--crc32", "-r", folder]))
+                report(f"{label}-sha256sum", bench.every_file("sha256sum", folder))
+                report(f"{label}-md5sum", bench.every_file("md5sum", folder))
+                report(f"{label}-quorbix", bench.window(folder, files))
+    except (Failed, subprocess.CalledProcessError, OSError, GLib.Error) as e:
+        print(f"bench-list: {e}", file=sys.stderr)
+        path = os.path.join(args.work, "quorbix.log")
+        if os.path.exists(path) and os.path.getsize(path):
+            print("--- last lines of quorbix's output", file=sys.stderr)
+            with open(path, errors="replace") as f:
+                sys.stderr.writelines(f.readlines()[-15:])
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

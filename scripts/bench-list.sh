@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# The file list window on two folders, as a user meets it, against the
+# command-line tools:
+#   - 10,000 files of 4 KiB (/tmp/quorbix-bench-10k, made once)
+#   - ten files of 200 MiB  (/tmp/quorbix-bench-10x200m, made once)
+#   scripts/bench-list.sh
+# Builds Release into build/bench (BUILD_DIR overrides) and runs the window
+# under one virtual display with a window manager and one session bus, with
+# MD5, SHA-256 and CRC-32 as its algorithms (settings in a throw-away folder).
+# A window's time runs from `quorbix FOLDER` to the moment its progress line
+# reads every file done ("10000/10000 个文件，完成"), read over the
+# accessibility bus every POLL_MS (default 25) ms by one Python process that
+# also runs the tools (scripts/bench-list.py). Medians of 3 rounds, every
+# program once per round, on cached files; the ratios the project holds
+# itself to:
+#   - 10,000 small files: window / `rhash --md5 --sha256 --crc32 -r` <= 0.8
+#                         window / `sha256sum` over every file       <= 1.0
+#   - ten large files:    window / `rhash --md5 --sha256 --crc32 -r` <= 0.8
+#                         window / `md5sum` over every file          <= 1.0
+set -euo pipefail
+cd "$(dirname "$0")/.."
+# shellcheck source=scripts/bench-lib.sh
+. scripts/bench-lib.sh
+
+small=/tmp/quorbix-bench-10k
+large=/tmp/quorbix-bench-10x200m
+
+if [ "${1:-}" != "--inside" ]; then
+    scripts/install-deps.sh openbox at-spi2-core dbus gir1.2-atspi-2.0 python3-gi bc rhash
+
+    build_dir=${BUILD_DIR:-build/bench}
+    cache=()
+    if command -v ccache >/dev/null; then
+        cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBIX_TESTS=OFF \
+        "${cache[@]}" >/dev/null
+    CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} cmake --build "$build_dir" --target quorbix >/dev/null
+    quorbix=$(realpath "$build_dir/quorbix")
+
+    cpu() { lscpu | sed -n "s/^$1:[[:space:]]*//p" | head -1; }
+    echo "CPU: $(cpu 'Model name'), family $(cpu 'CPU family'), model $(cpu Model), nproc $(nproc);" \
+        "CPUs busy before the run: $(busy_percent)%"
+
+    # 10,000 files of 4 KiB, cut from one stream of random bytes; made again
+    # when anything else stands in the folder.
+    if [ "$(find "$small" -type f -size 4096c 2>/dev/null | wc -l)" != 10000 ] ||
+        [ "$(find "$small" -mindepth 1 2>/dev/null | wc -l)" != 10000 ]; then
+        echo "making $small (10,000 files of 4 KiB)"
+        rm -rf "$small"
+        mkdir -p "$small"
+        head -c $((10000 * 4096)) /dev/urandom | split -b 4096 -a 5 -d - "$small/f"
+    fi
+    mkdir -p "$large"
+    find "$large" -mindepth 1 ! -name 'f[0-9].bin' -exec rm -rf {} +
+    for i in 0 1 2 3 4 5 6 7 8 9; do
+        random_file "$large/f$i.bin" $((200 * 1048576))
+    done
+    # Warm the page cache.
+    find "$small" "$large" -type f -print0 | xargs -0 cat >/dev/null
+
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+        "$0" --inside "$quorbix"
+fi
+
+quorbix=$2
+work=$(mktemp -d)
+wm=""
+cleanup() {
+    if [ -n "$wm" ]; then
+        kill "$wm" 2>/dev/null || true
+        wait "$wm" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Throw-away settings: MD5 in the MD row, SHA-256 in the SHA row.
+mkdir -p "$work/home" "$work/config/quorbix" "$work/runtime"
+chmod 700 "$work/runtime"
+printf '[Set]\nMDHashType=0\nSHAHashType=1\n' >"$work/config/quorbix/Set.ini"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+    LC_ALL=C.UTF-8 LANGUAGE=zh_CN QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY NO_AT_BRIDGE
+
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+# Debian's interpreter: the bindings are its packages (another python3 may come
+# first in PATH).
+python=/usr/bin/python3
+[ -x "$python" ] || python=python3
+"$python" scripts/bench-list.py --quorbix "$quorbix" --work "$work" --small "$small" \
+    --large "$large" --poll-ms "${POLL_MS:-25}" >"$work/times"
+
+# Median of one label's runs, in seconds.
+median() { # label
+    local t
+    mapfile -t t < <(awk -v l="$1" '$1 == l {print $2}' "$work/times")
+    median_of "${t[@]}"
+}
+
+for set in small large; do
+    if [ "$set" = small ]; then
+        echo
+        echo "== 10,000 files of 4 KiB, cached, MD5 + SHA-256 + CRC-32; medians of 3 rounds, interleaved"
+    else
+        echo
+        echo "== ten files of 200 MiB, cached, MD5 + SHA-256 + CRC-32; medians of 3 rounds, interleaved"
+    fi
+    m_rh=$(median "$set-rhash") m_sha=$(median "$set-sha256sum") m_md5=$(median "$set-md5sum")
+    m_q=$(median "$set-quorbix")
+    printf '%-52s %8.3f s\n' "rhash --md5 --sha256 --crc32 -r" "$m_rh" \
+        "sha256sum over every file" "$m_sha" "md5sum over every file" "$m_md5" \
+        "quorbix list window, every file done" "$m_q"
+    printf 'quorbix window / rhash         %s  (<= 0.8: %s)\n' \
+        "$(ratio "$m_q" "$m_rh")" "$(verdict "$m_q" "<=" "0.8 * $m_rh")"
+    if [ "$set" = small ]; then
+        printf 'quorbix window / sha256sum     %s  (<= 1.0: %s)\n' \
+            "$(ratio "$m_q" "$m_sha")" "$(verdict "$m_q" "<=" "$m_sha")"
+    else
+        printf 'quorbix window / md5sum        %s  (<= 1.0: %s)\n' \
+            "$(ratio "$m_q" "$m_md5")" "$(verdict "$m_q" "<=" "$m_md5")"
+    fi
+done
+echo "CPUs busy after the run: $(busy_percent)% (ours excluded)"
