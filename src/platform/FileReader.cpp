@@ -259,8 +259,11 @@ ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
                             reinterpret_cast<std::uintptr_t>(out) % kDirectAlignment == 0;
     // Set up by the first read it could serve; small reads into any buffer
     // (checksum lists, say) never pay for it.
-    if (directFits && !m_directTried)
-        OpenDirect();
+    if (directFits && !m_directTried) {
+        if (m_length >= kDirectMinBytes)
+            OpenDirect();
+        m_directTried = true;
+    }
     if (m_directFd < 0) {
         // Through the cache, with the kernel fetching ahead.
         AdviseAhead(m_offset + count + kAheadBytes);

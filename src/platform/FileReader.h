@@ -89,6 +89,10 @@ public:
     static bool OnPseudoFileSystem(const std::string& path);
 
     static constexpr std::size_t kDirectAlignment = 4096;
+    // Smaller files are read through the cache: setting up direct reads
+    // costs more system calls than such a file's read, and its pages are
+    // too few to crowd out anything.
+    static constexpr std::uint64_t kDirectMinBytes = 1u << 20;
     static constexpr std::uint64_t kAheadBytes = 32u << 20;
     static constexpr std::uint64_t kAdviseStepBytes = 8u << 20;
     static constexpr std::chrono::milliseconds kLeaseWait{5000};
