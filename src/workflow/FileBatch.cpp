@@ -168,6 +168,21 @@ std::vector<BatchResult> FileBatch::TakeFinished() {
     return std::exchange(m_finished, {});
 }
 
+std::shared_ptr<const FolderLists> FileBatch::ListsOf(const std::string& folder) {
+    {
+        const std::lock_guard lock(m_listsMutex);
+        if (const auto known = m_folderLists.find(folder); known != m_folderLists.end())
+            return known->second;
+    }
+    auto lists = std::make_shared<const FolderLists>(ReadFolderLists(folder));
+    const std::lock_guard lock(m_listsMutex);
+    // Rows come folder by folder: a few folders' lists are all that is needed
+    // at once, and memory stays bounded whatever the walk holds.
+    if (m_folderLists.size() >= 16)
+        m_folderLists.clear();
+    return m_folderLists.emplace(folder, std::move(lists)).first->second;
+}
+
 bool FileBatch::Pause(std::chrono::milliseconds time) {
     std::unique_lock lock(m_mutex);
     return !m_stopped.wait_for(lock, time, [this] { return m_stop.load(); });
@@ -225,7 +240,10 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* bu
         for (const DigestKind kind : item.expected->candidates)
             Want(running, kind);
     } else if (item.listsBeside) {
-        listed = FindListedDigests(item.path);
+        const std::size_t slash = item.path.rfind('/');
+        listed =
+            ListedDigestsIn(*ListsOf(ListFolderOf(item.path)),
+                            slash == std::string::npos ? item.path : item.path.substr(slash + 1));
         for (const ListedDigest& digest : listed)
             for (const DigestKind kind : digest.candidates)
                 Want(running, kind);

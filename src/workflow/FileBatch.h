@@ -1,6 +1,7 @@
 #pragma once
 #include "engines/DigestAlgorithm.h"
 #include "workflow/BatchItem.h"
+#include "workflow/ListedDigests.h"
 
 #include <array>
 #include <atomic>
@@ -8,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -117,6 +120,10 @@ private:
     bool m_started = false;
 
     std::mutex m_mutex; // guards m_finished; the pause waits on it
+    // The lists of the folders met lately, each read once for all its files.
+    std::shared_ptr<const FolderLists> ListsOf(const std::string& folder);
+    std::mutex m_listsMutex;
+    std::map<std::string, std::shared_ptr<const FolderLists>> m_folderLists;
     std::condition_variable m_stopped;
     std::vector<BatchResult> m_finished;
     std::vector<std::thread> m_threads;

@@ -103,29 +103,39 @@ void Settle(std::vector<ListedDigest>& found) {
 
 } // namespace
 
-std::vector<ListedDigest> FindListedDigests(const std::string& filePath) {
-    const std::size_t slash = filePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".")
-                               : slash == 0               ? std::string("/")
-                                                          : filePath.substr(0, slash);
-    const std::string ownName = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
-    if (ownName.empty() || ownName == "." || ownName == "..")
-        return {};
-
+FolderLists ReadFolderLists(const std::string& folder) {
+    FolderLists read;
     std::vector<Candidate> candidates;
-    if (!ListCandidates(folder, ownName, candidates))
-        return {};
+    if (!ListCandidates(folder, std::string(), candidates))
+        return read;
+    read.readable = true;
     std::sort(candidates.begin(), candidates.end(),
               [](const Candidate& a, const Candidate& b) { return a.name < b.name; });
-    if (candidates.size() > kMaxListsPerFolder)
-        candidates.resize(kMaxListsPerFolder);
+    // One more than a file may use: a file that is itself one of the lists
+    // passes over itself and takes the next.
+    if (candidates.size() > kMaxListsPerFolder + 1)
+        candidates.resize(kMaxListsPerFolder + 1);
+    for (Candidate& list : candidates) {
+        FolderLists::List entry{std::move(list.name), std::move(list.format), {}, false};
+        entry.read = ReadList(folder + "/" + entry.name, entry.bytes);
+        read.lists.push_back(std::move(entry));
+    }
+    return read;
+}
 
+std::vector<ListedDigest> ListedDigestsIn(const FolderLists& folder, const std::string& ownName) {
+    if (!folder.readable || ownName.empty() || ownName == "." || ownName == "..")
+        return {};
     std::vector<ListedDigest> found;
-    std::string bytes;
-    for (const Candidate& list : candidates) {
-        if (!ReadList(folder + "/" + list.name, bytes))
+    std::size_t used = 0;
+    for (const FolderLists::List& list : folder.lists) {
+        if (list.name == ownName)
             continue;
-        for (const ChecksumEntry& entry : ParseChecksumListFor(bytes, list.format, ownName))
+        if (used++ == kMaxListsPerFolder)
+            break;
+        if (!list.read)
+            continue;
+        for (const ChecksumEntry& entry : ParseChecksumListFor(list.bytes, list.format, ownName))
             Merge(found, entry, list.name);
     }
     Settle(found);
@@ -137,6 +147,21 @@ std::vector<ListedDigest> FindListedDigests(const std::string& filePath) {
         return (a.candidates.size() == 1) > (b.candidates.size() == 1);
     });
     return found;
+}
+
+std::vector<ListedDigest> FindListedDigests(const std::string& filePath) {
+    const std::size_t slash = filePath.rfind('/');
+    const std::string ownName = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
+    if (ownName.empty() || ownName == "." || ownName == "..")
+        return {};
+    return ListedDigestsIn(ReadFolderLists(ListFolderOf(filePath)), ownName);
+}
+
+std::string ListFolderOf(const std::string& filePath) {
+    const std::size_t slash = filePath.rfind('/');
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : filePath.substr(0, slash);
 }
 
 const ListedDigest* PickListedDigest(const std::vector<ListedDigest>& found, HashRow row,

@@ -1,4 +1,5 @@
 #pragma once
+#include "workflow/ChecksumListFormat.h"
 #include "workflow/DigestKind.h"
 
 #include <cstddef>
@@ -56,6 +57,25 @@ struct ListedDigest {
 
 inline constexpr std::size_t kMaxListBytes = 1 << 20;
 inline constexpr std::size_t kMaxListsPerFolder = 64;
+
+// The checksum lists of one folder, read once, so that the lists beside many
+// files of that folder cost one read of the folder (a file list).
+struct FolderLists {
+    struct List {
+        std::string name;
+        ChecksumListFormat format;
+        std::string bytes;
+        bool read = false; // a regular file of at most kMaxListBytes, read whole
+    };
+    bool readable = false;   // the folder was read to its end
+    std::vector<List> lists; // in byte order of their names
+};
+FolderLists ReadFolderLists(const std::string& folder);
+// What the lists of the folder expect of the file `ownName` in it, as
+// FindListedDigests gives it.
+std::vector<ListedDigest> ListedDigestsIn(const FolderLists& folder, const std::string& ownName);
+// The folder part of a path as FindListedDigests reads it: "." for none.
+std::string ListFolderOf(const std::string& filePath);
 
 // Every digest the lists beside `filePath` expect, ordered by row (MD, SHA,
 // CRC), within a row those of one candidate before those of several, and
