@@ -1,4 +1,4 @@
-# Shell helpers the benchmark scripts share; sourced, not run.
+# Shell helpers the benchmark and real-window check scripts share; sourced, not run.
 # shellcheck shell=bash
 
 # Makes a file of random bytes once (again when its size is wrong).
@@ -31,4 +31,49 @@ busy_percent() {
 drop_caches() {
     sync
     { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null
+}
+
+# Builds the program alone (Release, no tests) into the folder given, through
+# ccache where installed, and prints the program's path.
+build_quorbix() { # build_dir
+    local cache=()
+    if command -v ccache >/dev/null; then
+        cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    fi
+    cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBIX_TESTS=OFF \
+        "${cache[@]}" >/dev/null
+    CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} cmake --build "$1" --target quorbix >/dev/null
+    realpath "$1/quorbix"
+}
+
+# Inside a virtual display and session bus: a throw-away home, settings and
+# runtime folder under $work, the accessibility bridge on, and an openbox
+# window manager; all of it goes at exit. Sets $work and $python, Debian's
+# interpreter whose packages hold the accessibility bindings (another
+# python3 may come first in PATH).
+start_desktop() {
+    work=$(mktemp -d)
+    desktop_wm=""
+    trap stop_desktop EXIT
+    mkdir -p "$work/home" "$work/config" "$work/runtime"
+    chmod 700 "$work/runtime"
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
+        LC_ALL=C.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY NO_AT_BRIDGE
+    openbox >/dev/null 2>&1 &
+    desktop_wm=$!
+    for _ in $(seq 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+        sleep 0.1
+    done
+    python=/usr/bin/python3
+    [ -x "$python" ] || python=python3
+}
+
+stop_desktop() {
+    if [ -n "${desktop_wm:-}" ]; then
+        kill "$desktop_wm" 2>/dev/null || true
+        wait "$desktop_wm" 2>/dev/null || true
+    fi
+    rm -rf "$work"
 }

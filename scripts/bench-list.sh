@@ -28,15 +28,7 @@ large=/tmp/quorbix-bench-10x200m
 if [ "${1:-}" != "--inside" ]; then
     scripts/install-deps.sh openbox at-spi2-core dbus gir1.2-atspi-2.0 python3-gi bc rhash
 
-    build_dir=${BUILD_DIR:-build/bench}
-    cache=()
-    if command -v ccache >/dev/null; then
-        cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    fi
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBIX_TESTS=OFF \
-        "${cache[@]}" >/dev/null
-    CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} cmake --build "$build_dir" --target quorbix >/dev/null
-    quorbix=$(realpath "$build_dir/quorbix")
+    quorbix=$(build_quorbix "${BUILD_DIR:-build/bench}")
 
     cpu() { lscpu | sed -n "s/^$1:[[:space:]]*//p" | head -1; }
     echo "CPU: $(cpu 'Model name'), family $(cpu 'CPU family'), model $(cpu Model), nproc $(nproc);" \
@@ -64,36 +56,11 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 quorbix=$2
-work=$(mktemp -d)
-wm=""
-cleanup() {
-    if [ -n "$wm" ]; then
-        kill "$wm" 2>/dev/null || true
-        wait "$wm" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
+start_desktop
+export LANGUAGE=zh_CN
 # Throw-away settings: MD5 in the MD row, SHA-256 in the SHA row.
-mkdir -p "$work/home" "$work/config/quorbix" "$work/runtime"
-chmod 700 "$work/runtime"
+mkdir -p "$work/config/quorbix"
 printf '[Set]\nMDHashType=0\nSHAHashType=1\n' >"$work/config/quorbix/Set.ini"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-    LC_ALL=C.UTF-8 LANGUAGE=zh_CN QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY NO_AT_BRIDGE
-
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-
-# Debian's interpreter: the bindings are its packages (another python3 may come
-# first in PATH).
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
 "$python" scripts/bench-list.py --quorbix "$quorbix" --work "$work" --small "$small" \
     --large "$large" --poll-ms "${POLL_MS:-25}" >"$work/times"
 

@@ -36,15 +36,7 @@ if [ "${1:-}" != "--inside" ]; then
     [ -f "$file" ] || { echo "no such file: $file" >&2; exit 1; }
     file=$(realpath "$file")
 
-    build_dir=${BUILD_DIR:-build/bench}
-    cache=()
-    if command -v ccache >/dev/null; then
-        cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-    fi
-    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORBIX_TESTS=OFF \
-        "${cache[@]}" >/dev/null
-    CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD} cmake --build "$build_dir" --target quorbix >/dev/null
-    quorbix=$(realpath "$build_dir/quorbix")
+    quorbix=$(build_quorbix "${BUILD_DIR:-build/bench}")
 
     cpu() { lscpu | sed -n "s/^$1:[[:space:]]*//p" | head -1; }
     echo "CPU: $(cpu 'Model name'), family $(cpu 'CPU family'), model $(cpu Model), nproc $(nproc);" \
@@ -69,34 +61,14 @@ if [ "${1:-}" != "--inside" ]; then
 fi
 
 file=$2 md5=$3 sha1=$4 crc32=$5 quorbix=$6 cold=$7
-work=$(mktemp -d)
-wm=""
-cleanup() {
-    if [ -n "$wm" ]; then
-        kill "$wm" 2>/dev/null || true
-        wait "$wm" 2>/dev/null || true
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Throw-away settings for both programs: Qt's under XDG_CONFIG_HOME, GtkHash's
-# in a GSettings key file there, with MD5, SHA1 and CRC32 as its functions
-# (its default list adds SHA256, which `-f` does not take away).
-mkdir -p "$work/home" "$work/config/glib-2.0/settings" "$work/runtime"
-chmod 700 "$work/runtime"
+start_desktop
+# Throw-away settings for GtkHash too, in a GSettings key file under
+# XDG_CONFIG_HOME, with MD5, SHA1 and CRC32 as its functions (its default
+# list adds SHA256, which `-f` does not take away).
+mkdir -p "$work/config/glib-2.0/settings"
 printf "[org/gtkhash]\nhash-functions=['MD5', 'SHA1', 'CRC32']\n" \
     >"$work/config/glib-2.0/settings/keyfile"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/runtime" \
-    GSETTINGS_BACKEND=keyfile LC_ALL=C.UTF-8 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-unset QT_QPA_PLATFORM WAYLAND_DISPLAY NO_AT_BRIDGE
-
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+export GSETTINGS_BACKEND=keyfile
 
 # The first launches, untimed, run on a small file.
 sample="$work/sample.bin"
@@ -104,10 +76,6 @@ head -c 1048576 /dev/urandom >"$sample"
 sample_digests=("$(md5sum "$sample" | cut -d' ' -f1)" "$(sha1sum "$sample" | cut -d' ' -f1)"
     "$(rhash --crc32 --printf '%c' "$sample")")
 
-# Debian's interpreter: the bindings are its packages (another python3 may come
-# first in PATH).
-python=/usr/bin/python3
-[ -x "$python" ] || python=python3
 cold_arg=()
 [ "$cold" = yes ] && cold_arg=(--cold)
 "$python" scripts/bench-window.py --file "$file" --md5 "$md5" --sha1 "$sha1" --crc32 "$crc32" \
