@@ -171,12 +171,15 @@ def main():
     p.add_argument("--small", required=True, help="folder of 10,000 small files")
     p.add_argument("--large", required=True, help="folder of ten large files")
     p.add_argument("--rounds", type=int, default=3)
+    p.add_argument("--sets", default="small,large", help="which folders to time, comma-separated")
     p.add_argument("--poll-ms", type=float, default=25)
     p.add_argument("--timeout", type=float, default=600)
     args = p.parse_args()
     bench = Bench(args)
     sets = []
     for label, folder in (("small", args.small), ("large", args.large)):
+        if label not in args.sets.split(","):
+            continue
         files = sum(len(f) for _, _, f in os.walk(folder))
         sets.append((label, folder, files))
 
@@ -188,6 +191,8 @@ def main():
         seconds = bench.window(folder, len(expected), check_cells(expected))
         print(f"first launch on {len(expected)} files: {seconds:.3f} s, every cell right",
               file=sys.stderr)
+        # Launch to "20/20" again, warm: what a window costs before its files.
+        report("launch", bench.window(folder, len(expected)))
 
         for r in range(1, args.rounds + 1):
             for label, folder, files in sets:

@@ -22,6 +22,8 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/bench-lib.sh
 . scripts/bench-lib.sh
 
+# SETS=small (or large) times one folder only.
+sets=${SETS:-small,large}
 small=/tmp/quorbix-bench-10k
 large=/tmp/quorbix-bench-10x200m
 
@@ -62,7 +64,7 @@ export LANGUAGE=zh_CN
 mkdir -p "$work/config/quorbix"
 printf '[Set]\nMDHashType=0\nSHAHashType=1\n' >"$work/config/quorbix/Set.ini"
 "$python" scripts/bench-list.py --quorbix "$quorbix" --work "$work" --small "$small" \
-    --large "$large" --poll-ms "${POLL_MS:-25}" >"$work/times"
+    --large "$large" --poll-ms "${POLL_MS:-25}" --sets "$sets" >"$work/times"
 
 # Median of one label's runs, in seconds.
 median() { # label
@@ -71,7 +73,8 @@ median() { # label
     median_of "${t[@]}"
 }
 
-for set in small large; do
+echo "launch to a 20-file window done: $(median launch) s"
+for set in ${sets//,/ }; do
     if [ "$set" = small ]; then
         echo
         echo "== 10,000 files of 4 KiB, cached, MD5 + SHA-256 + CRC-32; medians of 3 rounds, interleaved"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -15,6 +16,8 @@
 
 FileReader::~FileReader() {
     Close();
+    if (m_notify >= 0)
+        close(m_notify);
 }
 
 namespace {
@@ -90,21 +93,27 @@ bool FileReader::OpenOnce(const std::string& path) {
     // Set before the first read: any write from here on is seen.
     Watch();
     // The path may have been replaced since the check above.
-    int flags = -1;
+    // Of the flags F_SETFL sets, the open gave O_NONBLOCK alone: none clears it.
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        (flags = fcntl(fd, F_GETFL)) < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        fcntl(fd, F_SETFL, 0) != 0) {
         const int error = S_ISREG(info.st_mode) ? errno : 0;
         Close();
         errno = error;
         return false;
     }
     m_opened = info;
-    struct statfs facts {};
-    m_sizeKnown = info.st_size > 0 && !(fstatfs(fd, &facts) == 0 && PseudoFileSystem(facts));
+    // A reader goes through many files of one file system in a row (a file
+    // list): its kind is asked once per device.
+    if (!m_deviceKnown || m_device != info.st_dev) {
+        struct statfs facts {};
+        m_deviceKnown = fstatfs(fd, &facts) == 0;
+        m_device = info.st_dev;
+        m_devicePseudo = m_deviceKnown && PseudoFileSystem(facts);
+    }
+    m_sizeKnown = info.st_size > 0 && !m_devicePseudo;
     m_length = m_sizeKnown ? static_cast<std::uint64_t>(info.st_size) : 0;
     m_offset = 0;
     m_advised = 0;
-    posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
 
@@ -119,15 +128,16 @@ bool FileReader::Fail(FileReadFailure::Kind kind, int error) {
 }
 
 void FileReader::Watch() {
-    m_watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (m_watch < 0)
+    // One instance for every file this reader opens: making and closing one
+    // per file costs more than reading a small file (the close waits for the
+    // kernel to retire its marks).
+    if (m_notify < 0)
+        m_notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_notify < 0)
         return; // out of inotify instances: the check at the end still runs
     // The open file itself, not whatever its path names by now.
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
-    if (inotify_add_watch(m_watch, self.c_str(), IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE) < 0) {
-        close(m_watch);
-        m_watch = -1;
-    }
+    m_watch = inotify_add_watch(m_notify, self.c_str(), IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE);
 }
 
 bool FileReader::WrittenSinceOpen() {
@@ -139,7 +149,7 @@ bool FileReader::WriteSeen() {
         return m_writeSeen;
     alignas(struct inotify_event) char events[4096];
     for (;;) {
-        const ssize_t got = read(m_watch, events, sizeof events);
+        const ssize_t got = read(m_notify, events, sizeof events);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -148,12 +158,19 @@ bool FileReader::WriteSeen() {
             const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
             // A status change alone (IN_ATTRIB) is judged by Unchanged, which
             // tells a deletion or chmod from a time set back over a write.
-            if (event->mask & (IN_MODIFY | IN_CLOSE_WRITE | IN_Q_OVERFLOW)) {
+            // Events of files read before (their watch's removal, late
+            // writes) are passed over; an overflow may have lost this one's.
+            const bool ours = event->wd == m_watch || (event->mask & IN_Q_OVERFLOW);
+            if (ours && (event->mask & (IN_MODIFY | IN_CLOSE_WRITE | IN_Q_OVERFLOW))) {
                 m_writeSeen = true;
                 return true;
             }
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
         }
+        // Room left for one more event of any size: the queue was empty.
+        if (static_cast<std::size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 <=
+            sizeof events)
+            return false;
     }
 }
 
@@ -265,8 +282,13 @@ ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
         m_directTried = true;
     }
     if (m_directFd < 0) {
-        // Through the cache, with the kernel fetching ahead.
-        AdviseAhead(m_offset + count + kAheadBytes);
+        // Through the cache, with the kernel fetching ahead; a file read in
+        // one call needs no hints (most files of a folder are small).
+        if (m_offset != 0 || count < m_length) {
+            if (m_advised == 0)
+                posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+            AdviseAhead(m_offset + count + kAheadBytes);
+        }
         return pread(m_fd, out, count, offset);
     }
     if (directFits && !InCache(m_offset, wholeBlocks))
@@ -300,7 +322,7 @@ bool FileReader::Unchanged() {
 
 void FileReader::Close() {
     if (m_watch >= 0)
-        close(m_watch);
+        inotify_rm_watch(m_notify, m_watch);
     if (m_fd >= 0)
         close(m_fd);
     if (m_directFd >= 0)

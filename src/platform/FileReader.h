@@ -116,7 +116,8 @@ private:
     ssize_t ReadSome(unsigned char* out, std::size_t count);
 
     int m_fd = -1;
-    int m_watch = -1; // inotify on the open file; -1 where none could be set
+    int m_notify = -1; // the inotify instance, kept from file to file; -1 until made
+    int m_watch = -1;  // its watch on the open file; -1 where none could be set
     bool m_writeSeen = false;
     int m_directFd = -1; // the same file, opened with O_DIRECT; -1 where refused or not yet tried
     bool m_directTried = false;
@@ -127,5 +128,10 @@ private:
     std::uint64_t m_advised = 0; // WILLNEED given up to here
     bool m_sizeKnown = true;
     struct stat m_opened {}; // the file's status when opened
+    // The device of the last file opened, and whether its file system makes
+    // its files as they are read.
+    bool m_deviceKnown = false;
+    dev_t m_device = 0;
+    bool m_devicePseudo = false;
     FileReadFailure m_failure;
 };

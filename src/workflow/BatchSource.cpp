@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <set>
@@ -82,15 +83,7 @@ public:
         : m_items(items), m_stop(stop) {}
 
     void AddFile(const std::string& path, const struct stat& info) {
-        BatchItem item;
-        item.path = path;
-        if (S_ISREG(info.st_mode)) {
-            item.size = info.st_size;
-        } else {
-            item.kind = BatchItem::Kind::NotRegular;
-        }
-        item.listsBeside = FolderHoldsList(ParentFolder(path));
-        m_items.push_back(std::move(item));
+        AddFile(path, info, FolderHoldsList(ParentFolder(path)));
     }
 
     void AddFolder(const std::string& path, const struct stat& info) {
@@ -107,35 +100,55 @@ public:
             m_items.push_back(std::move(item));
             return;
         }
-        std::vector<std::string> names;
+        struct Entry {
+            std::string name;
+            struct stat info;
+        };
+        std::vector<Entry> entries;
         bool holdsList = false;
         while (const dirent* entry = readdir(dir.get())) {
-            const std::string name = entry->d_name;
+            const std::string_view name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            holdsList = holdsList || IsListName(name);
-            names.push_back(name);
-        }
-        dir.reset();
-        m_listFolders[path] = holdsList;
-        std::sort(names.begin(), names.end());
-        const std::string prefix = path == "/" ? "/" : path + "/";
-        for (const std::string& name : names) {
             if (m_stop && m_stop->load())
                 return;
-            const std::string child = prefix + name;
+            holdsList = holdsList || IsListName(entry->d_name);
+            // The entry itself, looked up in the open folder: a link is left
+            // out, whatever it points at.
             struct stat childInfo {};
-            // The entry itself: a link is left out, whatever it points at.
-            if (lstat(child.c_str(), &childInfo) != 0 || S_ISLNK(childInfo.st_mode))
+            if (fstatat(dirfd(dir.get()), entry->d_name, &childInfo, AT_SYMLINK_NOFOLLOW) != 0 ||
+                S_ISLNK(childInfo.st_mode))
                 continue;
-            if (S_ISDIR(childInfo.st_mode))
-                AddFolder(child, childInfo);
+            entries.push_back({std::string(name), childInfo});
+        }
+        // Closed before going down, so a deep tree holds one folder open.
+        dir.reset();
+        m_listFolders[path] = holdsList;
+        std::sort(entries.begin(), entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        const std::string prefix = path == "/" ? "/" : path + "/";
+        for (const Entry& entry : entries) {
+            if (m_stop && m_stop->load())
+                return;
+            if (S_ISDIR(entry.info.st_mode))
+                AddFolder(prefix + entry.name, entry.info);
             else
-                AddFile(child, childInfo);
+                AddFile(prefix + entry.name, entry.info, holdsList);
         }
     }
 
 private:
+    void AddFile(std::string path, const struct stat& info, bool listsBeside) {
+        BatchItem item;
+        item.path = std::move(path);
+        if (S_ISREG(info.st_mode))
+            item.size = info.st_size;
+        else
+            item.kind = BatchItem::Kind::NotRegular;
+        item.listsBeside = listsBeside;
+        m_items.push_back(std::move(item));
+    }
+
     bool FolderHoldsList(const std::string& folder) {
         const auto known = m_listFolders.find(folder);
         if (known != m_listFolders.end())

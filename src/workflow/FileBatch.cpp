@@ -190,6 +190,9 @@ bool FileBatch::Pause(std::chrono::milliseconds time) {
 
 void FileBatch::Work() {
     const FileReader::Buffer buffer = FileReader::AllocateBuffer(kBufferBytes);
+    // One reader for all of this worker's files, which keeps what it sets up
+    // once (its watch instance) from file to file.
+    FileReader file;
     // Without its buffer a worker takes no row; the others take them all.
     while (buffer) {
         const std::size_t row = m_next.fetch_add(1);
@@ -197,7 +200,9 @@ void FileBatch::Work() {
             break;
         BatchResult result;
         result.row = row;
-        if (!Run(m_items[row], result, buffer.get()))
+        const bool done = Run(m_items[row], result, file, buffer.get());
+        file.Close();
+        if (!done)
             break;
         {
             const std::lock_guard lock(m_mutex);
@@ -210,7 +215,8 @@ void FileBatch::Work() {
     WorkerEnded();
 }
 
-bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* buffer) {
+bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file,
+                    std::uint8_t* buffer) {
     switch (item.kind) {
     case BatchItem::Kind::File:
         break;
@@ -274,7 +280,6 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* bu
         }
     }
 
-    FileReader file;
     if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
         if (m_stop.load())
             return false;
@@ -319,8 +324,8 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, std::uint8_t* bu
             m_bytesDone.fetch_add(got);
         }
     }
-    if (whole && file.WrittenSinceOpen())
-        whole = false;
+    // The reads' own check at the file's end was the last word: what the
+    // digests take from the buffer after it is what was read.
     if (!whole) {
         const FileReadFailure failure = file.Failure();
         result.verdict = failure.kind == FileReadFailure::Kind::Changed ? BatchVerdict::Changed

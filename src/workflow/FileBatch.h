@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+class FileReader;
+
 // What became of one row.
 enum class BatchVerdict {
     None,        // read; nothing to check it against
@@ -98,7 +100,7 @@ private:
     // The last worker to end marks the batch ended.
     void WorkerEnded();
     // False when the batch was stopped before the row was done.
-    bool Run(const BatchItem& item, BatchResult& result, std::uint8_t* buffer);
+    bool Run(const BatchItem& item, BatchResult& result, FileReader& file, std::uint8_t* buffer);
     // The batch's digests of one file, each pass on a thread of its own.
     // False when stopped; no value when the passes could not be started.
     std::optional<bool> RunPasses(const BatchItem& item, BatchResult& result);

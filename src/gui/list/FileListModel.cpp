@@ -16,6 +16,7 @@ void FileListModel::Reset(const std::vector<BatchItem>& items,
                           bool lowerCase) {
     beginResetModel();
     m_rows.clear();
+    m_verdictCounts.clear();
     m_rows.reserve(items.size());
     for (const BatchItem& item : items) {
         Row row;
@@ -43,6 +44,9 @@ void FileListModel::Finish(std::vector<BatchResult> results) {
         Row& row = m_rows[result.row];
         if (result.size >= 0)
             row.size = result.size;
+        if (row.finished)
+            --m_verdictCounts[row.result.verdict];
+        ++m_verdictCounts[result.verdict];
         row.finished = true;
         first = std::min(first, result.row);
         last = std::max(last, result.row);
@@ -148,10 +152,7 @@ QString FileListModel::RowText(int row) const {
 }
 
 QString FileListModel::Summary() const {
-    std::map<BatchVerdict, int> counts;
-    for (const Row& row : m_rows)
-        if (row.finished)
-            ++counts[row.result.verdict];
+    const std::map<BatchVerdict, int>& counts = m_verdictCounts;
     const int total = static_cast<int>(m_rows.size());
     QStringList parts;
     const auto add = [&](BatchVerdict verdict, const QString& text) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 // The rows of the file list window: one per file, filled in as the workers
@@ -53,6 +54,8 @@ private:
         BatchResult result;
     };
     std::vector<Row> m_rows;
+    // Finished rows by verdict, kept as they finish for the summary.
+    std::map<BatchVerdict, int> m_verdictCounts;
     std::array<QString, kHashRowCount> m_headers;
     bool m_lowerCase = false;
 };

@@ -122,6 +122,9 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
 
     m_wake = new WorkerWakeUp(this);
     connect(m_wake, &WorkerWakeUp::woken, this, &frm_List::Collect);
+    m_collectLater = new QTimer(this);
+    m_collectLater->setSingleShot(true);
+    connect(m_collectLater, &QTimer::timeout, this, &frm_List::Collect);
     m_tick = new QTimer(this);
     m_tick->setInterval(250);
     connect(m_tick, &QTimer::timeout, this, &frm_List::ShowProgress);
@@ -290,6 +293,14 @@ void frm_List::Collect() {
     if (!m_batch)
         return;
     const bool ended = m_batch->Ended();
+    if (!ended && m_lastCollect.isValid() && !m_lastCollect.hasExpired(kCollectInterval)) {
+        if (!m_collectLater->isActive())
+            m_collectLater->start(
+                static_cast<int>(std::max<qint64>(0, kCollectInterval - m_lastCollect.elapsed())));
+        return;
+    }
+    m_collectLater->stop();
+    m_lastCollect.start();
     m_model->Finish(m_batch->TakeFinished());
     lblSummary->setText(m_model->Summary());
     if (ended && m_tick->isActive()) {

@@ -88,6 +88,11 @@ private:
     std::mutex m_collectMutex;
     std::optional<BatchSource> m_collected;
     QElapsedTimer m_clock;
+    // Rows are taken in at most every kCollectInterval while the workers
+    // run: a view redrawn per finished row would cost more than the rows.
+    QElapsedTimer m_lastCollect;
+    QTimer* m_collectLater = nullptr;
+    static constexpr int kCollectInterval = 40; // ms
 
     FileListModel* m_model = nullptr;
     QTableView* tblFiles = nullptr;

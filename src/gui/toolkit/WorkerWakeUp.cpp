@@ -13,6 +13,8 @@ WorkerWakeUp::WorkerWakeUp(QObject* parent) : QObject(parent) {
         m_notifier = new QSocketNotifier(static_cast<qintptr>(m_fd), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, [this] {
             // Reading resets the count: the wakes so far are all answered.
+            // Cleared first, so a wake from here on writes again.
+            m_pending.store(false);
             std::uint64_t count = 0;
             if (read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count))
                 emit woken();
@@ -33,7 +35,7 @@ WorkerWakeUp::~WorkerWakeUp() {
 }
 
 void WorkerWakeUp::Wake() {
-    if (m_fd < 0)
+    if (m_fd < 0 || m_pending.exchange(true))
         return;
     const std::uint64_t one = 1;
     // It fails only when the count would overflow, and then a wake is pending anyway.

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 
+#include <atomic>
+
 class QSocketNotifier;
 class QTimer;
 
@@ -25,6 +27,9 @@ signals:
 
 private:
     int m_fd = -1;
+    // A wake written and not yet answered: the wakes until the answer need
+    // not write again (a batch of small files wakes once per file).
+    std::atomic<bool> m_pending{false};
     QSocketNotifier* m_notifier = nullptr;
     // Only where no eventfd could be made: a look every few milliseconds.
     QTimer* m_poll = nullptr;
