@@ -169,6 +169,50 @@ TEST(FileReader, AWriteIsSeenEvenWithTheTimeSetBack) {
     }
 }
 
+// One reader goes through many files (a worker of a file list): what
+// happens to a file read before never marks the one open now, a write to
+// the one open now is still seen, and each file's kind is its own.
+TEST(FileReader, OneReaderGoesFromFileToFile) {
+    TempDir dir;
+    const std::string first = dir.WritePattern("first", kMiB);
+    const std::string second = dir.WritePattern("second", kMiB);
+    const FileReader::Buffer buffer = FileReader::AllocateBuffer(kMiB);
+    const auto rewrite = [](const std::string& path) {
+        struct stat was {};
+        ASSERT_EQ(stat(path.c_str(), &was), 0);
+        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(pwrite(fd, "zz", 2, 0), 2);
+        close(fd);
+        const struct timespec times[2] = {was.st_atim, was.st_mtim};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+
+    FileReader reader;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(reader.Open(first));
+        ASSERT_TRUE(reader.ReadExactly(buffer.get(), kMiB));
+        rewrite(first); // once read, before the reader moves on
+        ASSERT_TRUE(reader.Open(second));
+        rewrite(first); // and after
+        ASSERT_TRUE(reader.ReadExactly(buffer.get(), kMiB));
+        EXPECT_FALSE(reader.WrittenSinceOpen());
+
+        ASSERT_TRUE(reader.Open(second));
+        ASSERT_TRUE(reader.ReadExactly(buffer.get(), kMiB / 2));
+        rewrite(second); // the file open now
+        EXPECT_FALSE(reader.ReadExactly(buffer.get(), kMiB / 2));
+        EXPECT_EQ(reader.Failure().kind, FileReadFailure::Kind::Changed);
+
+        ASSERT_TRUE(reader.Open("/proc/version"));
+        EXPECT_FALSE(reader.SizeKnown());
+        ASSERT_TRUE(reader.Open(first));
+        EXPECT_TRUE(reader.SizeKnown());
+        EXPECT_EQ(reader.Length(), kMiB);
+    }
+}
+
 // A /proc file says its size is 0: it is read to its end as it comes, and
 // gives the bytes an ordinary read gives.
 TEST(FileReader, AFileWithoutSizeIsReadToItsEnd) {
