@@ -12,7 +12,6 @@ each file's MD5, SHA-256 and CRC-32. Prints one line per run on stdout,
 import argparse
 import hashlib
 import os
-import re
 import subprocess
 import sys
 import time
@@ -23,60 +22,9 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-# The table's cells are not walked: a folder's rows are thousands of them.
-SKIPPED_ROLES = {
-    Atspi.Role.MENU_BAR,
-    Atspi.Role.MENU,
-    Atspi.Role.TOOL_BAR,
-    Atspi.Role.TABLE,
-    Atspi.Role.SCROLL_BAR,
-}
-DONE = re.compile(r"^(\d+)/(\d+) 个文件，完成$")
+from atspi_app import LIST_DONE as DONE, Failed, find_app, find_named, stop, table_cells  # noqa: E402
+
 NAME, MD, SHA, CRC = 0, 3, 4, 5
-
-
-class Failed(Exception):
-    pass
-
-
-def find_app(pid):
-    desktop = Atspi.get_desktop(0)
-    desktop.clear_cache()  # the list of applications changes under us
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def find_named(node, names, out, depth=0):
-    """Collects the nodes under node whose object name is one of names."""
-    if node is None or depth > 40:
-        return
-    if node.get_description() in names:
-        out[node.get_description()] = node
-    if node.get_role() in SKIPPED_ROLES:
-        return
-    for i in range(node.get_child_count()):
-        find_named(node.get_child_at_index(i), names, out, depth + 1)
-
-
-def stop(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
-
-
-def table_cells(table, columns):
-    """Every row's cells of the given columns, as the table exposes them."""
-    rows = []
-    for r in range(Atspi.Table.get_n_rows(table)):
-        rows.append([Atspi.Table.get_accessible_at(table, r, c).get_name() for c in columns])
-    return rows
 
 
 class Bench:
@@ -85,12 +33,13 @@ class Bench:
         self.poll = args.poll_ms / 1000
 
     def window(self, folder, files, inspect=None):
-        """Seconds from `quorbix folder` to its progress line reading files of files done."""
+        """Seconds from `quorbix folder` to its progress line reading files of files done, and
+        from the progress line's first answer (the window is up) to that line."""
         log = open(os.path.join(self.args.work, "quorbix.log"), "w")
         start = time.monotonic()
         proc = subprocess.Popen([self.args.quorbix, folder], stdout=log, stderr=subprocess.STDOUT)
         try:
-            nodes, said = {}, ""
+            nodes, said, shown = {}, "", None
             while True:
                 now = time.monotonic()
                 if proc.poll() is not None:
@@ -107,6 +56,8 @@ class Bench:
                         label = nodes["lblProgress"]
                         label.clear_cache()
                         said = label.get_name()
+                        if shown is None:
+                            shown = time.monotonic()
                 except GLib.Error:
                     nodes, said = {}, ""
                 done = DONE.match(said)
@@ -116,7 +67,7 @@ class Bench:
                         raise Failed(f"quorbix read {done.group(2)} files of {files}")
                     if inspect:
                         inspect(nodes["tblFiles"])
-                    return seconds
+                    return seconds, seconds - (shown - start)
                 time.sleep(self.poll)
         finally:
             stop(proc)
@@ -188,11 +139,11 @@ def main():
         # libraries into memory, and proves the columns hold what is timed.
         Atspi.get_desktop(0).get_child_count()
         folder, expected = sample_folder(args.work)
-        seconds = bench.window(folder, len(expected), check_cells(expected))
+        seconds, _ = bench.window(folder, len(expected), check_cells(expected))
         print(f"first launch on {len(expected)} files: {seconds:.3f} s, every cell right",
               file=sys.stderr)
         # Launch to "20/20" again, warm: what a window costs before its files.
-        report("launch", bench.window(folder, len(expected)))
+        report("launch", bench.window(folder, len(expected))[0])
 
         for r in range(1, args.rounds + 1):
             for label, folder, files in sets:
@@ -201,7 +152,9 @@ def main():
                        bench.tool(["rhash", "--md5", "--sha256", "--crc32", "-r", folder]))
                 report(f"{label}-sha256sum", bench.every_file("sha256sum", folder))
                 report(f"{label}-md5sum", bench.every_file("md5sum", folder))
-                report(f"{label}-quorbix", bench.window(folder, files))
+                seconds, shown = bench.window(folder, files)
+                report(f"{label}-quorbix", seconds)
+                report(f"{label}-shown", shown)
     except (Failed, subprocess.CalledProcessError, OSError, GLib.Error) as e:
         print(f"bench-list: {e}", file=sys.stderr)
         path = os.path.join(args.work, "quorbix.log")

@@ -83,12 +83,15 @@ for set in ${sets//,/ }; do
         echo "== ten files of 200 MiB, cached, MD5 + SHA-256 + CRC-32; medians of 3 rounds, interleaved"
     fi
     m_rh=$(median "$set-rhash") m_sha=$(median "$set-sha256sum") m_md5=$(median "$set-md5sum")
-    m_q=$(median "$set-quorbix")
+    m_q=$(median "$set-quorbix") m_shown=$(median "$set-shown")
     printf '%-52s %8.3f s\n' "rhash --md5 --sha256 --crc32 -r" "$m_rh" \
         "sha256sum over every file" "$m_sha" "md5sum over every file" "$m_md5" \
-        "quorbix list window, every file done" "$m_q"
+        "quorbix list window, launch to every file done" "$m_q" \
+        "quorbix list window, window up to every file done" "$m_shown"
     printf 'quorbix window / rhash         %s  (<= 0.8: %s)\n' \
         "$(ratio "$m_q" "$m_rh")" "$(verdict "$m_q" "<=" "0.8 * $m_rh")"
+    printf 'window up to done / rhash      %s  (<= 0.8: %s)\n' \
+        "$(ratio "$m_shown" "$m_rh")" "$(verdict "$m_shown" "<=" "0.8 * $m_rh")"
     if [ "$set" = small ]; then
         printf 'quorbix window / sha256sum     %s  (<= 1.0: %s)\n' \
             "$(ratio "$m_q" "$m_sha")" "$(verdict "$m_q" "<=" "$m_sha")"

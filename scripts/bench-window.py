@@ -18,6 +18,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from atspi_app import Failed, find_app, stop  # noqa: E402
+
 # Subtrees that never hold a value field: walking them costs the busy
 # program's main thread a call per control.
 SKIPPED_ROLES = {
@@ -28,20 +30,6 @@ SKIPPED_ROLES = {
     Atspi.Role.SCROLL_BAR,
 }
 QUORBIX_FIELDS = {"txtMd5", "txtSha1", "txtCrc32"}
-
-
-class Failed(Exception):
-    pass
-
-
-def find_app(pid):
-    desktop = Atspi.get_desktop(0)
-    desktop.clear_cache()  # the list of applications changes under us
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def showing_text_fields(node, wanted, out, depth=0):
@@ -63,16 +51,6 @@ def showing_text_fields(node, wanted, out, depth=0):
 
 def field_text(node):
     return Atspi.Text.get_text(node, 0, -1).strip().lower()
-
-
-def stop(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 class Bench:

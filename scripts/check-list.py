@@ -16,20 +16,15 @@ Prints one line per check and exits 1 when any fails.
 import argparse
 import hashlib
 import os
-import re
 import subprocess
 import sys
 import time
 
 import gi
 
-SKIPPED_ROLES = {"menu bar", "menu", "tool bar", "table", "scroll bar"}
-DONE = re.compile(r"^(\d+)/(\d+) 个文件，完成$")
+from atspi_app import LIST_DONE as DONE, Failed, atspi, find_app, find_named, stop, table_cells
+
 NAME, VERDICT = 0, 2
-
-
-class Failed(Exception):
-    pass
 
 
 def drag_source(paths):
@@ -64,38 +59,9 @@ def drag_source(paths):
     return 0
 
 
-def atspi():
-    gi.require_version("Atspi", "2.0")
-    from gi.repository import Atspi
-    return Atspi
-
-
-def find_app(Atspi, pid):
-    desktop = Atspi.get_desktop(0)
-    desktop.clear_cache()
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
-
-
-def find_named(node, names, out, depth=0):
-    """The nodes under node whose object name is one of names (the first of each)."""
-    if node is None or depth > 40:
-        return
-    description = node.get_description()
-    if description in names and description not in out:
-        out[description] = node
-    if node.get_role_name() in SKIPPED_ROLES:
-        return
-    for i in range(node.get_child_count()):
-        find_named(node.get_child_at_index(i), names, out, depth + 1)
-
-
-def windows_with(Atspi, pid, name):
+def windows_with(pid, name):
     """The top-level windows of the program that hold a control of this object name."""
-    app = find_app(Atspi, pid)
+    app = find_app(pid)
     if app is None:
         return []
     app.clear_cache()
@@ -123,7 +89,7 @@ def wait_for(what, timeout, probe):
     raise Failed(f"{what}: not within {timeout} s" + (f" ({last})" if last else ""))
 
 
-def read_list(Atspi, window, files):
+def read_list(window, files):
     """The list window's rows (name, verdict) and summary once every file is done."""
     nodes = {}
     find_named(window, {"lblProgress", "lblSummary", "tblFiles"}, nodes)
@@ -135,9 +101,7 @@ def read_list(Atspi, window, files):
         return None
     table = nodes["tblFiles"]
     table.clear_cache()
-    rows = [(Atspi.Table.get_accessible_at(table, r, NAME).get_name(),
-             Atspi.Table.get_accessible_at(table, r, VERDICT).get_name())
-            for r in range(Atspi.Table.get_n_rows(table))]
+    rows = [tuple(cells) for cells in table_cells(table, (NAME, VERDICT))]
     nodes["lblSummary"].clear_cache()
     return rows, nodes["lblSummary"].get_name(), nodes
 
@@ -146,16 +110,6 @@ def source_said(log_path):
     """What the drag source told, on one line."""
     with open(log_path, errors="replace") as f:
         return " ".join(f.read().split())
-
-
-def stop(proc):
-    if proc.poll() is None:
-        proc.terminate()
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
 
 
 def xdotool(*args):
@@ -212,8 +166,8 @@ class Check:
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
             def probe():
-                windows = windows_with(self.Atspi, proc.pid, "tblFiles")
-                return read_list(self.Atspi, windows[0], 12) if windows else None
+                windows = windows_with(proc.pid, "tblFiles")
+                return read_list(windows[0], 12) if windows else None
 
             rows, summary, _ = wait_for("--check SHA256SUMS read to its end", 30, probe)
             want = {n: "一致" for n in names}
@@ -234,7 +188,7 @@ class Check:
         """"保存为…" through its dialog; sha256sum -c takes what it wrote."""
         saved = os.path.join(folder, "saved.sha256")
         save = {}
-        find_named(windows_with(self.Atspi, proc.pid, "cmdSave")[0], {"cmdSave"}, save)
+        find_named(windows_with(proc.pid, "cmdSave")[0], {"cmdSave"}, save)
         self.Atspi.Action.do_action(save["cmdSave"], 0)
         # The dialog opens with its file name field focused.
         def dialog():
@@ -321,13 +275,13 @@ class Check:
         try:
             main = visible_window(proc.pid)
             wait_for("the main window on the accessibility bus", 15,
-                     lambda: windows_with(self.Atspi, proc.pid, "txtMd5") or None)
+                     lambda: windows_with(proc.pid, "txtMd5") or None)
 
             said = self.drag(paths, main)
             try:
                 rows = wait_for("a file list window with three rows done", 15, lambda: (
-                    lambda w: read_list(self.Atspi, w[0], 3) if w else None)(
-                        windows_with(self.Atspi, proc.pid, "tblFiles")))[0]
+                    lambda w: read_list(w[0], 3) if w else None)(
+                        windows_with(proc.pid, "tblFiles")))[0]
                 names = sorted(r[0] for r in rows)
                 self.result(names == sorted(os.path.basename(p) for p in paths),
                             f"a drag of three files onto the main window opened a file list "
@@ -343,13 +297,13 @@ class Check:
 
             def shown():
                 nodes = {}
-                find_named(windows_with(self.Atspi, proc.pid, "txtMd5")[0], {"txtMd5"}, nodes)
+                find_named(windows_with(proc.pid, "txtMd5")[0], {"txtMd5"}, nodes)
                 field = nodes["txtMd5"]
                 text = self.Atspi.Text.get_text(field, 0, -1).strip().lower()
                 return text if text == md5 else None
             try:
                 wait_for("the main window showing the file's MD5", 15, shown)
-                lists = len(windows_with(self.Atspi, proc.pid, "tblFiles"))
+                lists = len(windows_with(proc.pid, "tblFiles"))
                 self.result(lists == 1, f"a drag of one file filled the main window (MD5 {md5}), "
                                         f"list windows open: {lists}")
             except Failed as e:

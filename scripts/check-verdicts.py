@@ -24,6 +24,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
+from atspi_app import find_app, stop  # noqa: E402
+
 FIELDS = ("txtMd5", "txtSha1", "txtCrc32")
 NAME = "distro-13.2-amd64-netinst.iso"
 
@@ -120,16 +122,6 @@ def cases(good):
         ("pasted SFV line", {}, f"{n} {d['crc32']}", {"txtCrc32": ("CRC32", "")}),
         ("pasted SHA-224", {}, d["sha224"], {sha: ("SHA224", "")}),
     ]
-
-
-def find_app(pid):
-    desktop = Atspi.get_desktop(0)
-    desktop.clear_cache()
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and app.get_process_id() == pid:
-            return app
-    return None
 
 
 def named_nodes(node, out, depth=0):
@@ -250,12 +242,7 @@ def run_case(args, index, case, good_bytes, corrupted):
                 if matches(seen, want):
                     return True, seen
     finally:
-        proc.terminate()
-        try:
-            proc.wait(timeout=5)
-        except subprocess.TimeoutExpired:
-            proc.kill()
-            proc.wait()
+        stop(proc)
     return False, seen
 
 
