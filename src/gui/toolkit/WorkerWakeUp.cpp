@@ -13,10 +13,15 @@ WorkerWakeUp::WorkerWakeUp(QObject* parent) : QObject(parent) {
         m_notifier = new QSocketNotifier(static_cast<qintptr>(m_fd), QSocketNotifier::Read, this);
         connect(m_notifier, &QSocketNotifier::activated, this, [this] {
             // Reading resets the count: the wakes so far are all answered.
-            // Cleared first, so a wake from here on writes again.
-            m_pending.store(false);
+            // Cleared after the read, never before: a wake written between
+            // the two would be read here and leave the flag set with nothing
+            // left to read, and no wake would ever write again. A wake that
+            // found the flag still set is answered by the signal below.
             std::uint64_t count = 0;
-            if (read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count))
+            const bool written =
+                read(m_fd, &count, sizeof count) == static_cast<ssize_t>(sizeof count);
+            m_pending.store(false);
+            if (written)
                 emit woken();
         });
     } else {
