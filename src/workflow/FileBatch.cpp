@@ -209,10 +209,23 @@ void FileBatch::Work() {
             m_finished.push_back(std::move(result));
         }
         m_rowsDone.fetch_add(1);
-        if (m_notify)
-            m_notify();
+        RowFinished();
     }
     WorkerEnded();
+}
+
+void FileBatch::RowFinished() {
+    if (!m_notify)
+        return;
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+    std::int64_t last = m_lastNotify.load();
+    const std::int64_t interval =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(kNotifyInterval).count();
+    // One worker tells; another finishing at the same moment need not.
+    if (now - last >= interval && m_lastNotify.compare_exchange_strong(last, now))
+        m_notify();
 }
 
 bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file,

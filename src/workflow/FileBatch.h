@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -61,8 +62,12 @@ struct BatchResult {
 //
 // Finished rows wait in a queue that the owner empties with TakeFinished,
 // so what is kept beyond the rows themselves stays small however many
-// files there are. `notify` runs on a worker thread when a row finishes and
-// when the last worker ends; it must be cheap and safe from any thread.
+// files there are. `notify` runs on a worker thread when a row finishes,
+// at most once every kNotifyInterval (a folder of small files finishes
+// thousands of rows a second; an owner that shows them needs no more), and
+// always when the last worker ends; it must be cheap and safe from any
+// thread. An owner that shows rows as they come also looks on its own
+// clock, for the rows finished within an interval of the last word.
 class FileBatch {
 public:
     FileBatch(std::vector<BatchItem> items,
@@ -93,12 +98,15 @@ public:
     bool Stopped() const { return m_stop.load(); }
 
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+    static constexpr std::chrono::milliseconds kNotifyInterval{20};
     static constexpr std::uint64_t kLargeFileBytes = std::uint64_t{64} << 20;
 
 private:
     void Work();
     // The last worker to end marks the batch ended.
     void WorkerEnded();
+    // A row finished: the owner is told unless it was told lately.
+    void RowFinished();
     // False when the batch was stopped before the row was done.
     bool Run(const BatchItem& item, BatchResult& result, FileReader& file, std::uint8_t* buffer);
     // The batch's digests of one file, each pass on a thread of its own.
@@ -118,6 +126,8 @@ private:
     std::atomic<std::uint64_t> m_bytesDone{0};
     std::atomic<unsigned> m_running{0};
     std::atomic<bool> m_ended{false};
+    // When the owner was last told of a finished row (steady clock, ns).
+    std::atomic<std::int64_t> m_lastNotify{0};
     std::atomic<bool> m_stop{false};
     bool m_started = false;
 

@@ -127,7 +127,13 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     connect(m_collectLater, &QTimer::timeout, this, &frm_List::Collect);
     m_tick = new QTimer(this);
     m_tick->setInterval(250);
-    connect(m_tick, &QTimer::timeout, this, &frm_List::ShowProgress);
+    // The workers tell of finished rows only now and then: the tick takes in
+    // those that finished since.
+    connect(m_tick, &QTimer::timeout, this, [this] {
+        Collect();
+        if (m_tick->isActive())
+            ShowProgress();
+    });
 
     connect(cmdStop, &QPushButton::clicked, this, &frm_List::Stop);
     connect(cmdCopy, &QPushButton::clicked, this, &frm_List::CopySelected);
