@@ -4,6 +4,7 @@
 #include "gui/toolkit/ReadFailureText.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/WorkerWakeUp.h"
+#include "gui/toolkit/mod_WindowServices.h"
 #include "platform/AtomicFile.h"
 #include "settings/CommandLine.h"
 #include "workflow/BatchSource.h"
@@ -54,6 +55,8 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     setObjectName(QStringLiteral("frm_List"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlag(Qt::Window);
+    // Opened from a main window kept on top, it would go behind that window.
+    SetTopMost(this, state.bAlwaysOnTop);
     setWindowTitle(tr("文件列表"));
 
     m_model = new FileListModel(this);

@@ -120,6 +120,20 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("b.iso\t3\t不一致\t")));
 }
 
+// A main window kept on top would cover a list window that is not.
+TEST_F(FileListTest, AListStaysOnTopWhenTheMainWindowDoes) {
+    dir.Write("a", "a");
+    for (const bool onTop : {false, true}) {
+        SCOPED_TRACE(onTop);
+        AppState state;
+        state.bAlwaysOnTop = onTop;
+        frm_List& w = Plain(frm_List::OpenFiles({dir.File("a")}, state));
+        EXPECT_EQ(w.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+        WaitForEnd(w);
+        w.close();
+    }
+}
+
 TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
     // Twelve published files: ten intact, one corrupted, one missing.
     std::string list;
