@@ -8,7 +8,8 @@
 # under one virtual display with a window manager and one session bus, with
 # MD5, SHA-256 and CRC-32 as its algorithms (settings in a throw-away folder).
 # A window's time runs from `quorbix FOLDER` to the moment its progress line
-# reads every file done ("10000/10000 个文件，完成"), read over the
+# reads every file done ("10000/10000 个文件，完成"); a second figure runs
+# from the line's first answer (the window is up) instead. Both are read over the
 # accessibility bus every POLL_MS (default 25) ms by one Python process that
 # also runs the tools (scripts/bench-list.py). Medians of 3 rounds, every
 # program once per round, on cached files; the ratios the project holds

@@ -11,7 +11,9 @@
 #include <sys/types.h>
 #include <vector>
 
-// A regular file opened for reading, closed on destruction. Anything else (a
+// A regular file opened for reading, closed on destruction or by the next
+// Open: one reader may go through many files, and keeps what it sets up
+// once (its inotify instance) from one to the next. Anything else (a
 // folder, FIFO, socket or device) is refused without blocking, since reading
 // one could wait forever.
 //
