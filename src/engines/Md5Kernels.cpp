@@ -96,6 +96,8 @@ Step(__m128i& a, __m128i b, __m128i c, __m128i d, const std::uint8_t* block) {
     a = _mm_add_epi32(sum, b);
 }
 
+// The rotation of ScalarSteps, written again: these steps inline only into
+// code built for AVX-512, and the scalar ones must never be.
 template <int I>
 [[gnu::always_inline, gnu::target("avx512f,avx512vl")]] inline void
 Steps(__m128i& a, __m128i& b, __m128i& c, __m128i& d, const std::uint8_t* block) {
