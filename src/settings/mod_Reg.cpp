@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/UserFolders.h"
 #include "platform/mod_Main.h"
+#include "settings/ChecksumListPatterns.h"
 #include "settings/MenuQuoting.h"
 
 #include <algorithm>
@@ -24,8 +25,9 @@ const std::string kScriptMarkerLine = "# " + kMarker + "\n";
 // paths under the home folder), so that turning the entry off removes them
 // again when nothing else came to live in them, and no folder of the user's.
 const std::string kMadeFolderLine = "# Folder made for the entries: ";
-// Thunar drops comments when it rewrites uca.xml itself; the id survives.
+// Thunar drops comments when it rewrites uca.xml itself; the ids survive.
 const std::string kThunarIdElement = "<unique-id>quorbix-context-menu</unique-id>";
+const std::string kThunarCheckIdElement = "<unique-id>quorbix-check-list</unique-id>";
 const std::string kThunarSkeleton =
     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<actions>\n</actions>\n";
 
@@ -42,6 +44,7 @@ struct MenuPaths {
     std::string nautilusScript;
     std::string cajaScript;
     std::string nemoAction;
+    std::string nemoCheckAction;
     std::string thunarActions;
 };
 
@@ -56,6 +59,7 @@ MenuPaths PathsUnder(std::string home) {
     p.nautilusScript = home + "/.local/share/nautilus/scripts/Quorbix";
     p.cajaScript = home + "/.config/caja/scripts/Quorbix";
     p.nemoAction = home + "/.local/share/nemo/actions/quorbix.nemo_action";
+    p.nemoCheckAction = home + "/.local/share/nemo/actions/quorbix-check.nemo_action";
     p.thunarActions = home + "/.config/Thunar/uca.xml";
     return p;
 }
@@ -77,16 +81,22 @@ std::string LauncherScript(const std::string& program, const std::set<std::strin
         record += kMadeFolderLine + folder + "\n";
     return "#!/bin/sh\n" + kScriptMarkerLine + record +
            "# Starts Quorbix on the files given: one opens the main window, several\n"
-           "# the file list. A relative name is made absolute (so no name reads as\n"
-           "# an option) against the caller's folder. A file URI (how Nemo hands a\n"
-           "# file over whole) is turned back into its path, byte for byte: every\n"
-           "# %XX becomes a printf octal escape. Only URIs of this machine name a\n"
-           "# file: no host, or \"localhost\" (RFC 8089); any other starts nothing.\n"
-           "if [ \"$#\" -eq 0 ] || [ -z \"$1\" ]; then\n"
-           "    exec " +
-           quoted +
-           "\n"
-           "fi\n"
+           "# the file list; after --check, the check of the one checksum list given.\n"
+           "# A \"--\" first (put there by the scripts of file managers that hand over\n"
+           "# bare names) keeps a name such as \"--check\" a name. A relative name is\n"
+           "# made absolute (so no name reads as an option) against the caller's\n"
+           "# folder. A file URI (how Nemo hands a file over whole) is turned back\n"
+           "# into its path, byte for byte: every %XX becomes a printf octal escape.\n"
+           "# Only URIs of this machine name a file: no host, or \"localhost\"\n"
+           "# (RFC 8089); any other starts nothing.\n"
+           "check=\n"
+           "case ${1-} in\n"
+           "--check)\n"
+           "    check=1\n"
+           "    shift\n"
+           "    ;;\n"
+           "--) shift ;;\n"
+           "esac\n"
            "count=$#\n"
            "while [ \"$count\" -gt 0 ]; do\n"
            "    arg=$1\n"
@@ -146,15 +156,25 @@ std::string LauncherScript(const std::string& program, const std::set<std::strin
            "    esac\n"
            "    set -- \"$@\" \"$arg\"\n"
            "done\n"
+           "if [ -n \"$check\" ]; then\n"
+           "    if [ \"$#\" -ne 1 ]; then\n"
+           "        echo \"quorbix-open: --check takes one checksum list\" >&2\n"
+           "        exit 2\n"
+           "    fi\n"
+           "    exec " +
+           quoted +
+           " --check \"$1\"\n"
+           "fi\n"
            "exec " +
            quoted + " \"$@\"\n";
 }
 
 std::string FileManagerScript(const std::string& launcher) {
     return "#!/bin/sh\n" + kScriptMarkerLine +
-           "# The file manager passes the selected files; the launcher takes them all.\n"
+           "# The file manager passes the selected files, bare names among them; the\n"
+           "# launcher takes them all as files.\n"
            "exec " +
-           ShellSingleQuote(launcher) + " \"$@\"\n";
+           ShellSingleQuote(launcher) + " -- \"$@\"\n";
 }
 
 std::string KdeServiceMenu(const std::string& launcher) {
@@ -190,6 +210,25 @@ std::string NemoAction(const std::string& launcher) {
            "Extensions=nodirs;\n";
 }
 
+// Shown on one file whose name ends as a checksum list's does.
+std::string NemoCheckAction(const std::string& launcher) {
+    std::string extensions;
+    for (const std::string& suffix : ChecksumListSuffixes())
+        extensions += suffix + ";";
+    // The file goes over as a URI, as for the entry above.
+    return "[Nemo Action]\n" + kScriptMarkerLine +
+           "Active=true\n"
+           "Name=校验清单\n"
+           "Name[en]=Check list\n"
+           "Exec=" +
+           DesktopStringValue(ShellSingleQuote(launcher) + " --check %U") +
+           "\n"
+           "Quote=double\n"
+           "Selection=s\n"
+           "Extensions=" +
+           extensions + "\n";
+}
+
 std::string ThunarAction(const std::string& launcher) {
     // Thunar puts the shell-quoted files in place of %F and splits the command
     // like a shell: quote for the shell, then escape for XML.
@@ -211,6 +250,34 @@ std::string ThunarAction(const std::string& launcher) {
            "\t<other-files/>\n"
            "\t<text-files/>\n"
            "\t<video-files/>\n"
+           "</action>\n";
+}
+
+// Shown on files named as checksum lists. Thunar tells files apart by their
+// type: a list is text, or of no type it knows (SHA256SUMS.gpg), so text and
+// other files it is. Its %f is the one file, shell-quoted.
+std::string ThunarCheckAction(const std::string& launcher) {
+    std::string patterns;
+    for (const std::string& glob : ChecksumListGlobs())
+        patterns += (patterns.empty() ? "" : ";") + glob;
+    return "<action>\n\t<!-- " + kMarker +
+           " -->\n"
+           "\t<icon></icon>\n"
+           "\t<name>校验清单</name>\n"
+           "\t<name xml:lang=\"en\">Check list</name>\n"
+           "\t<submenu></submenu>\n"
+           "\t" +
+           kThunarCheckIdElement +
+           "\n"
+           "\t<command>" +
+           XmlEscape(ShellSingleQuote(launcher) + " --check %f") +
+           "</command>\n"
+           "\t<description></description>\n"
+           "\t<patterns>" +
+           XmlEscape(patterns) +
+           "</patterns>\n"
+           "\t<other-files/>\n"
+           "\t<text-files/>\n"
            "</action>\n";
 }
 
@@ -250,13 +317,13 @@ bool RemoveOwnFile(const std::string& path) {
 
 enum class Search { NotFound, Found, Malformed };
 
-// Finds our <action> element: from the start of its line (when only blanks
-// precede it) to the end of its closing line, so cutting it gives back the
-// file as it was before we inserted it.
+// Finds an <action> element of ours: from the start of its line (when only
+// blanks precede it) to the end of its closing line, so cutting it gives back
+// the file as it was before we inserted it.
 Search FindOurThunarAction(const std::string& xml, std::size_t& begin, std::size_t& end) {
     std::size_t hit = xml.find(kMarker);
-    if (hit == std::string::npos)
-        hit = xml.find(kThunarIdElement);
+    for (const std::string* id : {&kThunarIdElement, &kThunarCheckIdElement})
+        hit = std::min(hit, xml.find(*id));
     if (hit == std::string::npos)
         return Search::NotFound;
     std::size_t open = xml.rfind("<action>", hit);
@@ -354,7 +421,7 @@ bool AddThunarAction(const std::string& path, const std::string& launcher) {
     std::size_t at = ThunarInsertionPoint(xml);
     if (at == std::string::npos)
         return true;
-    xml.insert(at, ThunarAction(launcher));
+    xml.insert(at, ThunarAction(launcher) + ThunarCheckAction(launcher));
     std::optional<NewEntryOwner> owner = OwnerForNewEntries(ParentFolder(target));
     NewEntryOwner* newOwner = owner ? &*owner : nullptr;
     return MakeFolders(ParentFolder(target), kFolderMode, newOwner) &&
@@ -451,7 +518,7 @@ bool AddEntries(const MenuPaths& paths, const std::string& program) {
     // What an earlier adding made is still ours to remove.
     std::set<std::string> made = RecordedFolders(paths.launcher);
     for (const std::string* file : {&paths.launcher, &paths.kdeServiceMenu, &paths.nautilusScript,
-                                    &paths.cajaScript, &paths.nemoAction}) {
+                                    &paths.cajaScript, &paths.nemoAction, &paths.nemoCheckAction}) {
         AddMissingFolders(ParentFolder(*file), paths.home, made);
     }
     if (const std::string thunar = FinalLinkTarget(paths.thunarActions); !thunar.empty())
@@ -464,6 +531,7 @@ bool AddEntries(const MenuPaths& paths, const std::string& program) {
     ok &= WriteOwnFile(paths.nautilusScript, FileManagerScript(paths.launcher), kScriptMode);
     ok &= WriteOwnFile(paths.cajaScript, FileManagerScript(paths.launcher), kScriptMode);
     ok &= WriteOwnFile(paths.nemoAction, NemoAction(paths.launcher), kDataMode);
+    ok &= WriteOwnFile(paths.nemoCheckAction, NemoCheckAction(paths.launcher), kDataMode);
     ok &= AddThunarAction(paths.thunarActions, paths.launcher);
     return ok;
 }
@@ -475,6 +543,7 @@ bool RemoveEntries(const MenuPaths& paths) {
     ok &= RemoveOwnFile(paths.nautilusScript);
     ok &= RemoveOwnFile(paths.cajaScript);
     ok &= RemoveOwnFile(paths.nemoAction);
+    ok &= RemoveOwnFile(paths.nemoCheckAction);
     ok &= RemoveThunarAction(paths.thunarActions);
     ok &= RemoveOwnFile(paths.launcher);
     ::rmdir(paths.launcherFolder.c_str()); // only when empty; nothing lost otherwise

@@ -1,4 +1,5 @@
 #include "settings/mod_Reg.h"
+#include "workflow/ChecksumListFormat.h"
 
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -8,6 +9,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <fnmatch.h>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
@@ -413,6 +415,27 @@ NemoCommand(const std::map<std::string, std::string>& action,
     return ShellParseArgv(line);
 }
 
+// File names that quoting gets wrong most easily.
+const std::string kAwkwardNames[] = {
+    "My File.iso",
+    "both 'single' and \"double\" quotes",
+    "it's",
+    "a'b'c",
+    "a\"b\"c",
+    "$HOME, `id` and $(id)",
+    "back\\slash and a last one\\",
+    "\\\"\\$",
+    "中文 文件.txt",
+    "-leading dash",
+    "--check",
+    "#hash",
+    "100% %41 %%",
+    "tab\tand\nnewline",
+    "ends in a newline\n",
+    " blanks at both ends ",
+    "bad UTF-8 \xff\xfe",
+};
+
 // Every test works in a home, a program path and a file name that each hold
 // a blank, both quotes, a dollar, a backquote, a backslash and Chinese.
 class ShellMenuTest : public ::testing::Test {
@@ -463,12 +486,14 @@ protected:
     const std::string m_nautilus = m_home + "/.local/share/nautilus/scripts/Quorbix";
     const std::string m_caja = m_home + "/.config/caja/scripts/Quorbix";
     const std::string m_nemo = m_home + "/.local/share/nemo/actions/quorbix.nemo_action";
+    const std::string m_nemoCheck = m_home + "/.local/share/nemo/actions/quorbix-check.nemo_action";
     const std::string m_uca = m_home + "/.config/Thunar/uca.xml";
     const std::set<std::string> m_allOurs = {".local/share/quorbix/quorbix-open",
                                              ".local/share/kio/servicemenus/quorbix.desktop",
                                              ".local/share/nautilus/scripts/Quorbix",
                                              ".config/caja/scripts/Quorbix",
                                              ".local/share/nemo/actions/quorbix.nemo_action",
+                                             ".local/share/nemo/actions/quorbix-check.nemo_action",
                                              ".config/Thunar/uca.xml"};
 };
 
@@ -559,6 +584,29 @@ TEST_F(ShellMenuTest, LauncherAndScriptsStartTheProgramOnTheFiles) {
     EXPECT_EQ(Received(), (std::vector<std::string>{m_file, FileFolder() + "/second"}));
     EXPECT_EQ(RunProgram({m_caja, m_file}, FileFolder()), 0);
     EXPECT_EQ(Received(), one);
+    // Bare names that look like the launcher's options stay names there.
+    EXPECT_EQ(RunProgram({m_nautilus, "--check", "--"}, FileFolder()), 0);
+    EXPECT_EQ(Received(),
+              (std::vector<std::string>{FileFolder() + "/--check", FileFolder() + "/--"}));
+
+    // After --check the one list goes on, a whole path, behind the option.
+    const std::vector<std::string> check = {"--check", m_file};
+    EXPECT_EQ(RunProgram({m_launcher, "--check", FileName()}, FileFolder()), 0);
+    EXPECT_EQ(Received(), check);
+    EXPECT_EQ(RunProgram({m_launcher, "--check", "file://" + escaped}), 0);
+    EXPECT_EQ(Received(), check);
+    // No list, two lists or no local file start nothing.
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--check"},
+                                               {"--check", ""},
+                                               {"--check", m_file, m_file},
+                                               {"--check", "file://host/x"}}) {
+        SCOPED_TRACE(args.size());
+        std::vector<std::string> argv = {m_launcher};
+        argv.insert(argv.end(), args.begin(), args.end());
+        EXPECT_NE(RunProgram(argv), 0);
+        EXPECT_EQ(Received(), std::vector<std::string>{"(the program did not run)"});
+    }
 }
 
 TEST_F(ShellMenuTest, KdeServiceMenuValidatesAndItsExecStartsTheProgram) {
@@ -613,25 +661,7 @@ TEST_F(ShellMenuTest, NemoActionHandsTheLauncherExactlyTheFilesPath) {
     EXPECT_EQ(action.at("Name"), "Quorbix");
     EXPECT_EQ(action.at("Extensions"), "nodirs;") << "files only";
 
-    const std::string names[] = {
-        "My File.iso",
-        "both 'single' and \"double\" quotes",
-        "it's",
-        "a'b'c",
-        "a\"b\"c",
-        "$HOME, `id` and $(id)",
-        "back\\slash and a last one\\",
-        "\\\"\\$",
-        "中文 文件.txt",
-        "-leading dash",
-        "#hash",
-        "100% %41 %%",
-        "tab\tand\nnewline",
-        "ends in a newline\n",
-        " blanks at both ends ",
-        "bad UTF-8 \xff\xfe",
-    };
-    for (const std::string& name : names) {
+    for (const std::string& name : kAwkwardNames) {
         SCOPED_TRACE("[" + name + "]");
         const std::string file = m_dir.File("nemo/" + name);
         WriteFile(file, "x");
@@ -653,12 +683,230 @@ TEST_F(ShellMenuTest, ThunarActionIsValidXmlAndItsCommandStartsTheProgram) {
         GTEST_SKIP() << "python3 is not installed";
     ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
     std::string command;
-    ASSERT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command), 1);
+    ASSERT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command), 2) << "ours and the check";
     // Thunar puts the shell-quoted paths for %F and splits the line like a shell.
     const std::string other = m_dir.File("other file");
     ReplaceAll(command, "%F", QuoteForShell(m_file) + " " + QuoteForShell(other));
     EXPECT_EQ(RunProgram({"/bin/sh", "-c", command}), 0) << command;
     EXPECT_EQ(Received(), (std::vector<std::string>{m_file, other}));
+}
+
+namespace {
+
+// The checksum lists' names the program's own tests recognise, and whether
+// the list's mark ends the name (all that a match of name endings can see).
+struct ListName {
+    const char* name;
+    bool markAtEnd;
+};
+const ListName kListNames[] = {
+    {"SHA256SUMS", true},
+    {"SHA512SUMS", true},
+    {"SHA256SUMS.gpg", false},
+    {"SHA512SUMS.sign", false},
+    {"sha256sums.txt", true},
+    {"Sha384Sums", true},
+    {"MD5SUMS.TXT", true},
+    {"MD4SUMS", true},
+    {"b2sums.txt", true},
+    {"sha256sum.txt", true},
+    {"sha256sum.txt.gpg", false},
+    {"md5sum.txt", true},
+    {"sha3-256sums", true},
+    {"Fedora-Workstation-39-1.5-x86_64-CHECKSUM", true},
+    {"CHECKSUM", true},
+    {"checksums.txt", true},
+    {"CHECKSUM.SHA512-FreeBSD-14.0-RELEASE-amd64", false},
+    {"sha1_checksums.txt", true},
+    {"SHA256", false},
+    {"SHA256.sig", false},
+    {"SHASUMS256.txt", false},
+    {"SHASUMS256.txt.asc", false},
+    {"SHASUMS.txt", true},
+    {"quorbix_1.4.0_checksums.txt", true},
+    {"terraform_1.6.0_SHA256SUMS", true},
+    {"MY-CHECKSUMS", true},
+    {"SHA256SUMSX", false},
+    {"x.iso.sha256", true},
+    {"X.ISO.SHA512", true},
+    {"a.Sha1", true},
+    {"a.md4", true},
+    {"a.sha224", true},
+    {"x.iso.sha256sum", true},
+    {"x.iso.md5sum", true},
+    {"x.tar.gz.sha3-256", true},
+    {"x.tar.gz.sha512-256", true},
+    {"x.b2", true},
+    {"x.b2sum", true},
+    {"x.blake2s", true},
+    {"x.sm3", true},
+    {"x.exe.sha256.txt", true},
+    {"install-amd64-minimal.iso.DIGESTS", true},
+    {"release.SFV", true},
+};
+// Names of no list, the near misses among them.
+const std::string kPlainNames[] = {"photo.jpg", "notes.txt",      "x.iso",    "summary.txt",
+                                   "sha256",    "x.iso.sha3-224", "x.iso.b3", "x.iso.asc",
+                                   "x.sha",     "a.iso",          ".md5",     "md5summary.txt"};
+
+std::vector<std::string> SplitAt(const std::string& text, char separator) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(separator, start)) != std::string::npos; start = end + 1)
+        parts.push_back(text.substr(start, end - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+struct UcaAction {
+    std::string name, englishName, command, patterns, kinds;
+};
+
+// One action of uca.xml, read with a real XML parser; there must be exactly
+// one of the id. The file kinds it is shown on, blank-separated.
+std::optional<UcaAction> ReadUcaAction(const std::string& path, const std::string& id,
+                                       const std::string& scratch) {
+    const char* script =
+        "import sys, xml.etree.ElementTree as ET\n"
+        "root = ET.parse(sys.argv[1]).getroot()\n"
+        "ours = [a for a in root.findall('action') if a.findtext('unique-id') == sys.argv[2]]\n"
+        "assert len(ours) == 1, len(ours)\n"
+        "a = ours[0]\n"
+        "lang = '{http://www.w3.org/XML/1998/namespace}lang'\n"
+        "plain = [n.text for n in a.findall('name') if n.get(lang) is None]\n"
+        "english = [n.text for n in a.findall('name') if n.get(lang) == 'en']\n"
+        "kinds = [k for k in ('directories', 'audio-files', 'image-files', 'other-files',\n"
+        "                     'text-files', 'video-files') if a.find(k) is not None]\n"
+        "fields = plain + english + [a.findtext('command'), a.findtext('patterns'), ' "
+        "'.join(kinds)]\n"
+        "assert len(fields) == 5, fields\n"
+        "open(sys.argv[3], 'wb').write('\\0'.join(fields).encode())\n";
+    std::string output;
+    if (RunProgram({Python(), "-c", script, path, id, scratch}, "", &output) != 0) {
+        ADD_FAILURE() << output;
+        return std::nullopt;
+    }
+    const std::vector<std::string> fields = SplitAt(ReadAll(scratch), '\0');
+    if (fields.size() != 5)
+        return std::nullopt;
+    return UcaAction{fields[0], fields[1], fields[2], fields[3], fields[4]};
+}
+
+bool AnyGlobMatches(const std::vector<std::string>& globs, const std::string& name) {
+    return std::any_of(globs.begin(), globs.end(), [&](const std::string& glob) {
+        return ::fnmatch(glob.c_str(), name.c_str(), 0) == 0;
+    });
+}
+
+// As Nemo matches Extensions: an ending of the name, case aside.
+bool AnyEndingMatches(const std::vector<std::string>& endings, const std::string& name) {
+    std::string lower = name;
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return std::any_of(endings.begin(), endings.end(), [&](const std::string& ending) {
+        return !ending.empty() && lower.ends_with(ending);
+    });
+}
+
+} // namespace
+
+// The table above is the program's own view of list names.
+TEST(ChecksumListNames, AgreeWithTheProgram) {
+    for (const ListName& list : kListNames) {
+        SCOPED_TRACE(list.name);
+        EXPECT_TRUE(ChecksumListFormatOf(list.name));
+    }
+    for (const std::string& name : kPlainNames) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(ChecksumListFormatOf(name));
+    }
+}
+
+TEST_F(ShellMenuTest, ThunarCheckEntryShowsOnListNamesAndChecksTheOneFile) {
+    if (!HaveTool(Python()))
+        GTEST_SKIP() << "python3 is not installed";
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    if (HaveTool("xmllint")) {
+        std::string output;
+        EXPECT_EQ(RunProgram({"xmllint", "--noout", m_uca}, "", &output), 0) << output;
+    }
+    std::optional<UcaAction> action =
+        ReadUcaAction(m_uca, "quorbix-check-list", m_dir.File("action.txt"));
+    ASSERT_TRUE(action);
+    EXPECT_EQ(action->name, "校验清单");
+    EXPECT_EQ(action->englishName, "Check list");
+    EXPECT_EQ(action->kinds, "other-files text-files") << "lists are text or of no known type";
+
+    // Thunar's patterns know '*' and '?' alone, so fnmatch reads them as it does.
+    const std::vector<std::string> globs = SplitAt(action->patterns, ';');
+    for (const std::string& glob : globs) {
+        SCOPED_TRACE(glob);
+        EXPECT_FALSE(glob.empty());
+        EXPECT_EQ(glob.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                         "0123456789*?.-_"),
+                  std::string::npos);
+    }
+    for (const ListName& list : kListNames) {
+        SCOPED_TRACE(list.name);
+        EXPECT_TRUE(AnyGlobMatches(globs, list.name));
+    }
+    for (const std::string& name : kPlainNames) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(AnyGlobMatches(globs, name));
+    }
+
+    // Thunar puts the shell-quoted file for %f and splits the line like a shell.
+    for (const std::string& name : kAwkwardNames) {
+        SCOPED_TRACE("[" + name + "]");
+        const std::string file = m_dir.File("thunar/" + name + ".sha256");
+        std::string command = action->command;
+        ReplaceAll(command, "%f", QuoteForShell(file));
+        EXPECT_EQ(RunProgram({"/bin/sh", "-c", command}), 0) << command;
+        EXPECT_EQ(Received(), (std::vector<std::string>{"--check", file}));
+    }
+}
+
+TEST_F(ShellMenuTest, NemoCheckEntryShowsOnListEndingsAndChecksTheOneFile) {
+    ASSERT_TRUE(SetShellMenu(true, m_program, m_home));
+    const std::string text = ReadAll(m_nemoCheck);
+    EXPECT_NE(text.find("# " + kMarker + "\n"), std::string::npos);
+    KeyFile keys = ParseKeyFile(text);
+    ASSERT_EQ(keys.size(), 1u);
+    const std::map<std::string, std::string>& action = keys["Nemo Action"];
+    EXPECT_EQ(action.at("Name"), "校验清单");
+    EXPECT_EQ(action.at("Name[en]"), "Check list");
+    EXPECT_EQ(action.at("Selection"), "s") << "one file";
+
+    const std::string& extensions = action.at("Extensions");
+    ASSERT_TRUE(extensions.ends_with(";"));
+    const std::vector<std::string> endings =
+        SplitAt(extensions.substr(0, extensions.size() - 1), ';');
+    for (const std::string& ending : endings) {
+        SCOPED_TRACE(ending);
+        EXPECT_FALSE(ending.empty());
+        EXPECT_FALSE(ending == "any" || ending == "dir" || ending == "none" || ending == "nodirs");
+    }
+    for (const ListName& list : kListNames) {
+        SCOPED_TRACE(list.name);
+        EXPECT_EQ(AnyEndingMatches(endings, list.name), list.markAtEnd);
+    }
+    for (const std::string& name : kPlainNames) {
+        SCOPED_TRACE(name);
+        // An ending cannot ask for a NAME before it: ".md5" alone is its own ending.
+        if (name.front() != '.') {
+            EXPECT_FALSE(AnyEndingMatches(endings, name));
+        }
+    }
+
+    for (const std::string& name : kAwkwardNames) {
+        SCOPED_TRACE("[" + name + "]");
+        const std::string file = m_dir.File("nemo/" + name + ".sha256");
+        WriteFile(file, "x");
+        std::optional<std::vector<std::string>> argv = NemoCommand(action, {file});
+        ASSERT_TRUE(argv) << "Nemo could not split the line";
+        EXPECT_EQ(RunProgram(*argv), 0);
+        EXPECT_EQ(Received(), (std::vector<std::string>{"--check", file}));
+    }
 }
 
 TEST_F(ShellMenuTest, RemovingDeletesOnlyWhatWeWrote) {
@@ -678,8 +926,8 @@ TEST_F(ShellMenuTest, RemovingDeletesOnlyWhatWeWrote) {
     EXPECT_EQ(ReadAll(m_launcher).find("old/place"), std::string::npos);
     if (HaveTool(Python())) {
         std::string command;
-        EXPECT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command), 3)
-            << "the user's two actions and one of ours";
+        EXPECT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command), 4)
+            << "the user's two actions and our two";
     }
 
     EXPECT_TRUE(SetShellMenu(false, m_program, m_home));
@@ -763,7 +1011,7 @@ TEST_F(ShellMenuTest, NewThunarFileStartsFromTheSystemDefaultsAndGoesAway) {
         if (HaveTool(Python())) {
             std::string command;
             EXPECT_EQ(ParseUcaXml(m_uca, m_dir.File("command.txt"), &command),
-                      withDefaults ? 3 : 1);
+                      withDefaults ? 4 : 2);
         }
         EXPECT_TRUE(SetShellMenu(false, m_program, m_home));
         EXPECT_FALSE(fs::exists(m_uca)) << "Thunar falls back to the defaults again";
