@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
@@ -77,13 +79,47 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
+// A folder's entry in the byte order of the paths it leads to: a folder's
+// name counts with the "/" its paths go on with, so that "a b" (and all
+// "a b/...") comes before "a/x", as the whole names sort.
+struct FolderEntry {
+    std::string name;
+    bool folder = false;
+    bool looked = false; // `info` holds its status
+    struct stat info {};
+};
+
+bool PathOrder(const FolderEntry& a, const FolderEntry& b) {
+    const std::size_t common = std::min(a.name.size(), b.name.size());
+    if (const int order = a.name.compare(0, common, b.name, 0, common); order != 0)
+        return order < 0;
+    // One name starts the other: the next byte decides, a folder's "/".
+    const auto next = [common](const FolderEntry& e) -> int {
+        if (e.name.size() > common)
+            return static_cast<unsigned char>(e.name[common]);
+        return e.folder ? '/' : -1;
+    };
+    return next(a) < next(b);
+}
+
 class Walker {
 public:
-    Walker(std::vector<BatchItem>& items, const std::atomic<bool>* stop)
-        : m_items(items), m_stop(stop) {}
+    Walker(std::string folder, const std::function<void(std::vector<BatchItem>)>& take,
+           const std::atomic<bool>* stop)
+        : m_folder(std::move(folder)), m_take(take), m_stop(stop) {}
+
+    bool Stopped() const { return m_stop && m_stop->load(); }
 
     void AddFile(const std::string& path, const struct stat& info) {
         AddFile(path, info, FolderHoldsList(ParentFolder(path)));
+    }
+
+    void AddUnreadable(const std::string& path, int error) {
+        BatchItem item;
+        item.path = path;
+        item.kind = BatchItem::Kind::Unreadable;
+        item.error = error;
+        Emit(std::move(item));
     }
 
     void AddFolder(const std::string& path, const struct stat& info) {
@@ -93,43 +129,61 @@ public:
             return;
         std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
         if (!dir) {
-            BatchItem item;
-            item.path = path;
-            item.kind = BatchItem::Kind::Unreadable;
-            item.error = errno;
-            m_items.push_back(std::move(item));
+            AddUnreadable(path, errno);
             return;
         }
-        struct Entry {
-            std::string name;
-            struct stat info;
-        };
-        std::vector<Entry> entries;
+        std::vector<FolderEntry> entries;
         bool holdsList = false;
         while (const dirent* entry = readdir(dir.get())) {
             const std::string_view name = entry->d_name;
             if (name == "." || name == "..")
                 continue;
-            if (m_stop && m_stop->load())
+            if (Stopped())
                 return;
             holdsList = holdsList || IsListName(entry->d_name);
-            // The entry itself, looked up in the open folder: a link is left
-            // out, whatever it points at.
-            struct stat childInfo {};
-            if (fstatat(dirfd(dir.get()), entry->d_name, &childInfo, AT_SYMLINK_NOFOLLOW) != 0 ||
-                S_ISLNK(childInfo.st_mode))
+            FolderEntry found{std::string(name), entry->d_type == DT_DIR, false, {}};
+            // Where the file system gives no type, the status gives it now:
+            // the order needs to know the folders.
+            if (entry->d_type == DT_UNKNOWN && !Look(dir.get(), found))
                 continue;
-            entries.push_back({std::string(name), childInfo});
+            entries.push_back(std::move(found));
         }
-        // Closed before going down, so a deep tree holds one folder open.
-        dir.reset();
         m_listFolders[path] = holdsList;
-        std::sort(entries.begin(), entries.end(),
-                  [](const Entry& a, const Entry& b) { return a.name < b.name; });
+        std::sort(entries.begin(), entries.end(), PathOrder);
         const std::string prefix = path == "/" ? "/" : path + "/";
-        for (const Entry& entry : entries) {
-            if (m_stop && m_stop->load())
+
+        // The files ahead of the first folder go out as they are looked at, so
+        // that the rows of a large folder come while it is still being read.
+        std::size_t next = 0;
+        for (; next < entries.size(); ++next) {
+            FolderEntry& entry = entries[next];
+            if (entry.folder)
+                break;
+            if (Stopped())
                 return;
+            if (!entry.looked && !Look(dir.get(), entry))
+                continue;
+            if (S_ISDIR(entry.info.st_mode)) {
+                entry.folder = true; // made a folder meanwhile
+                break;
+            }
+            AddFile(prefix + entry.name, entry.info, holdsList);
+        }
+        // The rest are looked at before going down, and the folder is closed,
+        // so a deep tree holds one folder open.
+        for (std::size_t i = next; i < entries.size(); ++i) {
+            if (Stopped())
+                return;
+            if (!entries[i].looked)
+                Look(dir.get(), entries[i]);
+        }
+        dir.reset();
+        for (std::size_t i = next; i < entries.size(); ++i) {
+            if (Stopped())
+                return;
+            const FolderEntry& entry = entries[i];
+            if (!entry.looked)
+                continue;
             if (S_ISDIR(entry.info.st_mode))
                 AddFolder(prefix + entry.name, entry.info);
             else
@@ -137,7 +191,28 @@ public:
         }
     }
 
+    // Hands over the rows not handed over yet.
+    void Flush() {
+        if (!m_pending.empty())
+            m_take(std::exchange(m_pending, {}));
+    }
+
 private:
+    // Rows go over in groups: often enough that the first come at once,
+    // seldom enough that handing them over costs nothing next to finding them.
+    static constexpr std::size_t kGroup = 64;
+
+    // The entry itself, looked up in the open folder: false for a link
+    // (left out, whatever it points at) or an entry gone meanwhile.
+    static bool Look(DIR* dir, FolderEntry& entry) {
+        entry.looked =
+            fstatat(dirfd(dir), entry.name.c_str(), &entry.info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            !S_ISLNK(entry.info.st_mode);
+        if (entry.looked)
+            entry.folder = S_ISDIR(entry.info.st_mode);
+        return entry.looked;
+    }
+
     void AddFile(std::string path, const struct stat& info, bool listsBeside) {
         BatchItem item;
         item.path = std::move(path);
@@ -146,7 +221,14 @@ private:
         else
             item.kind = BatchItem::Kind::NotRegular;
         item.listsBeside = listsBeside;
-        m_items.push_back(std::move(item));
+        Emit(std::move(item));
+    }
+
+    void Emit(BatchItem item) {
+        item.name = RelativeTo(item.path, m_folder);
+        m_pending.push_back(std::move(item));
+        if (m_pending.size() >= kGroup)
+            Flush();
     }
 
     bool FolderHoldsList(const std::string& folder) {
@@ -164,8 +246,10 @@ private:
         return holdsList;
     }
 
-    std::vector<BatchItem>& m_items;
+    std::string m_folder;
+    const std::function<void(std::vector<BatchItem>)>& m_take;
     const std::atomic<bool>* m_stop;
+    std::vector<BatchItem> m_pending;
     std::set<std::pair<dev_t, ino_t>> m_seen;
     std::map<std::string, bool> m_listFolders;
 };
@@ -206,33 +290,60 @@ bool ValidUtf8At(std::string_view text, std::size_t at, std::size_t& length) {
 
 } // namespace
 
+void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& currentFolder,
+                    const std::function<void(const std::string& folder)>& begin,
+                    const std::function<void(std::vector<BatchItem>)>& take,
+                    const std::atomic<bool>* stop) {
+    struct Named {
+        std::string path;
+        int error = 0; // of its status, 0 when looked at
+        struct stat info {};
+        FolderEntry order; // its name below the common folder
+    };
+    std::vector<Named> named;
+    std::string folder;
+    for (const std::string& given : paths) {
+        Named n;
+        n.path = Lexical(Absolute(given, currentFolder));
+        // A name given is followed, a link to a folder included: the user
+        // pointed at what it leads to.
+        if (stat(n.path.c_str(), &n.info) != 0)
+            n.error = errno;
+        const bool isFolder = n.error == 0 && S_ISDIR(n.info.st_mode);
+        const std::string own = isFolder ? n.path : ParentFolder(n.path);
+        folder = folder.empty() ? own : CommonFolder(folder, own);
+        n.order.folder = isFolder;
+        named.push_back(std::move(n));
+    }
+    for (Named& n : named)
+        n.order.name = RelativeTo(n.path, folder);
+    std::stable_sort(named.begin(), named.end(),
+                     [](const Named& a, const Named& b) { return PathOrder(a.order, b.order); });
+    begin(folder);
+
+    Walker walker(folder, take, stop);
+    for (const Named& n : named) {
+        if (walker.Stopped())
+            break;
+        if (n.error != 0)
+            walker.AddUnreadable(n.path, n.error);
+        else if (S_ISDIR(n.info.st_mode))
+            walker.AddFolder(n.path, n.info);
+        else
+            walker.AddFile(n.path, n.info);
+    }
+    walker.Flush();
+}
+
 BatchSource CollectBatchFiles(const std::vector<std::string>& paths,
                               const std::string& currentFolder, const std::atomic<bool>* stop) {
     BatchSource source;
-    Walker walker(source.items, stop);
-    for (const std::string& named : paths) {
-        const std::string path = Lexical(Absolute(named, currentFolder));
-        struct stat info {};
-        // A name given is followed, a link to a folder included: the user
-        // pointed at what it leads to.
-        if (stat(path.c_str(), &info) != 0) {
-            BatchItem item;
-            item.path = path;
-            item.kind = BatchItem::Kind::Unreadable;
-            item.error = errno;
-            source.items.push_back(std::move(item));
-        } else if (S_ISDIR(info.st_mode)) {
-            walker.AddFolder(path, info);
-        } else {
-            walker.AddFile(path, info);
-        }
-        const std::string own = S_ISDIR(info.st_mode) ? path : ParentFolder(path);
-        source.folder = source.folder.empty() ? own : CommonFolder(source.folder, own);
-    }
-    for (BatchItem& item : source.items)
-        item.name = RelativeTo(item.path, source.folder);
-    std::stable_sort(source.items.begin(), source.items.end(),
-                     [](const BatchItem& a, const BatchItem& b) { return a.name < b.name; });
+    WalkBatchFiles(
+        paths, currentFolder, [&source](const std::string& folder) { source.folder = folder; },
+        [&source](std::vector<BatchItem> items) {
+            std::move(items.begin(), items.end(), std::back_inserter(source.items));
+        },
+        stop);
     return source;
 }
 

@@ -2,6 +2,7 @@
 #include "workflow/BatchItem.h"
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,16 @@ struct ChecksumEntry;
 BatchSource CollectBatchFiles(const std::vector<std::string>& paths,
                               const std::string& currentFolder,
                               const std::atomic<bool>* stop = nullptr);
+
+// The rows CollectBatchFiles makes, handed over as the walk finds them and
+// in the same order: first `begin` with the common folder (once every named
+// path has been looked at, before any row), then `take` with the next rows,
+// a group at a time, until the walk ends or `stop` is set. Runs on the
+// calling thread; the callbacks run on it too.
+void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& currentFolder,
+                    const std::function<void(const std::string& folder)>& begin,
+                    const std::function<void(std::vector<BatchItem>)>& take,
+                    const std::atomic<bool>* stop = nullptr);
 
 // The rows a checksum list names, in its order; each expects the digest its
 // line gives. A name that leaves the list's folder tree (an absolute path

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <map>
@@ -117,6 +118,49 @@ TEST(CollectBatchFiles, WalksFoldersInNameOrderWithoutFollowingLinks) {
     ASSERT_EQ(missing.items.size(), 2u);
     EXPECT_EQ(missing.items[0].kind, BatchItem::Kind::Unreadable);
     EXPECT_EQ(missing.items[0].error, ENOENT);
+}
+
+// The walk hands its rows over in groups as it goes, already in the byte
+// order of their names, also where a folder's name starts another name
+// ("a b/y" before "a/x", as "a b" < "a/"), and in the order a collected
+// list has.
+TEST(WalkBatchFiles, HandsTheRowsOverInGroupsInNameOrder) {
+    TempDir dir;
+    for (const char* folder : {"top", "top/a", "top/a b", "top/many"})
+        ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+    std::vector<std::string> names = {"a/x", "a b/y", "a-c", "a.txt", "a0", "Z"};
+    for (int i = 0; i < 150; ++i)
+        names.push_back("many/f" + std::to_string(i));
+    for (const std::string& name : names)
+        dir.Write("top/" + name, name);
+    std::sort(names.begin(), names.end());
+
+    std::vector<std::string> events;
+    std::vector<std::string> walked;
+    std::size_t groups = 0;
+    WalkBatchFiles(
+        {dir.File("top")}, "/", [&](const std::string& folder) { events.push_back(folder); },
+        [&](std::vector<BatchItem> items) {
+            ++groups;
+            for (const BatchItem& item : items)
+                walked.push_back(item.name);
+        });
+    EXPECT_EQ(events, std::vector<std::string>{dir.File("top")});
+    EXPECT_EQ(walked, names);
+    EXPECT_GT(groups, 1u);
+    EXPECT_EQ(Names(CollectBatchFiles({dir.File("top")}, "/")), names);
+
+    // Stopped, the walk hands over no more.
+    std::atomic<bool> stop{false};
+    std::size_t taken = 0;
+    WalkBatchFiles(
+        {dir.File("top")}, "/", [](const std::string&) {},
+        [&](std::vector<BatchItem> items) {
+            taken += items.size();
+            stop = true;
+        },
+        &stop);
+    EXPECT_LT(taken, names.size());
 }
 
 TEST(FileBatch, HashesEveryFileOnceAndChecksItAgainstTheListsBesideIt) {
