@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -104,15 +105,73 @@ std::size_t IndexOf(const std::vector<Running>& running, DigestKind kind) {
 FileBatch::FileBatch(std::vector<BatchItem> items,
                      std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
                      std::function<void()> notify, unsigned workers, std::uint64_t largeFileBytes)
-    : m_items(std::move(items)), m_algorithms(algorithms), m_notify(std::move(notify)),
-      m_workerCount(workers), m_largeFileBytes(largeFileBytes) {
-    for (const BatchItem& item : m_items)
-        if (item.kind == BatchItem::Kind::File && item.size > 0)
-            m_bytesTotal += static_cast<std::uint64_t>(item.size);
+    : m_algorithms(algorithms), m_notify(std::move(notify)), m_workerCount(workers),
+      m_largeFileBytes(largeFileBytes) {
+    const std::size_t count = items.size();
+    Add(std::move(items));
     if (m_workerCount == 0)
         m_workerCount = std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
     m_workerCount = static_cast<unsigned>(
-        std::min<std::size_t>(m_workerCount, std::max<std::size_t>(m_items.size(), 1)));
+        std::min<std::size_t>(m_workerCount, std::max<std::size_t>(count, 1)));
+}
+
+FileBatch::FileBatch(RowsToCome, std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
+                     std::function<void()> notify, unsigned workers)
+    : FileBatch(std::vector<BatchItem>{}, algorithms, std::move(notify), workers) {
+    m_rowsComplete = false;
+    m_workerCount =
+        workers != 0 ? workers : std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
+}
+
+void FileBatch::Add(std::vector<BatchItem> items) {
+    std::uint64_t bytes = 0;
+    for (const BatchItem& item : items)
+        if (item.kind == BatchItem::Kind::File && item.size > 0)
+            bytes += static_cast<std::uint64_t>(item.size);
+    {
+        const std::lock_guard lock(m_itemsMutex);
+        std::move(items.begin(), items.end(), std::back_inserter(m_items));
+    }
+    m_bytesTotal.fetch_add(bytes);
+    m_rowsAdded.notify_all();
+}
+
+void FileBatch::EndOfRows() {
+    {
+        const std::lock_guard lock(m_itemsMutex);
+        m_rowsComplete = true;
+    }
+    m_rowsAdded.notify_all();
+}
+
+std::size_t FileBatch::RowCount() const {
+    const std::lock_guard lock(m_itemsMutex);
+    return m_items.size();
+}
+
+bool FileBatch::RowsComplete() const {
+    const std::lock_guard lock(m_itemsMutex);
+    return m_rowsComplete;
+}
+
+const BatchItem& FileBatch::Item(std::size_t row) const {
+    const std::lock_guard lock(m_itemsMutex);
+    return m_items[row];
+}
+
+const BatchItem* FileBatch::WaitForRow(std::size_t row) {
+    std::unique_lock lock(m_itemsMutex);
+    m_rowsAdded.wait(lock, [&] { return row < m_items.size() || m_rowsComplete || m_stop.load(); });
+    if (m_stop.load() || row >= m_items.size())
+        return nullptr;
+    return &m_items[row];
+}
+
+std::size_t FileBatch::RowsWaiting() const {
+    const std::lock_guard lock(m_itemsMutex);
+    if (!m_rowsComplete)
+        return SIZE_MAX;
+    return m_items.size() - std::min(m_next.load(), m_items.size());
 }
 
 FileBatch::~FileBatch() {
@@ -126,7 +185,7 @@ void FileBatch::Start() {
     if (m_started)
         return;
     m_started = true;
-    if (m_items.empty()) {
+    if (RowCount() == 0 && RowsComplete()) {
         m_ended.store(true, std::memory_order_release);
         if (m_notify)
             m_notify();
@@ -161,6 +220,9 @@ void FileBatch::Stop() {
         m_stop = true;
     }
     m_stopped.notify_all();
+    // A worker waiting for rows looks again under this lock: it sees the stop.
+    { const std::lock_guard lock(m_itemsMutex); }
+    m_rowsAdded.notify_all();
 }
 
 std::vector<BatchResult> FileBatch::TakeFinished() {
@@ -196,11 +258,12 @@ void FileBatch::Work() {
     // Without its buffer a worker takes no row; the others take them all.
     while (buffer) {
         const std::size_t row = m_next.fetch_add(1);
-        if (row >= m_items.size() || m_stop.load())
+        const BatchItem* item = WaitForRow(row);
+        if (!item)
             break;
         BatchResult result;
         result.row = row;
-        const bool done = Run(m_items[row], result, file, buffer.get());
+        const bool done = Run(*item, result, file, buffer.get());
         file.Close();
         if (!done)
             break;
@@ -269,11 +332,10 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
     }
 
     // Cores to spare and nothing wanted beyond the batch's own digests.
-    const std::size_t taken = std::min(m_next.load(), m_items.size());
     const std::size_t planned = static_cast<std::size_t>(
         std::count_if(m_algorithms.begin(), m_algorithms.end(), [](auto* a) { return a; }));
     if (item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
-        running.size() == planned && planned > 1 && m_items.size() - taken < m_workerCount) {
+        running.size() == planned && planned > 1 && RowsWaiting() < m_workerCount) {
         if (const std::optional<bool> done = RunPasses(item, result)) {
             if (*done && result.verdict == BatchVerdict::None) {
                 if (item.expected) {

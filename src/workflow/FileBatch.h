@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -74,6 +75,11 @@ public:
               std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
               std::function<void()> notify, unsigned workers = 0,
               std::uint64_t largeFileBytes = kLargeFileBytes);
+    // A batch whose rows come while it runs (a folder walk under way), with
+    // Add, until EndOfRows: each row is taken as soon as a worker is free.
+    struct RowsToCome {};
+    FileBatch(RowsToCome, std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
+              std::function<void()> notify, unsigned workers = 0);
     ~FileBatch();
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
@@ -86,13 +92,21 @@ public:
     // buffer; rows finished before stay in the queue. Returns at once.
     void Stop();
 
+    // Rows after those given so far; from any thread.
+    void Add(std::vector<BatchItem> items);
+    // No rows come after these: the workers end once they are done.
+    void EndOfRows();
+
     std::vector<BatchResult> TakeFinished();
-    std::size_t RowCount() const { return m_items.size(); }
-    const BatchItem& Item(std::size_t row) const { return m_items[row]; }
+    // The rows given so far, and whether they are all there will be.
+    std::size_t RowCount() const;
+    bool RowsComplete() const;
+    // A row given; it stays where it is while rows are added.
+    const BatchItem& Item(std::size_t row) const;
     std::size_t RowsDone() const { return m_rowsDone.load(); }
     std::uint64_t BytesDone() const { return m_bytesDone.load(); }
     // The sizes the rows' files had when the list was made.
-    std::uint64_t BytesTotal() const { return m_bytesTotal; }
+    std::uint64_t BytesTotal() const { return m_bytesTotal.load(); }
     // Every worker has ended: all rows done, or stopped.
     bool Ended() const { return m_ended.load(std::memory_order_acquire); }
     bool Stopped() const { return m_stop.load(); }
@@ -103,6 +117,11 @@ public:
 
 private:
     void Work();
+    // The row a worker drew, once it is there; null when there is none (all
+    // done, or stopped).
+    const BatchItem* WaitForRow(std::size_t row);
+    // Rows given and not yet drawn; many while more may come.
+    std::size_t RowsWaiting() const;
     // The last worker to end marks the batch ended.
     void WorkerEnded();
     // A row finished: the owner is told unless it was told lately.
@@ -114,12 +133,16 @@ private:
     std::optional<bool> RunPasses(const BatchItem& item, BatchResult& result);
     bool Pause(std::chrono::milliseconds time);
 
-    std::vector<BatchItem> m_items;
+    // Rows are added at the end only: a row's place never moves.
+    std::deque<BatchItem> m_items;
+    mutable std::mutex m_itemsMutex; // guards m_items and m_rowsComplete
+    std::condition_variable m_rowsAdded;
+    bool m_rowsComplete = true;
     std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms;
     std::function<void()> m_notify;
     unsigned m_workerCount;
     std::uint64_t m_largeFileBytes;
-    std::uint64_t m_bytesTotal = 0;
+    std::atomic<std::uint64_t> m_bytesTotal{0};
 
     std::atomic<std::size_t> m_next{0};
     std::atomic<std::size_t> m_rowsDone{0};

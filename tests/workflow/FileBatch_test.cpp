@@ -13,6 +13,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -253,6 +254,58 @@ TEST(FileBatch, StoppedKeepsTheRowsFinishedAndEnds) {
     EXPECT_EQ(finished.size(), batch.RowsDone());
     for (const BatchResult& result : finished)
         EXPECT_EQ(result.hex[1], Hex(SelectDigest(HashRow::SHA, 1), std::string(1000, 'a')));
+}
+
+// Rows given while the workers run (a walk under way) are each taken as
+// they come, and the batch ends only once no more can come; a stop ends it
+// while its workers wait for rows.
+TEST(FileBatch, RowsGivenWhileItRunsAreAllRead) {
+    TempDir dir;
+    const auto rows = [&](int first, int count) {
+        std::vector<BatchItem> items;
+        for (int i = first; i < first + count; ++i) {
+            BatchItem item;
+            item.name = "f" + std::to_string(i);
+            item.path = dir.Write(item.name, item.name);
+            item.size = static_cast<std::int64_t>(item.name.size());
+            items.push_back(item);
+        }
+        return items;
+    };
+    std::mutex mutex;
+    std::condition_variable woken;
+    const auto wake = [&] {
+        const std::lock_guard lock(mutex);
+        woken.notify_all();
+    };
+    // Told of rows only now and then, the test also looks on its own clock.
+    const auto waitFor = [&](const std::function<bool()>& done) {
+        std::unique_lock lock(mutex);
+        for (int i = 0; i < 6000 && !done(); ++i)
+            woken.wait_for(lock, std::chrono::milliseconds(10));
+        return done();
+    };
+
+    FileBatch batch(FileBatch::RowsToCome{}, Md5Sha256Crc(), wake, 2);
+    batch.Start();
+    batch.Add(rows(0, 3));
+    ASSERT_TRUE(waitFor([&] { return batch.RowsDone() == 3; }));
+    EXPECT_FALSE(batch.Ended()); // more may come
+    batch.Add(rows(3, 2));
+    batch.EndOfRows();
+    ASSERT_TRUE(waitFor([&] { return batch.Ended(); }));
+    std::vector<BatchResult> finished = batch.TakeFinished();
+    ASSERT_EQ(finished.size(), 5u);
+    EXPECT_EQ(batch.BytesTotal(), 10u);
+    for (const BatchResult& result : finished) {
+        const std::string name = "f" + std::to_string(result.row);
+        EXPECT_EQ(result.hex[1], Hex(SelectDigest(HashRow::SHA, 1), name)) << name;
+    }
+
+    FileBatch waiting(FileBatch::RowsToCome{}, Md5Sha256Crc(), wake, 2);
+    waiting.Start();
+    waiting.Stop();
+    EXPECT_TRUE(waitFor([&] { return waiting.Ended(); }));
 }
 
 TEST(BatchFromChecksumList, RowsAreTheListsEntriesInsideItsFolderTree) {
