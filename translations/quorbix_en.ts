@@ -431,16 +431,12 @@
         <translation>Check list</translation>
     </message>
     <message>
-        <source>正在列出文件…</source>
-        <translation>Listing the files…</translation>
-    </message>
-    <message>
         <source>无法读取：不是普通文件</source>
         <translation>Cannot read: not a regular file</translation>
     </message>
     <message>
-        <source>已停止</source>
-        <translation>Stopped</translation>
+        <source>%1，正在列出文件…</source>
+        <translation>%1, still listing files…</translation>
     </message>
 </context>
 <context>

@@ -2,6 +2,7 @@
 
 #include "gui/toolkit/ReadFailureText.h"
 #include "workflow/BatchSource.h"
+#include "workflow/FileBatch.h"
 
 #include <QLocale>
 #include <QStringList>
@@ -11,19 +12,11 @@
 
 FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void FileListModel::Reset(const std::vector<BatchItem>& items,
-                          const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms,
+void FileListModel::Reset(const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms,
                           bool lowerCase) {
     beginResetModel();
     m_rows.clear();
     m_verdictCounts.clear();
-    m_rows.reserve(items.size());
-    for (const BatchItem& item : items) {
-        Row row;
-        row.name = QString::fromStdString(DisplayName(item.name));
-        row.size = item.size;
-        m_rows.push_back(std::move(row));
-    }
     for (std::size_t i = 0; i < kHashRowCount; ++i)
         m_headers[i] = algorithms[i]
                            ? QString::fromLatin1(algorithms[i]->name.data(),
@@ -31,6 +24,23 @@ void FileListModel::Reset(const std::vector<BatchItem>& items,
                            : QString();
     m_lowerCase = lowerCase;
     endResetModel();
+}
+
+void FileListModel::AddRows(const FileBatch& batch) {
+    const std::size_t first = m_rows.size();
+    const std::size_t end = batch.RowCount();
+    if (end <= first)
+        return;
+    beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(end - 1));
+    m_rows.reserve(end);
+    for (std::size_t i = first; i < end; ++i) {
+        const BatchItem& item = batch.Item(i);
+        Row row;
+        row.name = QString::fromStdString(DisplayName(item.name));
+        row.size = item.size;
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
 }
 
 void FileListModel::Finish(std::vector<BatchResult> results) {

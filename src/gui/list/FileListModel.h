@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+class FileBatch;
+
 // The rows of the file list window: one per file, filled in as the workers
 // finish them. Holds plain values only; the verdicts are worded here.
 class FileListModel : public QAbstractTableModel {
@@ -20,10 +22,10 @@ public:
 
     explicit FileListModel(QObject* parent = nullptr);
 
-    // New rows, all still to be read; the three value columns are headed by
-    // their algorithms' names.
-    void Reset(const std::vector<BatchItem>& items,
-               const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms, bool lowerCase);
+    // No rows; the three value columns are headed by their algorithms' names.
+    void Reset(const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms, bool lowerCase);
+    // The batch's rows not shown yet, all still to be read.
+    void AddRows(const FileBatch& batch);
     // Rows the workers finished.
     void Finish(std::vector<BatchResult> results);
 

@@ -178,49 +178,21 @@ void frm_List::EndCollecting() {
     if (m_collector.joinable())
         m_collector.join();
     const std::lock_guard lock(m_collectMutex);
-    m_collected.reset();
+    m_collectedFolder.reset();
 }
 
-void frm_List::LoadFiles(const std::vector<std::string>& paths) {
+void frm_List::Begin(std::optional<DigestKind> listKind) {
+    // The walk adds to the batch: it ends first.
     EndCollecting();
     m_batch.reset();
     m_tick->stop();
-    m_model->Reset({}, m_algorithms, m_state.bLowerHash);
-    m_collectStop = false;
-    lblProgress->setText(tr("正在列出文件…"));
-    lblSummary->clear();
-    m_collector = std::thread([this, paths, folder = CurrentFolder()] {
-        BatchSource source = CollectBatchFiles(paths, folder, &m_collectStop);
-        {
-            const std::lock_guard lock(m_collectMutex);
-            m_collected = std::move(source);
-        }
-        m_wake->Wake();
-    });
-    UpdateButtons();
-}
-
-frm_List* frm_List::Open(BatchSource source, const AppState& state) {
-    auto* window = new frm_List(state);
-    window->show();
-    window->Load(std::move(source));
-    return window;
-}
-
-void frm_List::Load(BatchSource source) {
-    EndCollecting();
-    m_batch.reset();
     m_algorithms = {&SelectDigest(HashRow::MD, m_state.lngMDHashType),
                     &SelectDigest(HashRow::SHA, m_state.lngSHAHashType),
                     &SelectDigest(HashRow::CRC, 0)};
-    if (source.listKind)
-        m_algorithms[static_cast<std::size_t>(source.listKind->row)] =
-            &SelectDigest(source.listKind->row, source.listKind->index);
-    m_folder = source.folder;
-    setWindowTitle(source.listName.empty() ? tr("文件列表 - %1").arg(PathText(source.folder))
-                                           : tr("校验清单 - %1").arg(PathText(source.listName)));
-
-    m_model->Reset(source.items, m_algorithms, m_state.bLowerHash);
+    if (listKind)
+        m_algorithms[static_cast<std::size_t>(listKind->row)] =
+            &SelectDigest(listKind->row, listKind->index);
+    m_model->Reset(m_algorithms, m_state.bLowerHash);
     // Wide enough for the longest value of each column, measured once.
     const QFontMetrics metrics = tblFiles->fontMetrics();
     tblFiles->setColumnWidth(FileListModel::Name, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
@@ -241,15 +213,68 @@ void frm_List::Load(BatchSource source) {
             m_model->headerData(FileListModel::MdValue + static_cast<int>(i), Qt::Horizontal)
                 .toString(),
             static_cast<int>(i));
-    cboAlgorithm->setCurrentIndex(source.listKind ? static_cast<int>(source.listKind->row) : 1);
+    cboAlgorithm->setCurrentIndex(listKind ? static_cast<int>(listKind->row) : 1);
+    lblSummary->clear();
+}
 
-    m_batch = std::make_unique<FileBatch>(std::move(source.items), m_algorithms,
-                                          [wake = m_wake] { wake->Wake(); });
+void frm_List::StartBatch(std::unique_ptr<FileBatch> batch) {
+    m_batch = std::move(batch);
+    m_model->AddRows(*m_batch);
+    m_lastCollect.invalidate();
     m_clock.start();
     m_tick->start();
     m_batch->Start();
     ShowProgress();
     UpdateButtons();
+}
+
+void frm_List::ShowFolder(const std::string& folder, const std::string& listName) {
+    m_folder = folder;
+    setWindowTitle(listName.empty() ? tr("文件列表 - %1").arg(PathText(folder))
+                                    : tr("校验清单 - %1").arg(PathText(listName)));
+}
+
+void frm_List::LoadFiles(const std::vector<std::string>& paths) {
+    Begin(std::nullopt);
+    setWindowTitle(tr("文件列表"));
+    StartBatch(std::make_unique<FileBatch>(FileBatch::RowsToCome{}, m_algorithms,
+                                           [wake = m_wake] { wake->Wake(); }));
+    m_collectStop = false;
+    m_collectEnded = false;
+    m_collector = std::thread([this, batch = m_batch.get(), paths, folder = CurrentFolder()] {
+        WalkBatchFiles(
+            paths, folder,
+            [this](const std::string& common) {
+                {
+                    const std::lock_guard lock(m_collectMutex);
+                    m_collectedFolder = common;
+                }
+                m_wake->Wake();
+            },
+            [this, batch](std::vector<BatchItem> items) {
+                batch->Add(std::move(items));
+                m_wake->Wake();
+            },
+            &m_collectStop);
+        batch->EndOfRows();
+        m_collectEnded = true;
+        m_wake->Wake();
+    });
+    UpdateButtons();
+}
+
+frm_List* frm_List::Open(BatchSource source, const AppState& state) {
+    auto* window = new frm_List(state);
+    window->show();
+    window->Load(std::move(source));
+    return window;
+}
+
+void frm_List::Load(BatchSource source) {
+    Begin(source.listKind);
+    ShowFolder(source.folder, source.listName);
+    StartBatch(std::make_unique<FileBatch>(std::move(source.items), m_algorithms,
+                                           [wake = m_wake] { wake->Wake(); }));
 }
 
 bool frm_List::CheckList(const std::string& listPath) {
@@ -267,12 +292,8 @@ bool frm_List::CheckList(const std::string& listPath) {
 }
 
 void frm_List::Stop() {
-    if (m_collector.joinable()) {
-        EndCollecting();
-        lblProgress->setText(tr("已停止"));
-        UpdateButtons();
-        emit finished();
-    }
+    // The walk ends first, so that no rows come after the stop.
+    EndCollecting();
     if (m_batch)
         m_batch->Stop();
 }
@@ -288,17 +309,15 @@ void frm_List::closeEvent(QCloseEvent* event) {
 }
 
 void frm_List::Collect() {
-    std::optional<BatchSource> collected;
+    std::optional<std::string> folder;
     {
         const std::lock_guard lock(m_collectMutex);
-        collected.swap(m_collected);
+        folder.swap(m_collectedFolder);
     }
-    if (collected) {
-        if (m_collector.joinable())
-            m_collector.join();
-        Load(std::move(*collected));
-        return;
-    }
+    if (folder)
+        ShowFolder(*folder, {});
+    if (m_collectEnded && m_collector.joinable())
+        m_collector.join();
     if (!m_batch)
         return;
     const bool ended = m_batch->Ended();
@@ -310,7 +329,10 @@ void frm_List::Collect() {
     }
     m_collectLater->stop();
     m_lastCollect.start();
-    m_model->Finish(m_batch->TakeFinished());
+    // Taken before the rows are counted: every result then has its row.
+    std::vector<BatchResult> results = m_batch->TakeFinished();
+    m_model->AddRows(*m_batch);
+    m_model->Finish(std::move(results));
     lblSummary->setText(m_model->Summary());
     if (ended && m_tick->isActive()) {
         m_tick->stop();
@@ -338,6 +360,12 @@ void frm_List::ShowProgress() {
     if (ended) {
         lblProgress->setText(done < total ? tr("%1，已停止").arg(files)
                                           : tr("%1，完成").arg(files));
+        return;
+    }
+    if (!m_batch->RowsComplete()) {
+        // The total grows while the walk goes on: no share, no time left yet.
+        prgTotal->setValue(0);
+        lblProgress->setText(tr("%1，正在列出文件…").arg(files));
         return;
     }
     const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;

@@ -45,7 +45,8 @@ public:
     // Drops what the window shows and reads these rows.
     void Load(BatchSource source);
     // The same for files and folders: the folders are walked off the GUI
-    // thread (a folder may hold a hundred thousand files), then read.
+    // thread (a folder may hold a hundred thousand files, or lie on a slow
+    // share), and each row is read as soon as the walk has found it.
     void LoadFiles(const std::vector<std::string>& paths);
     // Reads the rows of a checksum list; false, with a message, when it
     // cannot be read or holds no checksum line.
@@ -77,16 +78,24 @@ private:
     void UpdateButtons();
     // Waits for the folder walk, once told to stop.
     void EndCollecting();
+    // Drops the rows and the reading, and sets the columns' algorithms: the
+    // window's, or a checked list's in its row.
+    void Begin(std::optional<DigestKind> listKind);
+    // Starts reading the rows the batch has and will have.
+    void StartBatch(std::unique_ptr<FileBatch> batch);
+    void ShowFolder(const std::string& folder, const std::string& listName);
 
     AppState m_state;
     std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms{};
     std::string m_folder;
     std::unique_ptr<FileBatch> m_batch;
-    // The folder walk under way, and what it found once done.
+    // The folder walk under way: it adds its rows to the batch as it finds
+    // them, and the common folder of the names once it knows it.
     std::thread m_collector;
     std::atomic<bool> m_collectStop{false};
+    std::atomic<bool> m_collectEnded{false};
     std::mutex m_collectMutex;
-    std::optional<BatchSource> m_collected;
+    std::optional<std::string> m_collectedFolder;
     QElapsedTimer m_clock;
     // Rows are taken in at most every kCollectInterval while the workers
     // run: a view redrawn per finished row would cost more than the rows.

@@ -104,6 +104,9 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
               QStringLiteral("SHA1"));
     EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("4 个文件：1 一致，1 不一致"));
     EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("4/4 个文件，完成"));
+    // The common folder, once the walk knew it, names the window.
+    EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("文件列表 - ")));
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("release")));
     auto* bar = Find<QProgressBar>(w, QStringLiteral("prgTotal"));
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_FALSE(Find<QPushButton>(w, QStringLiteral("cmdStop"))->isEnabled());
