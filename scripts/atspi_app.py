@@ -12,8 +12,9 @@ import subprocess
 
 import gi
 
-# The list window's progress line once every file is done.
-LIST_DONE = re.compile(r"^(\d+)/(\d+) 个文件，完成$")
+# The list window's progress line once every file is done, with the time the
+# window took by its own clock (seconds, or m:ss).
+LIST_DONE = re.compile(r"^(\d+)/(\d+) 个文件，完成，用时 ([\d.:]+)(?: 秒)?$")
 
 # Subtrees that never hold a control the scripts look for: walking them
 # costs the busy program's main thread a call per node (a table's cells

@@ -34,12 +34,12 @@ class Bench:
 
     def window(self, folder, files, inspect=None):
         """Seconds from `quorbix folder` to its progress line reading files of files done, and
-        from the progress line's first answer (the window is up) to that line."""
+        the time the line says the window took by its own clock (from the start of its walk)."""
         log = open(os.path.join(self.args.work, "quorbix.log"), "w")
         start = time.monotonic()
         proc = subprocess.Popen([self.args.quorbix, folder], stdout=log, stderr=subprocess.STDOUT)
         try:
-            nodes, said, shown = {}, "", None
+            nodes, said = {}, ""
             while True:
                 now = time.monotonic()
                 if proc.poll() is not None:
@@ -56,8 +56,6 @@ class Bench:
                         label = nodes["lblProgress"]
                         label.clear_cache()
                         said = label.get_name()
-                        if shown is None:
-                            shown = time.monotonic()
                 except GLib.Error:
                     nodes, said = {}, ""
                 done = DONE.match(said)
@@ -67,7 +65,7 @@ class Bench:
                         raise Failed(f"quorbix read {done.group(2)} files of {files}")
                     if inspect:
                         inspect(nodes["tblFiles"])
-                    return seconds, seconds - (shown - start)
+                    return seconds, own_seconds(done.group(3))
                 time.sleep(self.poll)
         finally:
             stop(proc)
@@ -83,6 +81,14 @@ class Bench:
         # needs.
         return self.tool(["bash", "-c", 'find "$1" -type f -print0 | xargs -0 ' + tool + " >/dev/null",
                           "-", folder])
+
+
+def own_seconds(text):
+    """The window's own time as its progress line gives it: "0.21" or "1:05"."""
+    seconds = 0.0
+    for part in text.split(":"):
+        seconds = seconds * 60 + float(part)
+    return seconds
 
 
 def sample_folder(work):
@@ -152,9 +158,9 @@ def main():
                        bench.tool(["rhash", "--md5", "--sha256", "--crc32", "-r", folder]))
                 report(f"{label}-sha256sum", bench.every_file("sha256sum", folder))
                 report(f"{label}-md5sum", bench.every_file("md5sum", folder))
-                seconds, shown = bench.window(folder, files)
+                seconds, own = bench.window(folder, files)
                 report(f"{label}-quorbix", seconds)
-                report(f"{label}-shown", shown)
+                report(f"{label}-own", own)
     except (Failed, subprocess.CalledProcessError, OSError, GLib.Error) as e:
         print(f"bench-list: {e}", file=sys.stderr)
         path = os.path.join(args.work, "quorbix.log")

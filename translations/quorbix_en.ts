@@ -403,10 +403,6 @@
         <translation>%1, stopped</translation>
     </message>
     <message>
-        <source>%1，完成</source>
-        <translation>%1, done</translation>
-    </message>
-    <message>
         <source>%1，%2/s，剩余 %3</source>
         <translation>%1, %2/s, %3 left</translation>
     </message>
@@ -437,6 +433,14 @@
     <message>
         <source>%1，正在列出文件…</source>
         <translation>%1, still listing files…</translation>
+    </message>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>%1，完成，用时 %2</source>
+        <translation>%1, done in %2</translation>
     </message>
 </context>
 <context>

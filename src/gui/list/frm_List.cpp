@@ -49,6 +49,15 @@ QString Duration(qint64 seconds) {
     return h > 0 ? QStringLiteral("%1:%2").arg(h).arg(ms) : ms;
 }
 
+// "0.21 秒", "12.5 秒", then as Duration.
+QString TimeTaken(qint64 milliseconds) {
+    if (milliseconds >= 60'000)
+        return Duration(milliseconds / 1000);
+    return QCoreApplication::translate("frm_List", "%1 秒")
+        .arg(QLocale().toString(static_cast<double>(milliseconds) / 1000.0, 'f',
+                                milliseconds < 10'000 ? 2 : 1));
+}
+
 } // namespace
 
 frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_state(state) {
@@ -358,8 +367,9 @@ void frm_List::ShowProgress() {
                                               : static_cast<int>(share * kProgressSteps));
     const QString files = tr("%1/%2 个文件").arg(done).arg(total);
     if (ended) {
-        lblProgress->setText(done < total ? tr("%1，已停止").arg(files)
-                                          : tr("%1，完成").arg(files));
+        lblProgress->setText(
+            done < total ? tr("%1，已停止").arg(files)
+                         : tr("%1，完成，用时 %2").arg(files, TimeTaken(m_clock.elapsed())));
         return;
     }
     if (!m_batch->RowsComplete()) {

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleFactory>
@@ -103,7 +104,10 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     EXPECT_EQ(w.Model()->headerData(FileListModel::ShaValue, Qt::Horizontal).toString(),
               QStringLiteral("SHA1"));
     EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("4 个文件：1 一致，1 不一致"));
-    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("4/4 个文件，完成"));
+    EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
+                    .contains(QRegularExpression(
+                        QStringLiteral("^4/4 个文件，完成，用时 \\d+\\.\\d\\d 秒$"))))
+        << Text(w, QStringLiteral("lblProgress")).toStdString();
     // The common folder, once the walk knew it, names the window.
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("文件列表 - ")));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("release")));
