@@ -96,13 +96,13 @@ for set in ${sets//,/ }; do
         "$(ratio "$m_own" "$m_rh")" "$(verdict "$m_own" "<=" "0.8 * $m_rh")"
     if [ "$set" = small ]; then
         printf 'quorbix window / sha256sum     %s  (<= 1.0: %s)\n' \
-            "$(ratio "$m_q" "$m_sha")" "$(verdict "$m_q" "<=" "$m_sha")" \
-            'walk to last row / sha256sum   %s  (<= 1.0: %s)\n' \
+            "$(ratio "$m_q" "$m_sha")" "$(verdict "$m_q" "<=" "$m_sha")"
+        printf 'walk to last row / sha256sum   %s  (<= 1.0: %s)\n' \
             "$(ratio "$m_own" "$m_sha")" "$(verdict "$m_own" "<=" "$m_sha")"
     else
         printf 'quorbix window / md5sum        %s  (<= 1.0: %s)\n' \
-            "$(ratio "$m_q" "$m_md5")" "$(verdict "$m_q" "<=" "$m_md5")" \
-            'walk to last row / md5sum      %s  (<= 1.0: %s)\n' \
+            "$(ratio "$m_q" "$m_md5")" "$(verdict "$m_q" "<=" "$m_md5")"
+        printf 'walk to last row / md5sum      %s  (<= 1.0: %s)\n' \
             "$(ratio "$m_own" "$m_md5")" "$(verdict "$m_own" "<=" "$m_md5")"
     fi
 done
