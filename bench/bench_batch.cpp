@@ -1,8 +1,11 @@
 // quorbix_bench_batch FOLDER [WORKERS]
-// The file list's work without its window: the walk of FOLDER and the batch
-// over its rows with MD5, SHA-256 and CRC-32, each timed on its own.
-//   walk    10000 rows  0.012 s
-//   batch   10000 rows  0.150 s  cpu 0.290 s
+// The file list's work without its window, with MD5, SHA-256 and CRC-32:
+// first the walk and then the batch over its rows, each timed on its own;
+// then both at once as the window runs them, each row read as soon as the
+// walk hands it over.
+//   walk     10000 rows  0.062 s
+//   batch    10000 rows  0.250 s  cpu 0.410 s
+//   streamed 10000 rows  0.270 s  cpu 0.470 s
 #include "engines/DigestAlgorithm.h"
 #include "workflow/BatchSource.h"
 #include "workflow/FileBatch.h"
@@ -27,6 +30,35 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+const std::array<const DigestAlgorithm*, kHashRowCount> kAlgorithms = {
+    &SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1), &SelectDigest(HashRow::CRC, 0)};
+
+// Waits for the batch's end as a window would: woken by the batch, and
+// looking on its own clock for what it was not told of.
+class EndWait {
+public:
+    std::function<void()> Notify() {
+        return [this] {
+            const std::lock_guard lock(m_mutex);
+            m_changed.notify_all();
+        };
+    }
+    // The rows finished, once the batch has ended.
+    std::size_t Wait(FileBatch& batch) {
+        std::size_t taken = 0;
+        std::unique_lock lock(m_mutex);
+        while (!batch.Ended()) {
+            m_changed.wait_for(lock, std::chrono::milliseconds(40));
+            taken += batch.TakeFinished().size();
+        }
+        return taken + batch.TakeFinished().size();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -38,35 +70,30 @@ int main(int argc, char** argv) {
 
     auto start = std::chrono::steady_clock::now();
     BatchSource source = CollectBatchFiles({argv[1]}, "/");
-    std::printf("walk   %6zu rows  %.3f s\n", source.items.size(), SecondsSince(start));
+    std::printf("walk     %6zu rows  %.3f s\n", source.items.size(), SecondsSince(start));
 
-    std::mutex mutex;
-    std::condition_variable changed;
-    const std::array<const DigestAlgorithm*, kHashRowCount> algorithms = {
-        &SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1),
-        &SelectDigest(HashRow::CRC, 0)};
-    const FileBatch* ending = nullptr;
-    FileBatch batch(
-        std::move(source.items), algorithms,
-        [&] {
-            // Woken for the end only, as a window that polls would be.
-            if (ending && ending->Ended()) {
-                const std::lock_guard lock(mutex);
-                changed.notify_all();
-            }
-        },
-        workers);
-    ending = &batch;
+    {
+        EndWait end;
+        FileBatch batch(std::move(source.items), kAlgorithms, end.Notify(), workers);
+        start = std::chrono::steady_clock::now();
+        const double cpuStart = CpuNow();
+        batch.Start();
+        const std::size_t rows = end.Wait(batch);
+        std::printf("batch    %6zu rows  %.3f s  cpu %.3f s\n", rows, SecondsSince(start),
+                    CpuNow() - cpuStart);
+    }
+
+    EndWait end;
+    FileBatch batch(FileBatch::RowsToCome{}, kAlgorithms, end.Notify(), workers);
     start = std::chrono::steady_clock::now();
     const double cpuStart = CpuNow();
     batch.Start();
-    std::size_t taken = 0;
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [&] { return batch.Ended(); });
-    }
-    taken += batch.TakeFinished().size();
-    std::printf("batch  %6zu rows  %.3f s  cpu %.3f s\n", taken, SecondsSince(start),
+    WalkBatchFiles(
+        {argv[1]}, "/", [](const std::string&) {},
+        [&batch](std::vector<BatchItem> items) { batch.Add(std::move(items)); });
+    batch.EndOfRows();
+    const std::size_t rows = end.Wait(batch);
+    std::printf("streamed %6zu rows  %.3f s  cpu %.3f s\n", rows, SecondsSince(start),
                 CpuNow() - cpuStart);
     return 0;
 }
