@@ -117,6 +117,15 @@ class Bench:
     def warm(self):
         subprocess.run(["cat", self.args.file], stdout=subprocess.DEVNULL, check=True)
 
+    def evict_file(self):
+        """Only the file's pages leave the cache: the programs, their libraries
+        and the desktop that reads the window stay as a running desktop has them."""
+        fd = os.open(self.args.file, os.O_RDONLY)
+        try:
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        finally:
+            os.close(fd)
+
     @staticmethod
     def drop_caches():
         os.sync()
@@ -171,6 +180,14 @@ def main():
                 report("quorbix-cold", bench.quorbix(a))
                 bench.warm()
                 report("quorbix-warm", bench.quorbix(a))
+            for r in range(1, args.rounds + 1):
+                print(f"round {r} of {args.rounds}, cold file", file=sys.stderr)
+                bench.evict_file()
+                report("md5sum-coldfile", bench.tool(["md5sum", a]))
+                bench.evict_file()
+                report("quorbix-coldfile", bench.quorbix(a))
+                bench.warm()
+                report("quorbix-warmfile", bench.quorbix(a))
     except (Failed, subprocess.CalledProcessError, OSError) as e:
         print(f"bench-window: {e}", file=sys.stderr)
         for name in ("quorbix", "gtkhash"):

@@ -18,6 +18,9 @@
 # SKIP_COLD=1):
 #   - quorbix cold / quorbix warm    <= 1.15
 #   - quorbix cold / `md5sum` cold   <= 0.8
+# and the same with only the file evicted (posix_fadvise DONTNEED): the
+# whole-cache drop also makes every program, library and the accessibility
+# reader start from the disk, which costs the window more than a file read.
 # Settings of both windows go to a throw-away folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -111,6 +114,15 @@ elif [ "$cold" != yes ]; then
 else
     m_sc=$(median md5sum-cold) m_qc=$(median quorbix-cold) m_qw=$(median quorbix-warm)
     printf '%-52s %8.3f s\n' "md5sum, cold" "$m_sc" "quorbix window, cold" "$m_qc" \
+        "quorbix window, warm" "$m_qw"
+    printf 'quorbix cold / quorbix warm    %s  (<= 1.15: %s)\n' \
+        "$(ratio "$m_qc" "$m_qw")" "$(verdict "$m_qc" "<=" "1.15 * $m_qw")"
+    printf 'quorbix cold / md5sum cold     %s  (<= 0.8: %s)\n' \
+        "$(ratio "$m_qc" "$m_sc")" "$(verdict "$m_qc" "<=" "0.8 * $m_sc")"
+    echo
+    echo "== cold file: only the file evicted (programs, libraries and desktop stay cached), medians of 3"
+    m_sc=$(median md5sum-coldfile) m_qc=$(median quorbix-coldfile) m_qw=$(median quorbix-warmfile)
+    printf '%-52s %8.3f s\n' "md5sum, cold file" "$m_sc" "quorbix window, cold file" "$m_qc" \
         "quorbix window, warm" "$m_qw"
     printf 'quorbix cold / quorbix warm    %s  (<= 1.15: %s)\n' \
         "$(ratio "$m_qc" "$m_qw")" "$(verdict "$m_qc" "<=" "1.15 * $m_qw")"
