@@ -7,8 +7,10 @@ Atspi is imported on first use, so that a script's other process (a GTK
 drag source, say) does not load it.
 """
 
+import os
 import re
 import subprocess
+import sys
 
 import gi
 
@@ -63,6 +65,14 @@ def table_cells(table, columns):
     Table = atspi().Table
     return [[Table.get_accessible_at(table, r, c).get_name() for c in columns]
             for r in range(Table.get_n_rows(table))]
+
+
+def show_log_tail(path, name):
+    """The last lines a launched program wrote, on stderr, after a failure."""
+    if os.path.exists(path) and os.path.getsize(path):
+        print(f"--- last lines of {name}'s output", file=sys.stderr)
+        with open(path, errors="replace") as f:
+            sys.stderr.writelines(f.readlines()[-15:])
 
 
 def stop(proc):

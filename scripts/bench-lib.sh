@@ -14,6 +14,12 @@ verdict() { # value op bar
     if [ "$(echo "$1 $2 $3" | bc -l)" = 1 ]; then echo "ok"; else echo "MISSED"; fi
 }
 median_of() { printf '%s\n' "$@" | sort -g | sed -n "$((($# + 1) / 2))p"; }
+# Median of one label's runs in "$work/times" (lines "LABEL SECONDS").
+median() { # label
+    local t
+    mapfile -t t < <(awk -v l="$1" '$1 == l {print $2}' "$work/times")
+    median_of "${t[@]}"
+}
 
 # Share of the CPUs other programs kept busy over one second: figures taken
 # on a busy machine are low, since the passes read on a second thread.

@@ -22,7 +22,8 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from atspi_app import LIST_DONE as DONE, Failed, find_app, find_named, stop, table_cells  # noqa: E402
+from atspi_app import (LIST_DONE as DONE, Failed, find_app, find_named,  # noqa: E402
+                       show_log_tail, stop, table_cells)
 
 NAME, MD, SHA, CRC = 0, 3, 4, 5
 
@@ -163,11 +164,7 @@ def main():
                 report(f"{label}-own", own)
     except (Failed, subprocess.CalledProcessError, OSError, GLib.Error) as e:
         print(f"bench-list: {e}", file=sys.stderr)
-        path = os.path.join(args.work, "quorbix.log")
-        if os.path.exists(path) and os.path.getsize(path):
-            print("--- last lines of quorbix's output", file=sys.stderr)
-            with open(path, errors="replace") as f:
-                sys.stderr.writelines(f.readlines()[-15:])
+        show_log_tail(os.path.join(args.work, "quorbix.log"), "quorbix")
         return 1
     return 0
 

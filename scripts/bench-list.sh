@@ -68,13 +68,6 @@ printf '[Set]\nMDHashType=0\nSHAHashType=1\n' >"$work/config/quorbix/Set.ini"
 "$python" scripts/bench-list.py --quorbix "$quorbix" --work "$work" --small "$small" \
     --large "$large" --poll-ms "${POLL_MS:-25}" --sets "$sets" >"$work/times"
 
-# Median of one label's runs, in seconds.
-median() { # label
-    local t
-    mapfile -t t < <(awk -v l="$1" '$1 == l {print $2}' "$work/times")
-    median_of "${t[@]}"
-}
-
 echo "launch to a 20-file window done: $(median launch) s"
 for set in ${sets//,/ }; do
     if [ "$set" = small ]; then

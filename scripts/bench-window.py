@@ -18,7 +18,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from atspi_app import Failed, find_app, stop  # noqa: E402
+from atspi_app import Failed, find_app, show_log_tail, stop  # noqa: E402
 
 # Subtrees that never hold a value field: walking them costs the busy
 # program's main thread a call per control.
@@ -171,31 +171,21 @@ def main():
             report("quorbix", bench.quorbix(a))
             report("gtkhash", bench.gtkhash(a))
 
-        if args.cold:
+        # Cold twice over: the whole page cache dropped, and the file alone evicted.
+        colds = (("cold", "", bench.drop_caches), ("cold file", "file", bench.evict_file))
+        for what, suffix, make_cold in colds if args.cold else ():
             for r in range(1, args.rounds + 1):
-                print(f"round {r} of {args.rounds}, cold", file=sys.stderr)
-                bench.drop_caches()
-                report("md5sum-cold", bench.tool(["md5sum", a]))
-                bench.drop_caches()
-                report("quorbix-cold", bench.quorbix(a))
+                print(f"round {r} of {args.rounds}, {what}", file=sys.stderr)
+                make_cold()
+                report(f"md5sum-cold{suffix}", bench.tool(["md5sum", a]))
+                make_cold()
+                report(f"quorbix-cold{suffix}", bench.quorbix(a))
                 bench.warm()
-                report("quorbix-warm", bench.quorbix(a))
-            for r in range(1, args.rounds + 1):
-                print(f"round {r} of {args.rounds}, cold file", file=sys.stderr)
-                bench.evict_file()
-                report("md5sum-coldfile", bench.tool(["md5sum", a]))
-                bench.evict_file()
-                report("quorbix-coldfile", bench.quorbix(a))
-                bench.warm()
-                report("quorbix-warmfile", bench.quorbix(a))
+                report(f"quorbix-warm{suffix}", bench.quorbix(a))
     except (Failed, subprocess.CalledProcessError, OSError) as e:
         print(f"bench-window: {e}", file=sys.stderr)
         for name in ("quorbix", "gtkhash"):
-            path = os.path.join(args.work, name + ".log")
-            if os.path.exists(path) and os.path.getsize(path):
-                print(f"--- last lines of {name}'s output", file=sys.stderr)
-                with open(path, errors="replace") as f:
-                    sys.stderr.writelines(f.readlines()[-15:])
+            show_log_tail(os.path.join(args.work, name + ".log"), name)
         return 1
     return 0
 

@@ -85,13 +85,6 @@ cold_arg=()
     --quorbix "$quorbix" --work "$work" --sample "$sample" --sample-digests "${sample_digests[@]}" \
     --poll-ms "${POLL_MS:-25}" "${cold_arg[@]}" >"$work/times"
 
-# Median of one label's runs, in seconds.
-median() { # label
-    local t
-    mapfile -t t < <(awk -v l="$1" '$1 == l {print $2}' "$work/times")
-    median_of "${t[@]}"
-}
-
 echo
 echo "== launch to result on a cached file, medians of 3 rounds, all tools interleaved"
 m_sum=$(median md5sum) m_rh=$(median rhash) m_q=$(median quorbix) m_g=$(median gtkhash)
@@ -112,21 +105,20 @@ if [ "$cold" = skip ]; then
 elif [ "$cold" != yes ]; then
     echo "skipped: cannot drop the page cache (needs root and a writable /proc/sys/vm/drop_caches)"
 else
-    m_sc=$(median md5sum-cold) m_qc=$(median quorbix-cold) m_qw=$(median quorbix-warm)
-    printf '%-52s %8.3f s\n' "md5sum, cold" "$m_sc" "quorbix window, cold" "$m_qc" \
-        "quorbix window, warm" "$m_qw"
-    printf 'quorbix cold / quorbix warm    %s  (<= 1.15: %s)\n' \
-        "$(ratio "$m_qc" "$m_qw")" "$(verdict "$m_qc" "<=" "1.15 * $m_qw")"
-    printf 'quorbix cold / md5sum cold     %s  (<= 0.8: %s)\n' \
-        "$(ratio "$m_qc" "$m_sc")" "$(verdict "$m_qc" "<=" "0.8 * $m_sc")"
+    # The cold ratios of one kind of cold run: suffix of its labels, its name.
+    cold_ratios() { # suffix what
+        local m_sc m_qc m_qw
+        m_sc=$(median "md5sum-cold$1") m_qc=$(median "quorbix-cold$1") m_qw=$(median "quorbix-warm$1")
+        printf '%-52s %8.3f s\n' "md5sum, $2" "$m_sc" "quorbix window, $2" "$m_qc" \
+            "quorbix window, warm" "$m_qw"
+        printf 'quorbix cold / quorbix warm    %s  (<= 1.15: %s)\n' \
+            "$(ratio "$m_qc" "$m_qw")" "$(verdict "$m_qc" "<=" "1.15 * $m_qw")"
+        printf 'quorbix cold / md5sum cold     %s  (<= 0.8: %s)\n' \
+            "$(ratio "$m_qc" "$m_sc")" "$(verdict "$m_qc" "<=" "0.8 * $m_sc")"
+    }
+    cold_ratios "" cold
     echo
     echo "== cold file: only the file evicted (programs, libraries and desktop stay cached), medians of 3"
-    m_sc=$(median md5sum-coldfile) m_qc=$(median quorbix-coldfile) m_qw=$(median quorbix-warmfile)
-    printf '%-52s %8.3f s\n' "md5sum, cold file" "$m_sc" "quorbix window, cold file" "$m_qc" \
-        "quorbix window, warm" "$m_qw"
-    printf 'quorbix cold / quorbix warm    %s  (<= 1.15: %s)\n' \
-        "$(ratio "$m_qc" "$m_qw")" "$(verdict "$m_qc" "<=" "1.15 * $m_qw")"
-    printf 'quorbix cold / md5sum cold     %s  (<= 0.8: %s)\n' \
-        "$(ratio "$m_qc" "$m_sc")" "$(verdict "$m_qc" "<=" "0.8 * $m_sc")"
+    cold_ratios file "cold file"
 fi
 echo "CPUs busy after the run: $(busy_percent)% (ours excluded)"

@@ -93,6 +93,14 @@ BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
     return verdict;
 }
 
+// The verdict of a file read whole: against what its checked list expects,
+// else against the lists beside it.
+void Decide(const BatchItem& item, const std::vector<ListedDigest>& listed,
+            const std::vector<Running>& running, BatchResult& result) {
+    result.verdict = item.expected ? Judge(item.expected->candidates, item.expected->hex, running)
+                                   : ListVerdict(listed, running, result.listName);
+}
+
 std::size_t IndexOf(const std::vector<Running>& running, DigestKind kind) {
     for (std::size_t i = 0; i < running.size(); ++i)
         if (running[i].kind == kind)
@@ -338,18 +346,10 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
         running.size() == planned && planned > 1 && RowsWaiting() < m_workerCount) {
         if (const std::optional<bool> done = RunPasses(item, result)) {
             if (*done && result.verdict == BatchVerdict::None) {
-                if (item.expected) {
-                    const std::string& value =
-                        result.hex[static_cast<std::size_t>(item.expected->kind.row)];
-                    result.verdict =
-                        value == item.expected->hex ? BatchVerdict::Match : BatchVerdict::Mismatch;
-                } else {
-                    for (std::size_t row = 0; row < kHashRowCount; ++row)
-                        if (m_algorithms[row])
-                            running[IndexOf(running, KindOf(*m_algorithms[row]))].hex =
-                                result.hex[row];
-                    result.verdict = ListVerdict(listed, running, result.listName);
-                }
+                for (std::size_t row = 0; row < kHashRowCount; ++row)
+                    if (m_algorithms[row])
+                        running[IndexOf(running, KindOf(*m_algorithms[row]))].hex = result.hex[row];
+                Decide(item, listed, running, result);
             }
             return *done;
         }
@@ -402,16 +402,9 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
     // The reads' own check at the file's end was the last word: what the
     // digests take from the buffer after it is what was read.
     if (!whole) {
-        const FileReadFailure failure = file.Failure();
-        result.verdict = failure.kind == FileReadFailure::Kind::Changed ? BatchVerdict::Changed
-                                                                        : BatchVerdict::Unreadable;
-        // A file that grew past its size at the open changed as well.
-        if (failure.kind == FileReadFailure::Kind::None)
-            result.verdict = BatchVerdict::Changed;
-        result.error = failure.error;
+        FailedRead(item, file.Failure(), result);
         return true;
     }
-    file.Close();
 
     result.size = static_cast<std::int64_t>(read);
     for (Running& r : running) {
@@ -425,12 +418,7 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
     for (std::size_t row = 0; row < kHashRowCount; ++row)
         if (const DigestAlgorithm* algorithm = m_algorithms[row])
             result.hex[row] = *ValueOf(running, KindOf(*algorithm));
-
-    if (item.expected) {
-        result.verdict = Judge(item.expected->candidates, item.expected->hex, running);
-        return true;
-    }
-    result.verdict = ListVerdict(listed, running, result.listName);
+    Decide(item, listed, running, result);
     return true;
 }
 

@@ -54,8 +54,7 @@ void FileListModel::Finish(std::vector<BatchResult> results) {
         Row& row = m_rows[result.row];
         if (result.size >= 0)
             row.size = result.size;
-        if (row.finished)
-            --m_verdictCounts[row.result.verdict];
+        // The batch gives each row once.
         ++m_verdictCounts[result.verdict];
         row.finished = true;
         first = std::min(first, result.row);
