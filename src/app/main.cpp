@@ -7,6 +7,7 @@
 #include "platform/UiLanguage.h"
 #include "settings/CommandLine.h"
 #include "settings/mod_Config.h"
+#include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
 
 #include "Version.h"
@@ -18,6 +19,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,6 +90,44 @@ int CheckListWindow(const std::string& listPath, const std::string& iniPath) {
     return QApplication::exec();
 }
 
+// What the command line asks of the window.
+struct LaunchLine {
+    CommandLineAction action = CommandLineAction::OpenWindow;
+    // The words joined: the one file's name, or the checksum list's.
+    std::string commandLine;
+    // The file the main window opens on.
+    std::string cmdFile;
+    // Several files or a folder: a file list window instead.
+    std::vector<std::string> paths;
+};
+
+LaunchLine ReadLaunchLine(int wordCount, const char* const* words) {
+    LaunchLine line;
+    int firstPath = 1;
+    line.action = ReadOptions(wordCount, words, firstPath);
+    // The shell has split the command line; the program takes it whole, as
+    // one path. The arguments stay the bytes they are.
+    line.commandLine = JoinArguments(wordCount, words, firstPath);
+    if (line.action != CommandLineAction::OpenWindow)
+        return line;
+    line.cmdFile = CommandLineFile(line.commandLine, CurrentFolder(), ProgramFolder());
+    line.paths = CommandLineFileList(wordCount, words, firstPath, line.commandLine, line.cmdFile);
+    return line;
+}
+
+// Qt takes out of the words only its own options and their values, and each
+// of those begins with a word that begins with "-".
+bool NothingForQt(int endOfOptions, const char* const* argv) {
+    for (int i = 1; i < endOfOptions; ++i)
+        if (argv[i][0] == '-')
+            return false;
+    return true;
+}
+
+std::unique_ptr<BatchRun> ListRun(const std::vector<std::string>& paths, const AppState& state) {
+    return std::make_unique<BatchRun>(paths, CurrentFolder(), ListAlgorithms(state, std::nullopt));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -101,6 +141,23 @@ int main(int argc, char** argv) {
     // it is given; the words after "--" are the file's, whatever they look
     // like, and Qt never sees them.
     const int endOfOptions = EndOfOptionsIndex(argc, argv);
+    const std::string iniPath = IniFilePath(ProgramFolder());
+    // A line that holds nothing for Qt is read before Qt starts, and the
+    // files of a file list are read while the window is being built: on a
+    // folder of small files, starting the window takes as long as reading
+    // thousands of them.
+    std::optional<LaunchLine> line;
+    AppState listState;
+    std::unique_ptr<BatchRun> listRun;
+    if (NothingForQt(endOfOptions, argv)) {
+        line = ReadLaunchLine(argc, argv);
+        if (!line->paths.empty()) {
+            LoadSettings(listState, iniPath);
+            listRun = ListRun(line->paths, listState);
+            listRun->Start();
+        }
+    }
+
     std::vector<char*> qtArguments(argv, argv + endOfOptions);
     qtArguments.push_back(nullptr);
     int qtCount = endOfOptions;
@@ -110,10 +167,10 @@ int main(int argc, char** argv) {
     QApplication app(qtCount, qtArguments.data());
     std::vector<const char*> words(qtArguments.begin(), qtArguments.begin() + qtCount);
     words.insert(words.end(), argv + endOfOptions, argv + argc);
-    const int wordCount = static_cast<int>(words.size());
+    if (!line)
+        line = ReadLaunchLine(static_cast<int>(words.size()), words.data());
     // Qt's options may have stood before --help.
-    const CommandLineAction action = ReadOptions(wordCount, words.data(), firstPath);
-    if (std::optional<int> status = AnswerInformation(action))
+    if (std::optional<int> status = AnswerInformation(line->action))
         return *status;
 
     // The built-in pictures live in the GUI library; a static library's
@@ -131,20 +188,17 @@ int main(int argc, char** argv) {
         builtIn.addFile(QStringLiteral(":/icons/quorbix-%1.png").arg(QLatin1String(size)));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorbix.Quorbix"), builtIn));
 
-    const std::string iniPath = IniFilePath(ProgramFolder());
-    // The shell has split the command line; the program takes it whole, as
-    // one path. The arguments stay the bytes they are.
-    const std::string commandLine = JoinArguments(wordCount, words.data(), firstPath);
-    if (action == CommandLineAction::CheckList)
-        return CheckListWindow(commandLine, iniPath);
-    const std::string cmdFile = CommandLineFile(commandLine, CurrentFolder(), ProgramFolder());
+    if (line->action == CommandLineAction::CheckList)
+        return CheckListWindow(line->commandLine, iniPath);
+    const std::string& commandLine = line->commandLine;
+    const std::string& cmdFile = line->cmdFile;
     // Several files or a folder: a file list window alone.
-    if (const std::vector<std::string> paths =
-            CommandLineFileList(wordCount, words.data(), firstPath, commandLine, cmdFile);
-        !paths.empty()) {
-        AppState state;
-        LoadSettings(state, iniPath);
-        frm_List::OpenFiles(paths, state);
+    if (!line->paths.empty()) {
+        if (!listRun) {
+            LoadSettings(listState, iniPath);
+            listRun = ListRun(line->paths, listState);
+        }
+        frm_List::OpenRun(std::move(listRun), listState);
         return app.exec();
     }
     // The window stays silent about a name that is no file, as designed; the

@@ -7,6 +7,7 @@
 #include "gui/toolkit/mod_WindowServices.h"
 #include "platform/AtomicFile.h"
 #include "settings/CommandLine.h"
+#include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
 #include "workflow/ChecksumListWriter.h"
 #include "workflow/FileBatch.h"
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 
 namespace {
@@ -160,8 +162,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     // A window still open when the program ends (the session closes) lets
     // its workers go before anything they use is torn down.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        EndCollecting();
-        m_batch.reset();
+        m_run.reset();
         m_tick->stop();
     });
 
@@ -170,37 +171,30 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
 }
 
 frm_List::~frm_List() {
-    // The workers end within one buffer's read; nothing reports afterwards.
-    EndCollecting();
-    m_batch.reset();
+    // The walk and the workers end within one buffer's read; nothing reports
+    // afterwards.
+    m_run.reset();
 }
 
 frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppState& state) {
+    return OpenRun(
+        std::make_unique<BatchRun>(paths, CurrentFolder(), ListAlgorithms(state, std::nullopt)),
+        state);
+}
+
+frm_List* frm_List::OpenRun(std::unique_ptr<BatchRun> run, const AppState& state) {
     auto* window = new frm_List(state);
     window->show();
-    window->LoadFiles(paths);
+    window->setWindowTitle(tr("文件列表"));
+    window->Begin(std::move(run), std::nullopt);
     return window;
 }
 
-void frm_List::EndCollecting() {
-    m_collectStop = true;
-    if (m_collector.joinable())
-        m_collector.join();
-    const std::lock_guard lock(m_collectMutex);
-    m_collectedFolder.reset();
-}
-
-void frm_List::Begin(std::optional<DigestKind> listKind) {
-    // The walk adds to the batch: it ends first.
-    EndCollecting();
-    m_batch.reset();
+void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow) {
+    // The old run's walk and workers end before its rows go.
+    m_run.reset();
     m_tick->stop();
-    m_algorithms = {&SelectDigest(HashRow::MD, m_state.lngMDHashType),
-                    &SelectDigest(HashRow::SHA, m_state.lngSHAHashType),
-                    &SelectDigest(HashRow::CRC, 0)};
-    if (listKind)
-        m_algorithms[static_cast<std::size_t>(listKind->row)] =
-            &SelectDigest(listKind->row, listKind->index);
+    m_algorithms = run->Algorithms();
     m_model->Reset(m_algorithms, m_state.bLowerHash);
     // Wide enough for the longest value of each column, measured once.
     const QFontMetrics metrics = tblFiles->fontMetrics();
@@ -222,17 +216,17 @@ void frm_List::Begin(std::optional<DigestKind> listKind) {
             m_model->headerData(FileListModel::MdValue + static_cast<int>(i), Qt::Horizontal)
                 .toString(),
             static_cast<int>(i));
-    cboAlgorithm->setCurrentIndex(listKind ? static_cast<int>(listKind->row) : 1);
+    cboAlgorithm->setCurrentIndex(listRow ? static_cast<int>(*listRow) : 1);
     lblSummary->clear();
-}
 
-void frm_List::StartBatch(std::unique_ptr<FileBatch> batch) {
-    m_batch = std::move(batch);
-    m_model->AddRows(*m_batch);
+    m_run = std::move(run);
+    m_run->SetNotify([wake = m_wake] { wake->Wake(); });
+    m_run->Start();
     m_lastCollect.invalidate();
-    m_clock.start();
     m_tick->start();
-    m_batch->Start();
+    // A run started before this window was built has done some of its work
+    // untold: the first look takes that in, from the event loop.
+    m_wake->Wake();
     ShowProgress();
     UpdateButtons();
 }
@@ -244,32 +238,9 @@ void frm_List::ShowFolder(const std::string& folder, const std::string& listName
 }
 
 void frm_List::LoadFiles(const std::vector<std::string>& paths) {
-    Begin(std::nullopt);
     setWindowTitle(tr("文件列表"));
-    StartBatch(std::make_unique<FileBatch>(FileBatch::RowsToCome{}, m_algorithms,
-                                           [wake = m_wake] { wake->Wake(); }));
-    m_collectStop = false;
-    m_collectEnded = false;
-    m_collector = std::thread([this, batch = m_batch.get(), paths, folder = CurrentFolder()] {
-        WalkBatchFiles(
-            paths, folder,
-            [this](const std::string& common) {
-                {
-                    const std::lock_guard lock(m_collectMutex);
-                    m_collectedFolder = common;
-                }
-                m_wake->Wake();
-            },
-            [this, batch](std::vector<BatchItem> items) {
-                batch->Add(std::move(items));
-                m_wake->Wake();
-            },
-            &m_collectStop);
-        batch->EndOfRows();
-        m_collectEnded = true;
-        m_wake->Wake();
-    });
-    UpdateButtons();
+    Begin(std::make_unique<BatchRun>(paths, CurrentFolder(), ListAlgorithms(m_state, std::nullopt)),
+          std::nullopt);
 }
 
 frm_List* frm_List::Open(BatchSource source, const AppState& state) {
@@ -280,10 +251,13 @@ frm_List* frm_List::Open(BatchSource source, const AppState& state) {
 }
 
 void frm_List::Load(BatchSource source) {
-    Begin(source.listKind);
     ShowFolder(source.folder, source.listName);
-    StartBatch(std::make_unique<FileBatch>(std::move(source.items), m_algorithms,
-                                           [wake = m_wake] { wake->Wake(); }));
+    std::optional<HashRow> listRow;
+    if (source.listKind)
+        listRow = source.listKind->row;
+    Begin(std::make_unique<BatchRun>(std::move(source.items),
+                                     ListAlgorithms(m_state, source.listKind)),
+          listRow);
 }
 
 bool frm_List::CheckList(const std::string& listPath) {
@@ -301,15 +275,13 @@ bool frm_List::CheckList(const std::string& listPath) {
 }
 
 void frm_List::Stop() {
-    // The walk ends first, so that no rows come after the stop.
-    EndCollecting();
-    if (m_batch)
-        m_batch->Stop();
+    if (m_run)
+        m_run->Stop();
 }
 
 bool frm_List::Running() const {
     // Until the window has shown the end, not merely until the workers ended.
-    return m_collector.joinable() || m_tick->isActive();
+    return (m_run && !m_run->WalkEnded()) || m_tick->isActive();
 }
 
 void frm_List::closeEvent(QCloseEvent* event) {
@@ -318,18 +290,12 @@ void frm_List::closeEvent(QCloseEvent* event) {
 }
 
 void frm_List::Collect() {
-    std::optional<std::string> folder;
-    {
-        const std::lock_guard lock(m_collectMutex);
-        folder.swap(m_collectedFolder);
-    }
-    if (folder)
-        ShowFolder(*folder, {});
-    if (m_collectEnded && m_collector.joinable())
-        m_collector.join();
-    if (!m_batch)
+    if (!m_run)
         return;
-    const bool ended = m_batch->Ended();
+    if (const std::optional<std::string> folder = m_run->TakeFolder())
+        ShowFolder(*folder, {});
+    FileBatch& batch = m_run->Batch();
+    const bool ended = batch.Ended();
     if (!ended && m_lastCollect.isValid() && !m_lastCollect.hasExpired(kCollectInterval)) {
         if (!m_collectLater->isActive())
             m_collectLater->start(
@@ -339,8 +305,8 @@ void frm_List::Collect() {
     m_collectLater->stop();
     m_lastCollect.start();
     // Taken before the rows are counted: every result then has its row.
-    std::vector<BatchResult> results = m_batch->TakeFinished();
-    m_model->AddRows(*m_batch);
+    std::vector<BatchResult> results = batch.TakeFinished();
+    m_model->AddRows(batch);
     m_model->Finish(std::move(results));
     lblSummary->setText(m_model->Summary());
     if (ended && m_tick->isActive()) {
@@ -352,33 +318,36 @@ void frm_List::Collect() {
 }
 
 void frm_List::ShowProgress() {
-    if (!m_batch)
+    if (!m_run)
         return;
-    const std::size_t total = m_batch->RowCount();
-    const std::size_t done = m_batch->RowsDone();
-    const std::uint64_t bytesTotal = m_batch->BytesTotal();
-    const std::uint64_t bytesDone = std::min(m_batch->BytesDone(), bytesTotal);
+    const FileBatch& batch = m_run->Batch();
+    const std::size_t total = batch.RowCount();
+    const std::size_t done = batch.RowsDone();
+    const std::uint64_t bytesTotal = batch.BytesTotal();
+    const std::uint64_t bytesDone = std::min(batch.BytesDone(), bytesTotal);
     const double share = bytesTotal > 0
                              ? static_cast<double>(bytesDone) / static_cast<double>(bytesTotal)
                          : total > 0 ? static_cast<double>(done) / static_cast<double>(total)
                                      : 1.0;
-    const bool ended = m_batch->Ended();
+    const bool ended = batch.Ended();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - m_run->StartedAt())
+                             .count();
     prgTotal->setValue(ended && done == total ? kProgressSteps
                                               : static_cast<int>(share * kProgressSteps));
     const QString files = tr("%1/%2 个文件").arg(done).arg(total);
     if (ended) {
-        lblProgress->setText(
-            done < total ? tr("%1，已停止").arg(files)
-                         : tr("%1，完成，用时 %2").arg(files, TimeTaken(m_clock.elapsed())));
+        lblProgress->setText(done < total ? tr("%1，已停止").arg(files)
+                                          : tr("%1，完成，用时 %2").arg(files, TimeTaken(elapsed)));
         return;
     }
-    if (!m_batch->RowsComplete()) {
+    if (!batch.RowsComplete()) {
         // The total grows while the walk goes on: no share, no time left yet.
         prgTotal->setValue(0);
         lblProgress->setText(tr("%1，正在列出文件…").arg(files));
         return;
     }
-    const double seconds = static_cast<double>(m_clock.elapsed()) / 1000.0;
+    const double seconds = static_cast<double>(elapsed) / 1000.0;
     if (seconds < 0.5 || bytesDone == 0) {
         lblProgress->setText(files);
         return;
@@ -414,7 +383,7 @@ void frm_List::SaveList() {
             continue;
         const std::string& hex = m_model->Result(i).hex[row];
         if (!hex.empty() && m_model->Result(i).size >= 0)
-            lines.push_back({m_batch->Item(static_cast<std::size_t>(i)).path, hex});
+            lines.push_back({m_run->Batch().Item(static_cast<std::size_t>(i)).path, hex});
     }
     const QString suggested = QFile::decodeName(QByteArray::fromStdString(
         m_folder + (m_folder == "/" ? "" : "/") + std::string(algorithm->name) + "SUMS"));
@@ -443,7 +412,7 @@ void frm_List::ChooseList() {
 void frm_List::UpdateButtons() {
     const bool running = Running();
     cmdStop->setEnabled(running);
-    cmdSave->setEnabled(!running && m_batch && m_batch->RowsDone() > 0);
+    cmdSave->setEnabled(!running && m_run && m_run->Batch().RowsDone() > 0);
     cboAlgorithm->setEnabled(!running);
     cboFormat->setEnabled(!running);
 }

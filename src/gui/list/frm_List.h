@@ -7,15 +7,12 @@
 #include <QWidget>
 
 #include <array>
-#include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-class FileBatch;
+class BatchRun;
 class FileListModel;
 class QComboBox;
 class QLabel;
@@ -41,6 +38,9 @@ public:
     // window's in its row.
     static frm_List* OpenFiles(const std::vector<std::string>& paths, const AppState& state);
     static frm_List* Open(BatchSource source, const AppState& state);
+    // A new window, shown, taking over a run of files and folders that may
+    // have started before it (its algorithms are the window's columns).
+    static frm_List* OpenRun(std::unique_ptr<BatchRun> run, const AppState& state);
 
     // Drops what the window shows and reads these rows.
     void Load(BatchSource source);
@@ -76,27 +76,15 @@ private:
     void SaveList();
     void ChooseList();
     void UpdateButtons();
-    // Waits for the folder walk, once told to stop.
-    void EndCollecting();
-    // Drops the rows and the reading, and sets the columns' algorithms: the
-    // window's, or a checked list's in its row.
-    void Begin(std::optional<DigestKind> listKind);
-    // Starts reading the rows the batch has and will have.
-    void StartBatch(std::unique_ptr<FileBatch> batch);
+    // Drops the rows and the reading, and shows the run's rows, with its
+    // algorithms as the columns; a checked list's row is the one saved.
+    void Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow);
     void ShowFolder(const std::string& folder, const std::string& listName);
 
     AppState m_state;
     std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms{};
     std::string m_folder;
-    std::unique_ptr<FileBatch> m_batch;
-    // The folder walk under way: it adds its rows to the batch as it finds
-    // them, and the common folder of the names once it knows it.
-    std::thread m_collector;
-    std::atomic<bool> m_collectStop{false};
-    std::atomic<bool> m_collectEnded{false};
-    std::mutex m_collectMutex;
-    std::optional<std::string> m_collectedFolder;
-    QElapsedTimer m_clock;
+    std::unique_ptr<BatchRun> m_run;
     // Rows are taken in at most every kCollectInterval while the workers
     // run: a view redrawn per finished row would cost more than the rows.
     QElapsedTimer m_lastCollect;

@@ -2,7 +2,10 @@
 
 #include "gui/list/FileListModel.h"
 #include "gui/main/MainWindowKit.h"
+#include "settings/CommandLine.h"
+#include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
+#include "workflow/FileBatch.h"
 
 #include <QComboBox>
 #include <QProgressBar>
@@ -13,7 +16,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <cstdlib>
 #include <sys/stat.h>
@@ -125,6 +130,34 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral("a.iso\t3\t")));
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("b.iso\t3\t不一致\t")));
+}
+
+// A folder named on the command line is read while Qt builds the window:
+// the rows the run finished before its window took it over, and the folder
+// it found, are shown all the same.
+TEST_F(FileListTest, ARunThatEndedBeforeItsWindowExistedIsShownWhole) {
+    ASSERT_EQ(mkdir(dir.File("release").c_str(), 0755), 0);
+    dir.Write("release/a.iso", "aaa");
+    dir.Write("release/b.iso", "bbb");
+    dir.Write("release/SHA256SUMS", Sha256Hex("aaa") + "  a.iso\n");
+    AppState state;
+    state.lngSHAHashType = 1;
+    auto run = std::make_unique<BatchRun>(std::vector<std::string>{dir.File("release")},
+                                          CurrentFolder(), ListAlgorithms(state, std::nullopt));
+    run->Start();
+    while (!run->Batch().Ended())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    frm_List& w = Plain(frm_List::OpenRun(std::move(run), state));
+    WaitForEnd(w);
+    ASSERT_EQ(w.Model()->rowCount(), 3);
+    EXPECT_EQ(Cell(w, 1, FileListModel::Name), QStringLiteral("a.iso"));
+    EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("一致"));
+    EXPECT_EQ(Cell(w, 2, FileListModel::ShaValue),
+              QString::fromStdString(Sha256Hex("bbb")).toUpper());
+    EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("release")));
+    EXPECT_TRUE(
+        Text(w, QStringLiteral("lblProgress")).startsWith(QStringLiteral("3/3 个文件，完成")));
 }
 
 // A main window kept on top would cover a list window that is not.

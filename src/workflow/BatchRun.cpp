@@ -1,0 +1,95 @@
+#include "workflow/BatchRun.h"
+
+#include "workflow/BatchSource.h"
+#include "workflow/FileBatch.h"
+
+#include <utility>
+
+BatchAlgorithms ListAlgorithms(const AppState& state, std::optional<DigestKind> listKind) {
+    BatchAlgorithms algorithms = {&SelectDigest(HashRow::MD, state.lngMDHashType),
+                                  &SelectDigest(HashRow::SHA, state.lngSHAHashType),
+                                  &SelectDigest(HashRow::CRC, 0)};
+    if (listKind)
+        algorithms[static_cast<std::size_t>(listKind->row)] =
+            &SelectDigest(listKind->row, listKind->index);
+    return algorithms;
+}
+
+BatchRun::BatchRun(std::vector<std::string> paths, std::string currentFolder,
+                   const BatchAlgorithms& algorithms)
+    : m_algorithms(algorithms), m_paths(std::move(paths)),
+      m_currentFolder(std::move(currentFolder)), m_walkEnded(false),
+      m_batch(
+          std::make_unique<FileBatch>(FileBatch::RowsToCome{}, algorithms, [this] { Notify(); })) {}
+
+BatchRun::BatchRun(std::vector<BatchItem> items, const BatchAlgorithms& algorithms)
+    : m_algorithms(algorithms),
+      m_batch(std::make_unique<FileBatch>(std::move(items), algorithms, [this] { Notify(); })) {}
+
+BatchRun::~BatchRun() {
+    EndWalk();
+    m_batch.reset();
+}
+
+void BatchRun::Start() {
+    if (m_started)
+        return;
+    m_started = true;
+    m_startedAt = std::chrono::steady_clock::now();
+    m_batch->Start();
+    if (m_walkEnded)
+        return;
+    m_walk = std::thread([this] {
+        WalkBatchFiles(
+            m_paths, m_currentFolder,
+            [this](const std::string& common) {
+                {
+                    const std::lock_guard lock(m_folderMutex);
+                    m_folder = common;
+                }
+                Notify();
+            },
+            [this](std::vector<BatchItem> items) {
+                m_batch->Add(std::move(items));
+                Notify();
+            },
+            &m_walkStop);
+        m_batch->EndOfRows();
+        m_walkEnded = true;
+        Notify();
+    });
+}
+
+void BatchRun::SetNotify(std::function<void()> notify) {
+    const std::lock_guard lock(m_notifyMutex);
+    m_notify = std::move(notify);
+}
+
+void BatchRun::Notify() {
+    const std::lock_guard lock(m_notifyMutex);
+    if (m_notify)
+        m_notify();
+}
+
+void BatchRun::Stop() {
+    EndWalk();
+    m_batch->Stop();
+}
+
+void BatchRun::EndWalk() {
+    m_walkStop = true;
+    if (m_walk.joinable())
+        m_walk.join();
+    // A run stopped before it started walks no more.
+    if (!m_walkEnded) {
+        m_batch->EndOfRows();
+        m_walkEnded = true;
+    }
+}
+
+std::optional<std::string> BatchRun::TakeFolder() {
+    const std::lock_guard lock(m_folderMutex);
+    std::optional<std::string> folder;
+    folder.swap(m_folder);
+    return folder;
+}
