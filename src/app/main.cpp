@@ -5,10 +5,12 @@
 #include "gui/toolkit/DisplayServer.h"
 #include "gui/toolkit/UiTranslator.h"
 #include "platform/UiLanguage.h"
+#include "platform/mod_Main.h"
 #include "settings/CommandLine.h"
 #include "settings/mod_Config.h"
 #include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
+#include "workflow/FileHeadStart.h"
 
 #include "Version.h"
 
@@ -143,18 +145,23 @@ int main(int argc, char** argv) {
     const int endOfOptions = EndOfOptionsIndex(argc, argv);
     const std::string iniPath = IniFilePath(ProgramFolder());
     // A line that holds nothing for Qt is read before Qt starts, and the
-    // files of a file list are read while the window is being built: on a
-    // folder of small files, starting the window takes as long as reading
-    // thousands of them.
+    // files it names are read while the window is being built: starting Qt
+    // takes as long as reading thousands of small files, or tens of
+    // megabytes of one.
     std::optional<LaunchLine> line;
     AppState listState;
     std::unique_ptr<BatchRun> listRun;
+    std::unique_ptr<FileHeadStart> fileHeadStart;
     if (NothingForQt(endOfOptions, argv)) {
         line = ReadLaunchLine(argc, argv);
         if (!line->paths.empty()) {
             LoadSettings(listState, iniPath);
             listRun = ListRun(line->paths, listState);
             listRun->Start();
+        } else if (line->action == CommandLineAction::OpenWindow && FileExists(line->cmdFile)) {
+            AppState settings;
+            LoadSettings(settings, iniPath);
+            fileHeadStart = std::make_unique<FileHeadStart>(line->cmdFile, settings);
         }
     }
 
@@ -210,6 +217,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         frm_Main window(cmdFile, iniPath);
+        window.GiveHeadStart(std::move(fileHeadStart));
         window.Start();
         // A session that ended while the command-line file was hashed has
         // already closed the window.

@@ -22,9 +22,17 @@ FilePassReplay::~FilePassReplay() {
     m_runners.clear();
 }
 
-void FilePassReplay::Start(const FilePassPlan& plan) {
+void FilePassReplay::Start(const FilePassPlan& plan, std::unique_ptr<FilePassRunner> running) {
     m_path = plan.path;
-    FilePassRunner* runner = StartRunner({});
+    const bool takenOver = running != nullptr;
+    FilePassRunner* runner = nullptr;
+    if (takenOver) {
+        m_runners.push_back(std::move(running));
+        runner = m_runners.back().get();
+        runner->SetNotify([this] { m_wake(); });
+    } else {
+        runner = StartRunner({});
+    }
     for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
         if (plan[row])
             m_shown.emplace_back(row, plan[row], runner);
@@ -34,8 +42,10 @@ void FilePassReplay::Start(const FilePassPlan& plan) {
         if (m_stopped)
             return;
     }
-    runner->Start(plan);
-    // A runner that could not start has ended its passes already.
+    if (!takenOver)
+        runner->Start(plan);
+    // A runner that could not start has ended its passes already; one taken
+    // over may have ended them all before it was.
     m_wake();
 }
 

@@ -39,8 +39,10 @@ public:
     FilePassReplay& operator=(const FilePassReplay&) = delete;
 
     // Reports the first pass's beginning, then starts the workers: the file
-    // is opened only after that, as a pass would do.
-    void Start(const FilePassPlan& plan);
+    // is opened only after that, as a pass would do. Passes already running
+    // on this very plan (started before their window existed) are taken over
+    // instead: what they did meanwhile is reported as they report next.
+    void Start(const FilePassPlan& plan, std::unique_ptr<FilePassRunner> running = nullptr);
     // Nothing more is reported; the workers are told to stop.
     void Stop();
     // Reports what the workers have done since the last look; on the owner's

@@ -25,6 +25,10 @@ FilePassRunner::ReadProbe g_probe;
 
 FilePassRunner::FilePassRunner(std::function<void()> notify) : m_notify(std::move(notify)) {}
 
+void FilePassRunner::SetNotify(std::function<void()> notify) {
+    m_notify.Set(std::move(notify));
+}
+
 FilePassRunner::~FilePassRunner() {
     Cancel();
     for (Pass& pass : m_passes)

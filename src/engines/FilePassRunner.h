@@ -1,5 +1,6 @@
 #pragma once
 #include "engines/DigestAlgorithm.h"
+#include "engines/NotifyRelay.h"
 #include "platform/FileReader.h"
 
 #include <array>
@@ -98,6 +99,8 @@ public:
 
     void Cancel(HashRow pass);
     void Cancel();
+    // Another owner takes the passes over: from now on it is the one told.
+    void SetNotify(std::function<void()> notify);
 
     // Where tests reach into the read to change a file at a known point: the
     // probe runs on a reader thread before each piece is read, with the
@@ -180,7 +183,7 @@ private:
     void Leave(Pass& pass);
     void End(Pass& pass, std::string result);
 
-    std::function<void()> m_notify;
+    NotifyRelay m_notify;
     std::shared_ptr<Ring> m_ring = std::make_shared<Ring>();
     bool m_started = false;
     std::array<Pass, kMaxFilePasses> m_passes;

@@ -1,14 +1,15 @@
 #include "workflow/BatchRun.h"
 
 #include "workflow/BatchSource.h"
+#include "workflow/DigestKind.h"
 #include "workflow/FileBatch.h"
 
 #include <utility>
 
 BatchAlgorithms ListAlgorithms(const AppState& state, std::optional<DigestKind> listKind) {
-    BatchAlgorithms algorithms = {&SelectDigest(HashRow::MD, state.lngMDHashType),
-                                  &SelectDigest(HashRow::SHA, state.lngSHAHashType),
-                                  &SelectDigest(HashRow::CRC, 0)};
+    BatchAlgorithms algorithms{};
+    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
+        algorithms[static_cast<std::size_t>(row)] = &SelectDigest(row, SettingIndex(state, row));
     if (listKind)
         algorithms[static_cast<std::size_t>(listKind->row)] =
             &SelectDigest(listKind->row, listKind->index);
@@ -19,12 +20,12 @@ BatchRun::BatchRun(std::vector<std::string> paths, std::string currentFolder,
                    const BatchAlgorithms& algorithms)
     : m_algorithms(algorithms), m_paths(std::move(paths)),
       m_currentFolder(std::move(currentFolder)), m_walkEnded(false),
-      m_batch(
-          std::make_unique<FileBatch>(FileBatch::RowsToCome{}, algorithms, [this] { Notify(); })) {}
+      m_batch(std::make_unique<FileBatch>(FileBatch::RowsToCome{}, algorithms,
+                                          [this] { m_notify(); })) {}
 
 BatchRun::BatchRun(std::vector<BatchItem> items, const BatchAlgorithms& algorithms)
     : m_algorithms(algorithms),
-      m_batch(std::make_unique<FileBatch>(std::move(items), algorithms, [this] { Notify(); })) {}
+      m_batch(std::make_unique<FileBatch>(std::move(items), algorithms, [this] { m_notify(); })) {}
 
 BatchRun::~BatchRun() {
     EndWalk();
@@ -47,28 +48,21 @@ void BatchRun::Start() {
                     const std::lock_guard lock(m_folderMutex);
                     m_folder = common;
                 }
-                Notify();
+                m_notify();
             },
             [this](std::vector<BatchItem> items) {
                 m_batch->Add(std::move(items));
-                Notify();
+                m_notify();
             },
             &m_walkStop);
         m_batch->EndOfRows();
         m_walkEnded = true;
-        Notify();
+        m_notify();
     });
 }
 
 void BatchRun::SetNotify(std::function<void()> notify) {
-    const std::lock_guard lock(m_notifyMutex);
-    m_notify = std::move(notify);
-}
-
-void BatchRun::Notify() {
-    const std::lock_guard lock(m_notifyMutex);
-    if (m_notify)
-        m_notify();
+    m_notify.Set(std::move(notify));
 }
 
 void BatchRun::Stop() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "engines/DigestAlgorithm.h"
+#include "engines/NotifyRelay.h"
 #include "settings/AppState.h"
 #include "workflow/BatchItem.h"
 
@@ -64,7 +65,6 @@ public:
     std::chrono::steady_clock::time_point StartedAt() const { return m_startedAt; }
 
 private:
-    void Notify();
     void EndWalk();
 
     BatchAlgorithms m_algorithms;
@@ -73,8 +73,7 @@ private:
     std::chrono::steady_clock::time_point m_startedAt{};
     bool m_started = false;
 
-    std::mutex m_notifyMutex;
-    std::function<void()> m_notify;
+    NotifyRelay m_notify;
     std::mutex m_folderMutex;
     std::optional<std::string> m_folder;
     std::atomic<bool> m_walkStop{false};

@@ -46,3 +46,9 @@ std::optional<DigestKind> DigestKindToCompare(std::size_t hexLength, std::int32_
             return KindOf(*shown);
     return DigestKindForHexLength(hexLength);
 }
+
+std::int32_t SettingIndex(const AppState& state, HashRow row) {
+    if (row == HashRow::CRC)
+        return 0;
+    return row == HashRow::MD ? state.lngMDHashType : state.lngSHAHashType;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include "engines/DigestAlgorithm.h"
+#include "settings/AppState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,6 +27,10 @@ std::size_t DigestKindHexLength(DigestKind kind);
 // names it, the first of the table with that size: 8 CRC-32, 32 MD5, 40
 // SHA-1, 64 SHA-256, 96 SHA-384, 128 SHA-512. No value for any other length.
 std::optional<DigestKind> DigestKindForHexLength(std::size_t hexLength);
+
+// The algorithm index the settings give a row (lngMDHashType,
+// lngSHAHashType; 0 for the CRC row).
+std::int32_t SettingIndex(const AppState& state, HashRow row);
 
 // The CRC row's one algorithm.
 inline constexpr DigestKind kCrc32Kind{HashRow::CRC, 0};

@@ -3,6 +3,7 @@
 #include "engines/FileRunEvents.h"
 #include "platform/FileReader.h"
 #include "platform/mod_Main.h"
+#include "workflow/FileHeadStart.h"
 #include "workflow/IFileView.h"
 #include "workflow/PastedDigest.h"
 
@@ -65,9 +66,7 @@ template <typename Call> void FileWork::InJob(Call call) {
 }
 
 std::int32_t FileWork::Setting(HashRow row) const {
-    if (row == HashRow::CRC)
-        return 0;
-    return row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType;
+    return SettingIndex(m_state, row);
 }
 
 std::int32_t FileWork::Current(HashRow row) const {
@@ -216,7 +215,12 @@ void FileWork::FileViewCleared() {
     ++m_generation;
 }
 
+void FileWork::GiveHeadStart(std::unique_ptr<FileHeadStart> headStart) {
+    m_headStart = std::move(headStart);
+}
+
 void FileWork::DropJob() {
+    m_headStart.reset();
     m_lookup.reset();
     DropCandidates();
     if (!m_job)
@@ -228,7 +232,8 @@ void FileWork::DropJob() {
     m_job.reset();
 }
 
-void FileWork::StartJob(Kind kind, const FilePassPlan& plan) {
+void FileWork::StartJob(Kind kind, const FilePassPlan& plan,
+                        std::unique_ptr<FilePassRunner> running) {
     m_kind = kind;
     m_jobFinished = false;
     FilePassReplay::Hooks hooks{
@@ -237,7 +242,7 @@ void FileWork::StartJob(Kind kind, const FilePassPlan& plan) {
         [this] { m_jobFinished = true; },
     };
     m_job = std::make_unique<FilePassReplay>(m_events, std::move(hooks), m_wake);
-    InJob([&](FilePassReplay& job) { job.Start(plan); });
+    InJob([&](FilePassReplay& job) { job.Start(plan, std::move(running)); });
 }
 
 void FileWork::Advance() {
@@ -321,7 +326,13 @@ void FileWork::ListsFound() {
     plan.path = path;
     for (const HashRow row : kRows)
         plan[row] = &SelectDigest(row, Current(row));
-    StartJob(Kind::Flow, plan);
+    // Passes started before the window existed are this run's when they
+    // compute what it plans; only the first file has them.
+    std::unique_ptr<FilePassRunner> running;
+    if (m_headStart)
+        running = m_headStart->Take(plan);
+    m_headStart.reset();
+    StartJob(Kind::Flow, plan, std::move(running));
 }
 
 void FileWork::FlowFinished() {

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class FileHeadStart;
 class IFileRunEvents;
 class IFileView;
 
@@ -95,6 +96,9 @@ public:
     void TextPageShown() { DropFileChoices(); }
     // Shows what the workers have done since the last call.
     void Advance();
+    // Passes over the next file submitted, started before this object was
+    // made; its run takes them over when it plans the same ones.
+    void GiveHeadStart(std::unique_ptr<FileHeadStart> headStart);
 
     bool Busy() const { return m_state.bBusy; }
     // The file whose values the file page shows (exact path bytes), or empty.
@@ -119,7 +123,8 @@ private:
     void FlowFinished();
     void StartRecompute(HashRow row);
     void RecomputeFinished();
-    void StartJob(Kind kind, const FilePassPlan& plan);
+    void StartJob(Kind kind, const FilePassPlan& plan,
+                  std::unique_ptr<FilePassRunner> running = nullptr);
     void JobFinished();
     void Continue();
     void End();
@@ -164,6 +169,7 @@ private:
     std::function<void()> m_wake;
 
     std::unique_ptr<FilePassReplay> m_job;
+    std::unique_ptr<FileHeadStart> m_headStart;
     // The lists of the file about to be read, looked for off this thread.
     std::unique_ptr<ListLookup> m_lookup;
     std::string m_lookupPath;

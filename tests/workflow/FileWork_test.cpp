@@ -8,6 +8,7 @@
 #include "support/RecordingEvents.h"
 #include "support/SysfsAttribute.h"
 #include "support/TempDir.h"
+#include "workflow/FileHeadStart.h"
 #include "workflow/FileWork.h"
 #include "workflow/IFileView.h"
 
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
@@ -25,6 +27,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -274,6 +277,52 @@ protected:
     SettingView settingView;
     FileWork verify{state, settingView, events, [this] { Wake(); }};
 };
+
+// The command line's file is hashed while the window is being built: the
+// window's run takes those passes over when it plans the same ones, and
+// reads the file again when a list beside it chose another algorithm.
+TEST_F(VerifyTest, PassesStartedBeforeTheWindowAreTakenOverOnlyWhenTheyFit) {
+    struct Case {
+        const char* folder;
+        std::vector<std::pair<std::string, std::string>> lists;
+        std::string sha;
+        std::string shaMark;
+        int reads; // pieces of the file read in all
+    };
+    const Case cases[] = {
+        {"plain", {}, kSha1Abc, "", 1},
+        {"listed",
+         {{"SHA256SUMS", Lower(kSha256Abc) + "  file.iso\n"}},
+         kSha256Abc,
+         "same as SHA256SUMS",
+         2},
+    };
+    std::atomic<int> reads{0};
+    std::string watched;
+    FilePassRunner::SetReadProbe([&](const std::string& path, std::uint64_t) {
+        if (path == watched)
+            ++reads;
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        ASSERT_EQ(mkdir(dir.File(c.folder).c_str(), 0755), 0);
+        for (const auto& [name, bytes] : c.lists)
+            dir.Write(std::string(c.folder) + "/" + name, bytes);
+        watched = dir.Write(std::string(c.folder) + "/file.iso", kAbc);
+        reads = 0;
+        verify.GiveHeadStart(std::make_unique<FileHeadStart>(watched, state));
+        // The head start has read the file before the window's run begins.
+        while (reads == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(verify.Submit(watched));
+        RunVerifyToEnd();
+        EXPECT_EQ(settingView.shown.md, kMd5Abc);
+        EXPECT_EQ(settingView.shown.sha, c.sha);
+        EXPECT_EQ(settingView.marks[1], c.shaMark);
+        EXPECT_EQ(reads, c.reads);
+    }
+    FilePassRunner::SetReadProbe(nullptr);
+}
 
 // Lists beside the file decide the rows' algorithms before the passes, and
 // each row is answered when the values are shown.

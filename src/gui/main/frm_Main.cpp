@@ -20,6 +20,7 @@
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "settings/mod_Config.h"
+#include "workflow/FileHeadStart.h"
 #include "workflow/FileWork.h"
 #include "workflow/ResultReport.h"
 
@@ -390,6 +391,10 @@ void frm_Main::ApplyFormFont() {
     for (int i = 0; i < 3; ++i)
         KeepInside(lblMain[i]);
     lblProgress->adjustSize();
+}
+
+void frm_Main::GiveHeadStart(std::unique_ptr<FileHeadStart> headStart) {
+    m_fileWork->GiveHeadStart(std::move(headStart));
 }
 
 void frm_Main::Start() {

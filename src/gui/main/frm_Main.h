@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class FileHeadStart;
 class FileWork;
 class IProgressTap;
 class ProgressBand;
@@ -46,6 +47,9 @@ public:
     // The end of the start-up: hashes the command-line file with the window
     // already shown, or else opens on the text page when so set; shows the window.
     void Start();
+    // Passes over the command-line file started before the window was built
+    // (see FileHeadStart); given before Start.
+    void GiveHeadStart(std::unique_ptr<FileHeadStart> headStart);
 
     // Hashes one file and shows its results on the file page. False when the
     // path names no regular file (nothing changes). A file that arrives while
