@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tests that run file passes on worker threads, under ThreadSanitizer:
 # the pass runner, the three-pass run and its replay (GetHash_File and the
-# CRC pass, through tests/support/FileRun.h), the file work, the file access
+# CRC pass, through tests/support/FileRun.h), the file work and the passes
+# it takes over from before its window existed, the file access
 # and file-change faults, the main window's file flow and worker tests, the
 # file list's walk, its pool of readers and its window, and the workers'
 # wake-up of the window. Any report fails the test (TSan's exit status);
@@ -18,4 +19,4 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_
 cmake --build "$build_dir" --target core_tests gui_tests
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" \
-    -R '^(FilePassRunner|FileWorkTest|GetHash_File|cls_CRC32\.FilePass|FileAccess|FileChangesWhileHashing|FileFlowTest|WorkerRunTest|FileBatch|WalkBatchFiles|BatchFromChecksumList|FileListTest|WorkerWakeUpTest)\.'
+    -R '^((FilePassRunner|FileWorkTest|GetHash_File|cls_CRC32\.FilePass|FileAccess|FileChangesWhileHashing|FileFlowTest|WorkerRunTest|FileBatch|WalkBatchFiles|BatchFromChecksumList|FileListTest|WorkerWakeUpTest)\.|VerifyTest\.PassesStartedBefore)'
