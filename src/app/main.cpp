@@ -126,10 +126,6 @@ bool NothingForQt(int endOfOptions, const char* const* argv) {
     return true;
 }
 
-std::unique_ptr<BatchRun> ListRun(const std::vector<std::string>& paths, const AppState& state) {
-    return std::make_unique<BatchRun>(paths, CurrentFolder(), ListAlgorithms(state, std::nullopt));
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -149,17 +145,17 @@ int main(int argc, char** argv) {
     // takes as long as reading thousands of small files, or tens of
     // megabytes of one.
     std::optional<LaunchLine> line;
-    AppState listState;
+    // The file list window's; the main window loads its own.
+    AppState settings;
     std::unique_ptr<BatchRun> listRun;
     std::unique_ptr<FileHeadStart> fileHeadStart;
     if (NothingForQt(endOfOptions, argv)) {
         line = ReadLaunchLine(argc, argv);
         if (!line->paths.empty()) {
-            LoadSettings(listState, iniPath);
-            listRun = ListRun(line->paths, listState);
+            LoadSettings(settings, iniPath);
+            listRun = BatchRun::OfFiles(line->paths, settings);
             listRun->Start();
         } else if (line->action == CommandLineAction::OpenWindow && FileExists(line->cmdFile)) {
-            AppState settings;
             LoadSettings(settings, iniPath);
             fileHeadStart = std::make_unique<FileHeadStart>(line->cmdFile, settings);
         }
@@ -202,10 +198,10 @@ int main(int argc, char** argv) {
     // Several files or a folder: a file list window alone.
     if (!line->paths.empty()) {
         if (!listRun) {
-            LoadSettings(listState, iniPath);
-            listRun = ListRun(line->paths, listState);
+            LoadSettings(settings, iniPath);
+            listRun = BatchRun::OfFiles(line->paths, settings);
         }
-        frm_List::OpenRun(std::move(listRun), listState);
+        frm_List::OpenRun(std::move(listRun), settings);
         return app.exec();
     }
     // The window stays silent about a name that is no file, as designed; the

@@ -25,14 +25,10 @@ FilePassReplay::~FilePassReplay() {
 void FilePassReplay::Start(const FilePassPlan& plan, std::unique_ptr<FilePassRunner> running) {
     m_path = plan.path;
     const bool takenOver = running != nullptr;
-    FilePassRunner* runner = nullptr;
-    if (takenOver) {
-        m_runners.push_back(std::move(running));
-        runner = m_runners.back().get();
+    FilePassRunner* runner =
+        takenOver ? m_runners.emplace_back(std::move(running)).get() : StartRunner({});
+    if (takenOver)
         runner->SetNotify([this] { m_wake(); });
-    } else {
-        runner = StartRunner({});
-    }
     for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
         if (plan[row])
             m_shown.emplace_back(row, plan[row], runner);

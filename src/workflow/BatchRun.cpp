@@ -1,5 +1,6 @@
 #include "workflow/BatchRun.h"
 
+#include "settings/CommandLine.h"
 #include "workflow/BatchSource.h"
 #include "workflow/DigestKind.h"
 #include "workflow/FileBatch.h"
@@ -7,9 +8,7 @@
 #include <utility>
 
 BatchAlgorithms ListAlgorithms(const AppState& state, std::optional<DigestKind> listKind) {
-    BatchAlgorithms algorithms{};
-    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
-        algorithms[static_cast<std::size_t>(row)] = &SelectDigest(row, SettingIndex(state, row));
+    BatchAlgorithms algorithms = SettingAlgorithms(state);
     if (listKind)
         algorithms[static_cast<std::size_t>(listKind->row)] =
             &SelectDigest(listKind->row, listKind->index);
@@ -22,6 +21,11 @@ BatchRun::BatchRun(std::vector<std::string> paths, std::string currentFolder,
       m_currentFolder(std::move(currentFolder)), m_walkEnded(false),
       m_batch(std::make_unique<FileBatch>(FileBatch::RowsToCome{}, algorithms,
                                           [this] { m_notify(); })) {}
+
+std::unique_ptr<BatchRun> BatchRun::OfFiles(const std::vector<std::string>& paths,
+                                            const AppState& state) {
+    return std::make_unique<BatchRun>(paths, CurrentFolder(), ListAlgorithms(state, std::nullopt));
+}
 
 BatchRun::BatchRun(std::vector<BatchItem> items, const BatchAlgorithms& algorithms)
     : m_algorithms(algorithms),

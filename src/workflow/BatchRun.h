@@ -34,6 +34,10 @@ public:
     // Files and folders, as CollectBatchFiles takes them.
     BatchRun(std::vector<std::string> paths, std::string currentFolder,
              const BatchAlgorithms& algorithms);
+    // The files and folders named, from the current folder, with the
+    // settings' algorithms.
+    static std::unique_ptr<BatchRun> OfFiles(const std::vector<std::string>& paths,
+                                             const AppState& state);
     // Rows known beforehand (a checked list's).
     BatchRun(std::vector<BatchItem> items, const BatchAlgorithms& algorithms);
     // The walk and the workers end before anything they use goes.
@@ -59,8 +63,6 @@ public:
     const std::vector<std::string>& Paths() const { return m_paths; }
     // The common folder of the names, once, as soon as the walk knows it.
     std::optional<std::string> TakeFolder();
-    // The walk has found every row (at once for rows given beforehand).
-    bool WalkEnded() const { return m_walkEnded.load(); }
     // When Start was called: the run's own clock.
     std::chrono::steady_clock::time_point StartedAt() const { return m_startedAt; }
 

@@ -52,3 +52,10 @@ std::int32_t SettingIndex(const AppState& state, HashRow row) {
         return 0;
     return row == HashRow::MD ? state.lngMDHashType : state.lngSHAHashType;
 }
+
+std::array<const DigestAlgorithm*, kHashRowCount> SettingAlgorithms(const AppState& state) {
+    std::array<const DigestAlgorithm*, kHashRowCount> algorithms{};
+    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
+        algorithms[static_cast<std::size_t>(row)] = &SelectDigest(row, SettingIndex(state, row));
+    return algorithms;
+}

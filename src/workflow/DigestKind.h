@@ -2,6 +2,7 @@
 #include "engines/DigestAlgorithm.h"
 #include "settings/AppState.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,6 +32,8 @@ std::optional<DigestKind> DigestKindForHexLength(std::size_t hexLength);
 // The algorithm index the settings give a row (lngMDHashType,
 // lngSHAHashType; 0 for the CRC row).
 std::int32_t SettingIndex(const AppState& state, HashRow row);
+// The algorithm of each row (by HashRow) as the settings give them.
+std::array<const DigestAlgorithm*, kHashRowCount> SettingAlgorithms(const AppState& state);
 
 // The CRC row's one algorithm.
 inline constexpr DigestKind kCrc32Kind{HashRow::CRC, 0};

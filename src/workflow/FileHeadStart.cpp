@@ -2,11 +2,13 @@
 
 #include "workflow/DigestKind.h"
 
+#include <algorithm>
+
 FilePassPlan FileHeadStart::UserPlan(const std::string& path, const AppState& state) {
     FilePassPlan plan;
     plan.path = path;
-    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
-        plan[row] = &SelectDigest(row, SettingIndex(state, row));
+    const auto algorithms = SettingAlgorithms(state);
+    std::copy(algorithms.begin(), algorithms.end(), plan.algorithms.begin());
     return plan;
 }
 

@@ -312,8 +312,9 @@ TEST_F(VerifyTest, PassesStartedBeforeTheWindowAreTakenOverOnlyWhenTheyFit) {
         reads = 0;
         verify.GiveHeadStart(std::make_unique<FileHeadStart>(watched, state));
         // The head start has read the file before the window's run begins.
-        while (reads == 0)
+        for (int i = 0; reads == 0 && i < 120'000; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_NE(reads, 0);
         ASSERT_TRUE(verify.Submit(watched));
         RunVerifyToEnd();
         EXPECT_EQ(settingView.shown.md, kMd5Abc);

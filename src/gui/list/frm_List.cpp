@@ -177,9 +177,7 @@ frm_List::~frm_List() {
 }
 
 frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppState& state) {
-    return OpenRun(
-        std::make_unique<BatchRun>(paths, CurrentFolder(), ListAlgorithms(state, std::nullopt)),
-        state);
+    return OpenRun(BatchRun::OfFiles(paths, state), state);
 }
 
 frm_List* frm_List::OpenRun(std::unique_ptr<BatchRun> run, const AppState& state) {
@@ -237,12 +235,6 @@ void frm_List::ShowFolder(const std::string& folder, const std::string& listName
                                     : tr("校验清单 - %1").arg(PathText(listName)));
 }
 
-void frm_List::LoadFiles(const std::vector<std::string>& paths) {
-    setWindowTitle(tr("文件列表"));
-    Begin(std::make_unique<BatchRun>(paths, CurrentFolder(), ListAlgorithms(m_state, std::nullopt)),
-          std::nullopt);
-}
-
 frm_List* frm_List::Open(BatchSource source, const AppState& state) {
     auto* window = new frm_List(state);
     window->show();
@@ -281,7 +273,9 @@ void frm_List::Stop() {
 
 bool frm_List::Running() const {
     // Until the window has shown the end, not merely until the workers ended.
-    return (m_run && !m_run->WalkEnded()) || m_tick->isActive();
+    // The run ends its walk before its workers, and the tick stops only
+    // once the workers have ended.
+    return m_tick->isActive();
 }
 
 void frm_List::closeEvent(QCloseEvent* event) {

@@ -44,10 +44,6 @@ public:
 
     // Drops what the window shows and reads these rows.
     void Load(BatchSource source);
-    // The same for files and folders: the folders are walked off the GUI
-    // thread (a folder may hold a hundred thousand files, or lie on a slow
-    // share), and each row is read as soon as the walk has found it.
-    void LoadFiles(const std::vector<std::string>& paths);
     // Reads the rows of a checksum list; false, with a message, when it
     // cannot be read or holds no checksum line.
     bool CheckList(const std::string& listPath);

@@ -2,7 +2,6 @@
 
 #include "gui/list/FileListModel.h"
 #include "gui/main/MainWindowKit.h"
-#include "settings/CommandLine.h"
 #include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
 #include "workflow/FileBatch.h"
@@ -142,11 +141,11 @@ TEST_F(FileListTest, ARunThatEndedBeforeItsWindowExistedIsShownWhole) {
     dir.Write("release/SHA256SUMS", Sha256Hex("aaa") + "  a.iso\n");
     AppState state;
     state.lngSHAHashType = 1;
-    auto run = std::make_unique<BatchRun>(std::vector<std::string>{dir.File("release")},
-                                          CurrentFolder(), ListAlgorithms(state, std::nullopt));
+    std::unique_ptr<BatchRun> run = BatchRun::OfFiles({dir.File("release")}, state);
     run->Start();
-    while (!run->Batch().Ended())
+    for (int i = 0; !run->Batch().Ended() && i < 24'000; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(run->Batch().Ended());
 
     frm_List& w = Plain(frm_List::OpenRun(std::move(run), state));
     WaitForEnd(w);
