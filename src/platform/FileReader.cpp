@@ -135,9 +135,16 @@ void FileReader::Watch() {
         m_notify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (m_notify < 0)
         return; // out of inotify instances: the check at the end still runs
+    // A file left before its end was looked at (a failed read, a stop, a
+    // write seen) left its events queued. Files by the ten thousand would
+    // fill the queue, and its overflow would then mark every later file as
+    // written to.
+    if (!m_queueEmptied)
+        ReadQueue(-1);
     // The open file itself, not whatever its path names by now.
     const std::string self = "/proc/self/fd/" + std::to_string(m_fd);
     m_watch = inotify_add_watch(m_notify, self.c_str(), IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE);
+    m_queueEmptied = false;
 }
 
 bool FileReader::WrittenSinceOpen() {
@@ -147,30 +154,37 @@ bool FileReader::WrittenSinceOpen() {
 bool FileReader::WriteSeen() {
     if (m_writeSeen || m_watch < 0)
         return m_writeSeen;
+    m_writeSeen = ReadQueue(m_watch);
+    return m_writeSeen;
+}
+
+bool FileReader::ReadQueue(int watch) {
     alignas(struct inotify_event) char events[4096];
     for (;;) {
         const ssize_t got = read(m_notify, events, sizeof events);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0)
-            return false; // nothing new (EAGAIN)
+        if (got <= 0) {
+            m_queueEmptied = true; // nothing new (EAGAIN)
+            return false;
+        }
         for (ssize_t at = 0; at < got;) {
             const auto* event = reinterpret_cast<const struct inotify_event*>(events + at);
             // A status change alone (IN_ATTRIB) is judged by Unchanged, which
             // tells a deletion or chmod from a time set back over a write.
             // Events of files read before (their watch's removal, late
             // writes) are passed over; an overflow may have lost this one's.
-            const bool ours = event->wd == m_watch || (event->mask & IN_Q_OVERFLOW);
-            if (ours && (event->mask & (IN_MODIFY | IN_CLOSE_WRITE | IN_Q_OVERFLOW))) {
-                m_writeSeen = true;
+            const bool ours = watch >= 0 && (event->wd == watch || (event->mask & IN_Q_OVERFLOW));
+            if (ours && (event->mask & (IN_MODIFY | IN_CLOSE_WRITE | IN_Q_OVERFLOW)))
                 return true;
-            }
             at += static_cast<ssize_t>(sizeof(struct inotify_event) + event->len);
         }
         // Room left for one more event of any size: the queue was empty.
         if (static_cast<std::size_t>(got) + sizeof(struct inotify_event) + NAME_MAX + 1 <=
-            sizeof events)
+            sizeof events) {
+            m_queueEmptied = true;
             return false;
+        }
     }
 }
 

@@ -107,6 +107,10 @@ private:
     void Watch();
     // A write the watch has seen since the last look.
     bool WriteSeen();
+    // Reads the watch queue until it is empty; true as soon as it meets a
+    // write to `watch`, or an overflow (which may have lost one). With -1,
+    // every event is passed over.
+    bool ReadQueue(int watch);
     // Whether the file is still the version it was opened as.
     bool Unchanged();
     void AdviseAhead(std::uint64_t end);
@@ -121,6 +125,8 @@ private:
     int m_notify = -1; // the inotify instance, kept from file to file; -1 until made
     int m_watch = -1;  // its watch on the open file; -1 where none could be set
     bool m_writeSeen = false;
+    // The instance's queue was read to its end since the last watch was set.
+    bool m_queueEmptied = true;
     int m_directFd = -1; // the same file, opened with O_DIRECT; -1 where refused or not yet tried
     bool m_directTried = false;
     void* m_map = nullptr;                 // the file mapped, for mincore only; with m_directFd

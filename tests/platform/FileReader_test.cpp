@@ -213,6 +213,25 @@ TEST(FileReader, OneReaderGoesFromFileToFile) {
     }
 }
 
+// A reader that leaves file after file before their end (reads that fail,
+// a stop) must not let their events pile up: a full queue overflows, and an
+// overflow would mark every file read after it as written to.
+TEST(FileReader, FilesLeftUnreadDoNotMakeALaterOneChanged) {
+    TempDir dir;
+    const std::string file = dir.Write("small", "abcd");
+    int queueLimit = 16384;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queueLimit;
+    const FileReader::Buffer buffer = FileReader::AllocateBuffer(kMiB);
+    FileReader reader;
+    // Each open sets a watch and the next removes it: one event each.
+    for (int i = 0; i < queueLimit + 100; ++i)
+        ASSERT_TRUE(reader.Open(file));
+    ASSERT_TRUE(reader.Open(file));
+    EXPECT_TRUE(reader.ReadExactly(buffer.get(), 4));
+    EXPECT_FALSE(reader.WrittenSinceOpen());
+    EXPECT_EQ(reader.Failure().kind, FileReadFailure::Kind::None);
+}
+
 // A /proc file says its size is 0: it is read to its end as it comes, and
 // gives the bytes an ordinary read gives.
 TEST(FileReader, AFileWithoutSizeIsReadToItsEnd) {
