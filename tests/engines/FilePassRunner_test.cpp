@@ -284,9 +284,11 @@ TEST(FilePassRunner, ACancelledRunIssuesNoFurtherReads) {
     const std::string path = dir.WritePattern("f", 64 * kMiB);
     const FilePassPlan plan = Plan(path, 2, -1, false);
     const std::uint64_t start = BytesReadByThisProcess();
-    // Each look at /proc/self/io is itself a read, counted after the figure
-    // it gives: the look at the cancel is counted in what follows it.
-    const std::uint64_t look = BytesReadByThisProcess() - start;
+    // Each look at /proc/self/io is itself a read of a hundred bytes or so,
+    // counted after the figure it gives, and longer as its figures grow: the
+    // look at the cancel is counted in what follows it. A page is room
+    // enough for it and far less than a piece.
+    constexpr std::uint64_t kLooks = 4096;
     auto runner = std::make_unique<FilePassRunner>([] {});
     ASSERT_TRUE(runner->Start(plan));
     while (runner->Done(HashRow::MD) == 0)
@@ -299,7 +301,7 @@ TEST(FilePassRunner, ACancelledRunIssuesNoFurtherReads) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::uint64_t end = BytesReadByThisProcess();
     // Only a read already under way may finish.
-    EXPECT_LE(end - atCancel, FilePassRunner::kPieceBytes + look);
+    EXPECT_LE(end - atCancel, FilePassRunner::kPieceBytes + kLooks);
     EXPECT_LT(end - start, 32 * kMiB);
 }
 
