@@ -51,8 +51,39 @@ bool PseudoFileSystem(const struct statfs& facts) {
     }
 }
 
+// Local file systems that stamp a write with this machine's clock, to the
+// second or finer, and whose reads pay no heed to O_NONBLOCK. A network file
+// system takes its stamps from the server's clock, which may lag ours.
+bool LocalFileSystem(const struct statfs& facts) {
+    switch (static_cast<unsigned long>(facts.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a file whose status went from `was` to `now` still holds the same
+// bytes, as far as its status tells.
+bool SameVersion(const struct stat& was, const struct stat& now) {
+    if (now.st_ino != was.st_ino || now.st_dev != was.st_dev || now.st_size != was.st_size ||
+        !SameTime(now.st_mtim, was.st_mtim))
+        return false;
+    if (SameTime(now.st_ctim, was.st_ctim))
+        return true;
+    // The status time moved. A changed link count, mode or owner explains
+    // that and leaves the bytes alone; nothing else does (a write followed
+    // by touch -d, say, which cannot set this time back).
+    return now.st_nlink != was.st_nlink || now.st_mode != was.st_mode || now.st_uid != was.st_uid ||
+           now.st_gid != was.st_gid;
 }
 
 } // namespace
@@ -90,18 +121,16 @@ bool FileReader::OpenOnce(const std::string& path) {
     if (fd < 0)
         return false;
     m_fd = fd;
-    // Set before the first read: any write from here on is seen.
-    Watch();
-    // The path may have been replaced since the check above.
-    // Of the flags F_SETFL sets, the open gave O_NONBLOCK alone: none clears it.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        fcntl(fd, F_SETFL, 0) != 0) {
-        const int error = S_ISREG(info.st_mode) ? errno : 0;
+    const auto refuse = [this](int error) {
         Close();
         errno = error;
         return false;
-    }
-    m_opened = info;
+    };
+    // The path may have been replaced since the check above.
+    if (fstat(fd, &info) != 0)
+        return refuse(errno);
+    if (!S_ISREG(info.st_mode) || info.st_size < 0)
+        return refuse(0);
     // A reader goes through many files of one file system in a row (a file
     // list): its kind is asked once per device.
     if (!m_deviceKnown || m_device != info.st_dev) {
@@ -109,7 +138,12 @@ bool FileReader::OpenOnce(const std::string& path) {
         m_deviceKnown = fstatfs(fd, &facts) == 0;
         m_device = info.st_dev;
         m_devicePseudo = m_deviceKnown && PseudoFileSystem(facts);
+        m_deviceLocal = m_deviceKnown && LocalFileSystem(facts);
     }
+    // Of the flags F_SETFL sets, the open gave O_NONBLOCK alone: none clears it.
+    if (!m_deviceLocal && fcntl(fd, F_SETFL, 0) != 0)
+        return refuse(errno);
+    m_opened = info;
     m_sizeKnown = info.st_size > 0 && !m_devicePseudo;
     m_length = m_sizeKnown ? static_cast<std::uint64_t>(info.st_size) : 0;
     m_offset = 0;
@@ -125,6 +159,32 @@ bool FileReader::OnPseudoFileSystem(const std::string& path) {
 bool FileReader::Fail(FileReadFailure::Kind kind, int error) {
     m_failure = {kind, kind == FileReadFailure::Kind::Unreadable ? error : 0};
     return false;
+}
+
+bool FileReader::Settled() const {
+    if (!m_deviceLocal)
+        return false;
+    struct timespec now {};
+    // A write stamps the time of the clock's last tick; seconds whole here
+    // leave room for that tick and for the file system's own rounding.
+    return clock_gettime(CLOCK_REALTIME, &now) == 0 &&
+           m_opened.st_ctim.tv_sec + kSettledAge.count() < now.tv_sec;
+}
+
+bool FileReader::BeginReading(std::size_t count) {
+    m_reading = true;
+    if (m_sizeKnown && m_offset == 0 && count >= m_length && Settled())
+        return true;
+    Watch();
+    // The status the end is compared with is taken once the watch is set, so
+    // that no write can fall between the two unseen.
+    struct stat now {};
+    if (fstat(m_fd, &now) != 0)
+        return Fail(FileReadFailure::Kind::Unreadable, errno);
+    if (!SameVersion(m_opened, now))
+        return Fail(FileReadFailure::Kind::Changed);
+    m_opened = now;
+    return true;
 }
 
 void FileReader::Watch() {
@@ -245,6 +305,8 @@ void FileReader::AdviseAhead(std::uint64_t end) {
 bool FileReader::ReadExactly(void* buffer, std::size_t count) {
     if (m_fd < 0)
         return Fail(FileReadFailure::Kind::Unreadable, EBADF);
+    if (!m_reading && !BeginReading(count))
+        return false;
     auto* out = static_cast<unsigned char*>(buffer);
     while (count > 0) {
         const ssize_t got = ReadSome(out, count);
@@ -267,6 +329,8 @@ bool FileReader::Read(void* buffer, std::size_t count, std::size_t& got) {
     got = 0;
     if (m_fd < 0)
         return Fail(FileReadFailure::Kind::Unreadable, EBADF);
+    if (!m_reading && !BeginReading(count))
+        return false;
     auto* out = static_cast<unsigned char*>(buffer);
     while (got < count) {
         // read, not pread: some pseudo files cannot be read at an offset.
@@ -315,23 +379,12 @@ ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
 bool FileReader::Unchanged() {
     // The watch sees writes within the same time-stamp tick, and writers
     // that set the time back; the status below covers what it cannot see
-    // (no inotify left, a write made on another NFS client).
+    // (no inotify left, a write made on another NFS client), and every write
+    // to a settled file read without a watch.
     if (WriteSeen())
         return false;
     struct stat now {};
-    if (fstat(m_fd, &now) != 0)
-        return false;
-    const struct stat& was = m_opened;
-    if (now.st_ino != was.st_ino || now.st_dev != was.st_dev || now.st_size != was.st_size ||
-        !SameTime(now.st_mtim, was.st_mtim))
-        return false;
-    if (SameTime(now.st_ctim, was.st_ctim))
-        return true;
-    // The status time moved. A changed link count, mode or owner explains
-    // that and leaves the bytes alone; nothing else does (a write followed
-    // by touch -d, say, which cannot set this time back).
-    return now.st_nlink != was.st_nlink || now.st_mode != was.st_mode || now.st_uid != was.st_uid ||
-           now.st_gid != was.st_gid;
+    return fstat(m_fd, &now) == 0 && SameVersion(m_opened, now);
 }
 
 void FileReader::Close() {
@@ -352,6 +405,7 @@ void FileReader::Close() {
     m_offset = 0;
     m_sizeKnown = true;
     m_writeSeen = false;
+    m_reading = false;
 }
 
 void FileReader::BufferFree::operator()(std::uint8_t* buffer) const {

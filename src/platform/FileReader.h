@@ -17,12 +17,18 @@
 // folder, FIFO, socket or device) is refused without blocking, since reading
 // one could wait forever.
 //
-// From the open on, the file is watched for writes (inotify), and at its end
-// its size, times and identity are compared with those it was opened with:
-// the bytes read are one version of the file, whatever the file system's
-// time-stamp tick, or the read fails with Changed. A status change that
-// leaves the bytes alone (the file deleted or renamed over, its mode or
+// From the first read on, the file is watched for writes (inotify), and at
+// its end its size, times and identity are compared with those it was opened
+// with: the bytes read are one version of the file, whatever the file
+// system's time-stamp tick, or the read fails with Changed. A status change
+// that leaves the bytes alone (the file deleted or renamed over, its mode or
 // owner changed) is no change of the file.
+//
+// A file read in one call whose status has stood still for kSettledAge, on a
+// local file system that stamps its files from this machine's clock, needs
+// no watch: any write from its open on stamps a later status time, which the
+// comparison at its end sees. Setting up and taking down a watch costs more
+// system calls than reading such a file (a folder of small files).
 class FileReader {
 public:
     FileReader() = default;
@@ -97,6 +103,9 @@ public:
     static constexpr std::uint64_t kDirectMinBytes = 1u << 20;
     static constexpr std::uint64_t kAheadBytes = 32u << 20;
     static constexpr std::uint64_t kAdviseStepBytes = 8u << 20;
+    // Longer than the coarsest time stamp of the file systems trusted
+    // without a watch (1 s, ext4 with small inodes) plus a clock tick.
+    static constexpr std::chrono::seconds kSettledAge{2};
     static constexpr std::chrono::milliseconds kLeaseWait{5000};
     static constexpr std::chrono::milliseconds kLeaseRetry{50};
 
@@ -104,6 +113,12 @@ private:
     // One attempt; false with errno set when the file was refused.
     bool OpenOnce(const std::string& path);
     bool Fail(FileReadFailure::Kind kind, int error = 0);
+    // Before the first read: watches the file unless the read of `count`
+    // bytes is the whole of a settled file. False when it was written to
+    // since its open.
+    bool BeginReading(std::size_t count);
+    // Whether the file is one whose writes all show in its status time.
+    bool Settled() const;
     void Watch();
     // A write the watch has seen since the last look.
     bool WriteSeen();
@@ -122,8 +137,9 @@ private:
     ssize_t ReadSome(unsigned char* out, std::size_t count);
 
     int m_fd = -1;
-    int m_notify = -1; // the inotify instance, kept from file to file; -1 until made
-    int m_watch = -1;  // its watch on the open file; -1 where none could be set
+    int m_notify = -1;      // the inotify instance, kept from file to file; -1 until made
+    int m_watch = -1;       // its watch on the open file; -1 where none could be set
+    bool m_reading = false; // the first read was made (and the watch set, if it is)
     bool m_writeSeen = false;
     // The instance's queue was read to its end since the last watch was set.
     bool m_queueEmptied = true;
@@ -136,10 +152,12 @@ private:
     std::uint64_t m_advised = 0; // WILLNEED given up to here
     bool m_sizeKnown = true;
     struct stat m_opened {}; // the file's status when opened
-    // The device of the last file opened, and whether its file system makes
-    // its files as they are read.
+    // The device of the last file opened, whether its file system makes its
+    // files as they are read, and whether it is a local one whose status
+    // times come from this machine's clock.
     bool m_deviceKnown = false;
     dev_t m_device = 0;
     bool m_devicePseudo = false;
+    bool m_deviceLocal = false;
     FileReadFailure m_failure;
 };

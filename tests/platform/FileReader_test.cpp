@@ -4,14 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -169,6 +173,65 @@ TEST(FileReader, AWriteIsSeenEvenWithTheTimeSetBack) {
     }
 }
 
+// A file read in one call is one version of the file whether it was written
+// moments ago (watched) or its status has not moved for a while (judged by
+// its status alone): a write between the open and the read, even with the
+// time set back, is seen, and a status change alone leaves it unchanged.
+TEST(FileReader, AFileReadInOneCallIsOneVersionFreshOrSettled) {
+    constexpr std::size_t kBytes = 64 * 1024;
+    struct Row {
+        const char* name;
+        std::function<void(const std::string& path)> change;
+        bool changed;
+    };
+    const Row rows[] = {
+        {"untouched", [](const std::string&) {}, false},
+        {"rewritten at the same size, its time set back",
+         [](const std::string& path) {
+             struct stat was {};
+             ASSERT_EQ(stat(path.c_str(), &was), 0);
+             const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+             ASSERT_GE(fd, 0);
+             ASSERT_EQ(pwrite(fd, "zz", 2, 100), 2);
+             close(fd);
+             const struct timespec times[2] = {was.st_atim, was.st_mtim};
+             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         },
+         true},
+        {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false},
+        {"made unreadable", [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0), 0); },
+         false},
+    };
+    TempDir dir;
+    const auto makeFiles = [&](const std::string& prefix) {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < std::size(rows); ++i)
+            paths.push_back(dir.WritePattern(prefix + std::to_string(i), kBytes));
+        return paths;
+    };
+    const std::vector<std::string> settled = makeFiles("settled");
+    // Whole seconds past the settling age, as the reader counts them.
+    std::this_thread::sleep_for(FileReader::kSettledAge + std::chrono::milliseconds(1100));
+    const std::vector<std::string> fresh = makeFiles("fresh");
+
+    const FileReader::Buffer buffer = FileReader::AllocateBuffer(kBytes);
+    FileReader reader;
+    for (const auto& paths : {settled, fresh}) {
+        SCOPED_TRACE(paths.front());
+        for (std::size_t i = 0; i < std::size(rows); ++i) {
+            SCOPED_TRACE(rows[i].name);
+            ASSERT_TRUE(reader.Open(paths[i]));
+            rows[i].change(paths[i]);
+            const bool read = reader.ReadExactly(buffer.get(), kBytes);
+            EXPECT_EQ(read, !rows[i].changed);
+            EXPECT_EQ(reader.Failure().kind, rows[i].changed ? FileReadFailure::Kind::Changed
+                                                             : FileReadFailure::Kind::None);
+            for (std::size_t at = 0; read && at < kBytes; ++at)
+                ASSERT_EQ(buffer[at], PatternByte(at));
+        }
+    }
+}
+
 // One reader goes through many files (a worker of a file list): what
 // happens to a file read before never marks the one open now, a write to
 // the one open now is still seen, and each file's kind is its own.
@@ -223,9 +286,12 @@ TEST(FileReader, FilesLeftUnreadDoNotMakeALaterOneChanged) {
     std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> queueLimit;
     const FileReader::Buffer buffer = FileReader::AllocateBuffer(kMiB);
     FileReader reader;
-    // Each open sets a watch and the next removes it: one event each.
-    for (int i = 0; i < queueLimit + 100; ++i)
+    // Each read in part sets a watch and the next open removes it: one event
+    // each.
+    for (int i = 0; i < queueLimit + 100; ++i) {
         ASSERT_TRUE(reader.Open(file));
+        ASSERT_TRUE(reader.ReadExactly(buffer.get(), 1));
+    }
     ASSERT_TRUE(reader.Open(file));
     EXPECT_TRUE(reader.ReadExactly(buffer.get(), 4));
     EXPECT_FALSE(reader.WrittenSinceOpen());
