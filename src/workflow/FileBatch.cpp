@@ -355,7 +355,10 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
         }
     }
 
-    if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
+    const auto lookup =
+        item.seenRegular ? FileReader::Lookup::SeenRegular : FileReader::Lookup::LookFirst;
+    if (!file.Open(
+            item.path, [this](std::chrono::milliseconds time) { return Pause(time); }, lookup)) {
         if (m_stop.load())
             return false;
         FailedRead(item, file.Failure(), result);
