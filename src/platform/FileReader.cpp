@@ -88,11 +88,11 @@ bool SameVersion(const struct stat& was, const struct stat& now) {
 
 } // namespace
 
-bool FileReader::Open(const std::string& path, const Pause& pause, Lookup lookup) {
+bool FileReader::Open(const std::string& path, const Pause& pause) {
     Close();
     m_failure = {};
     const auto deadline = std::chrono::steady_clock::now() + kLeaseWait;
-    while (!OpenOnce(path, lookup)) {
+    while (!OpenOnce(path)) {
         const int error = errno;
         // A lease break under way: the holder is being asked to let go.
         const bool leased = error == EWOULDBLOCK || error == EAGAIN;
@@ -103,32 +103,23 @@ bool FileReader::Open(const std::string& path, const Pause& pause, Lookup lookup
     return true;
 }
 
-bool FileReader::OpenOnce(const std::string& path, Lookup lookup) {
+bool FileReader::OpenOnce(const std::string& path) {
     // Devices and FIFOs are never opened at all: opening some has effects.
     // Each attempt looks again, so a path that has become one meanwhile is
-    // not waited for either. A name just seen as a regular file is not
-    // looked at twice (a folder of small files would pay for a third more
-    // system calls); only a link could put a device there unprivileged,
-    // and that is not followed.
+    // not waited for either.
     struct stat info {};
-    if (lookup == Lookup::LookFirst) {
-        if (stat(path.c_str(), &info) != 0)
-            return false;
-        if (!S_ISREG(info.st_mode)) {
-            errno = 0; // not a file: no reason to give
-            return false;
-        }
+    if (stat(path.c_str(), &info) != 0)
+        return false;
+    if (!S_ISREG(info.st_mode)) {
+        errno = 0; // not a file: no reason to give
+        return false;
     }
     // O_NONBLOCK keeps the open of a FIFO without writer from waiting, should
     // one take the path's place now, and the open of a leased file from
     // waiting for the holder; it is dropped once the file is known.
-    const int noLink = lookup == Lookup::SeenRegular ? O_NOFOLLOW : 0;
-    int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | noLink);
-    if (fd < 0) {
-        if (errno == ELOOP && noLink != 0)
-            errno = 0; // a link now: no regular file
+    int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
         return false;
-    }
     m_fd = fd;
     const auto refuse = [this](int error) {
         Close();
@@ -139,7 +130,7 @@ bool FileReader::OpenOnce(const std::string& path, Lookup lookup) {
     if (fstat(fd, &info) != 0)
         return refuse(errno);
     if (!S_ISREG(info.st_mode) || info.st_size < 0)
-        return refuse(0); // not a file: no reason to give
+        return refuse(0);
     // A reader goes through many files of one file system in a row (a file
     // list): its kind is asked once per device.
     if (!m_deviceKnown || m_device != info.st_dev) {

@@ -43,12 +43,7 @@ public:
     // file is being broken (Samba oplocks, NFS delegations) is tried again
     // for up to kLeaseWait, as the holder lets go within a moment. Without
     // it, that open fails at once.
-    //
-    // With SeenRegular, the caller has just found the path a regular file
-    // and no link (a folder walk): it is opened without looking again, and a
-    // link put in its place is refused rather than followed.
-    enum class Lookup { LookFirst, SeenRegular };
-    bool Open(const std::string& path, const Pause& pause = {}, Lookup lookup = Lookup::LookFirst);
+    bool Open(const std::string& path, const Pause& pause = {});
     // The length when the file was opened: 0 where the size is unknown.
     std::uint64_t Length() const { return m_length; }
     // False for a file whose size says nothing of its content: a size of 0
@@ -116,7 +111,7 @@ public:
 
 private:
     // One attempt; false with errno set when the file was refused.
-    bool OpenOnce(const std::string& path, Lookup lookup);
+    bool OpenOnce(const std::string& path);
     bool Fail(FileReadFailure::Kind kind, int error = 0);
     // Before the first read: watches the file unless the read of `count`
     // bytes is the whole of a settled file. False when it was written to

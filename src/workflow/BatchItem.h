@@ -34,8 +34,6 @@ struct BatchItem {
     // Its folder holds a checksum list by name: the lists beside it are read
     // (a folder without one costs nothing more).
     bool listsBeside = false;
-    // A folder walk found this very name a regular file and no link.
-    bool seenRegular = false;
 };
 
 // What a file list is made of.

@@ -111,7 +111,7 @@ public:
     bool Stopped() const { return m_stop && m_stop->load(); }
 
     void AddFile(const std::string& path, const struct stat& info) {
-        AddFile(path, info, FolderHoldsList(ParentFolder(path)), false);
+        AddFile(path, info, FolderHoldsList(ParentFolder(path)));
     }
 
     void AddUnreadable(const std::string& path, int error) {
@@ -167,7 +167,7 @@ public:
                 entry.folder = true; // made a folder meanwhile
                 break;
             }
-            AddFile(prefix + entry.name, entry.info, holdsList, true);
+            AddFile(prefix + entry.name, entry.info, holdsList);
         }
         // The rest are looked at before going down, and the folder is closed,
         // so a deep tree holds one folder open.
@@ -187,7 +187,7 @@ public:
             if (S_ISDIR(entry.info.st_mode))
                 AddFolder(prefix + entry.name, entry.info);
             else
-                AddFile(prefix + entry.name, entry.info, holdsList, true);
+                AddFile(prefix + entry.name, entry.info, holdsList);
         }
     }
 
@@ -213,9 +213,7 @@ private:
         return entry.looked;
     }
 
-    // `walked`: the status was looked up in the folder, without following
-    // a link.
-    void AddFile(std::string path, const struct stat& info, bool listsBeside, bool walked) {
+    void AddFile(std::string path, const struct stat& info, bool listsBeside) {
         BatchItem item;
         item.path = std::move(path);
         if (S_ISREG(info.st_mode))
@@ -223,7 +221,6 @@ private:
         else
             item.kind = BatchItem::Kind::NotRegular;
         item.listsBeside = listsBeside;
-        item.seenRegular = walked && S_ISREG(info.st_mode);
         Emit(std::move(item));
     }
 

@@ -355,10 +355,7 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
         }
     }
 
-    const auto lookup =
-        item.seenRegular ? FileReader::Lookup::SeenRegular : FileReader::Lookup::LookFirst;
-    if (!file.Open(
-            item.path, [this](std::chrono::milliseconds time) { return Pause(time); }, lookup)) {
+    if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
         if (m_stop.load())
             return false;
         FailedRead(item, file.Failure(), result);

@@ -325,35 +325,4 @@ TEST(FileReader, AnOpenThatFailsSaysWhy) {
     EXPECT_EQ(reader.Failure(), (FileReadFailure{FileReadFailure::Kind::Unreadable, ENOENT}));
 }
 
-// A name a folder walk saw as a regular file is opened without looking
-// again; whatever has taken its place since is still never followed nor
-// waited for, and is no regular file (no reason given).
-TEST(FileReader, ANameSeenRegularIsOpenedAsNoLinkAndNoFifo) {
-    TempDir dir;
-    const std::string file = dir.Write("file", "abcd");
-    const std::string link = dir.File("link");
-    const std::string fifo = dir.File("fifo");
-    ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const struct {
-        const std::string& path;
-        FileReader::Lookup lookup;
-        bool opens;
-    } rows[] = {
-        {file, FileReader::Lookup::SeenRegular, true},
-        {link, FileReader::Lookup::SeenRegular, false},
-        {link, FileReader::Lookup::LookFirst, true}, // a name the user gave
-        {fifo, FileReader::Lookup::SeenRegular, false},
-        {fifo, FileReader::Lookup::LookFirst, false},
-    };
-    FileReader reader;
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.path + (row.lookup == FileReader::Lookup::SeenRegular ? " seen" : ""));
-        EXPECT_EQ(reader.Open(row.path, {}, row.lookup), row.opens);
-        const FileReadFailure noFile{FileReadFailure::Kind::Unreadable, 0};
-        EXPECT_EQ(reader.Failure(), row.opens ? FileReadFailure{} : noFile);
-        EXPECT_EQ(reader.Length(), row.opens ? 4u : 0u);
-    }
-}
-
 } // namespace
