@@ -4,8 +4,8 @@
 // then both at once as the window runs them, each row read as soon as the
 // walk hands it over.
 //   walk     10000 rows  0.062 s
-//   batch    10000 rows  0.250 s  cpu 0.410 s
-//   streamed 10000 rows  0.270 s  cpu 0.470 s
+//   batch    10000 rows  0.130 s  cpu 0.243 s
+//   streamed 10000 rows  0.153 s  cpu 0.283 s
 #include "engines/DigestAlgorithm.h"
 #include "workflow/BatchSource.h"
 #include "workflow/FileBatch.h"
