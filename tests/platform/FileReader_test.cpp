@@ -114,46 +114,54 @@ TEST(FileReader, AColdFileCutShortFailsTheRead) {
     EXPECT_FALSE(reader.ReadExactly(buffer.get(), kMiB));
 }
 
+// A change made to a file while it is open, and whether it changes its bytes.
+struct ChangeRow {
+    const char* name;
+    std::function<void(const std::string& path)> change;
+    bool changed;
+};
+
+// Sets the file's access and modification times back to `was`.
+void SetTimeBack(const std::string& path, const struct stat& was) {
+    const struct timespec times[2] = {was.st_atim, was.st_mtim};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+// Overwrites two bytes at `offset` and sets the time back: a write that the
+// modification time alone does not show.
+void RewriteKeepingTime(const std::string& path, off_t offset) {
+    struct stat was {};
+    ASSERT_EQ(stat(path.c_str(), &was), 0);
+    const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "zz", 2, offset), 2);
+    close(fd);
+    SetTimeBack(path, was);
+}
+
 // A write during the read is seen whatever the time stamps say: on a file
 // system with 1 s or 2 s stamps a write in the same second leaves the
 // modification time as it was, which setting it back here stands in for.
 // A status change that leaves the bytes alone is no change.
 TEST(FileReader, AWriteIsSeenEvenWithTheTimeSetBack) {
-    struct Row {
-        const char* name;
-        std::function<void(const std::string& path)> change;
-        bool changed;
-    };
-    const auto setTimeBack = [](const std::string& path, const struct stat& was) {
-        const struct timespec times[2] = {was.st_atim, was.st_mtim};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    };
-    const Row rows[] = {
+    const ChangeRow rows[] = {
         {"rewritten at the same size, its time set back",
-         [&](const std::string& path) {
-             struct stat was {};
-             ASSERT_EQ(stat(path.c_str(), &was), 0);
-             const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-             ASSERT_GE(fd, 0);
-             ASSERT_EQ(pwrite(fd, "zz", 2, static_cast<off_t>(2 * kMiB)), 2);
-             close(fd);
-             setTimeBack(path, was);
-         },
+         [](const std::string& path) { RewriteKeepingTime(path, static_cast<off_t>(2 * kMiB)); },
          true},
         {"grown and cut back, its time set back",
-         [&](const std::string& path) {
+         [](const std::string& path) {
              struct stat was {};
              ASSERT_EQ(stat(path.c_str(), &was), 0);
              ASSERT_EQ(truncate(path.c_str(), kFileBytes + 1), 0);
              ASSERT_EQ(truncate(path.c_str(), kFileBytes), 0);
-             setTimeBack(path, was);
+             SetTimeBack(path, was);
          },
          true},
         {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false},
         {"made unreadable", [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0), 0); },
          false},
     };
-    for (const Row& row : rows) {
+    for (const ChangeRow& row : rows) {
         SCOPED_TRACE(row.name);
         TempDir dir;
         const std::string path = dir.WritePattern("f", kFileBytes);
@@ -179,25 +187,10 @@ TEST(FileReader, AWriteIsSeenEvenWithTheTimeSetBack) {
 // time set back, is seen, and a status change alone leaves it unchanged.
 TEST(FileReader, AFileReadInOneCallIsOneVersionFreshOrSettled) {
     constexpr std::size_t kBytes = 64 * 1024;
-    struct Row {
-        const char* name;
-        std::function<void(const std::string& path)> change;
-        bool changed;
-    };
-    const Row rows[] = {
+    const ChangeRow rows[] = {
         {"untouched", [](const std::string&) {}, false},
         {"rewritten at the same size, its time set back",
-         [](const std::string& path) {
-             struct stat was {};
-             ASSERT_EQ(stat(path.c_str(), &was), 0);
-             const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-             ASSERT_GE(fd, 0);
-             ASSERT_EQ(pwrite(fd, "zz", 2, 100), 2);
-             close(fd);
-             const struct timespec times[2] = {was.st_atim, was.st_mtim};
-             ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-         },
-         true},
+         [](const std::string& path) { RewriteKeepingTime(path, 100); }, true},
         {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false},
         {"made unreadable", [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0), 0); },
          false},
@@ -240,16 +233,7 @@ TEST(FileReader, OneReaderGoesFromFileToFile) {
     const std::string first = dir.WritePattern("first", kMiB);
     const std::string second = dir.WritePattern("second", kMiB);
     const FileReader::Buffer buffer = FileReader::AllocateBuffer(kMiB);
-    const auto rewrite = [](const std::string& path) {
-        struct stat was {};
-        ASSERT_EQ(stat(path.c_str(), &was), 0);
-        const int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(pwrite(fd, "zz", 2, 0), 2);
-        close(fd);
-        const struct timespec times[2] = {was.st_atim, was.st_mtim};
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    };
+    const auto rewrite = [](const std::string& path) { RewriteKeepingTime(path, 0); };
 
     FileReader reader;
     for (int round = 0; round < 3; ++round) {
