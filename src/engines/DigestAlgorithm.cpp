@@ -2,6 +2,7 @@
 
 #include "engines/Crc32Context.h"
 #include "engines/Md5Context.h"
+#include "engines/Md5Messages.h"
 #include "platform/AsciiText.h"
 
 #include <nettle/md2.h>
@@ -110,6 +111,42 @@ std::unique_ptr<DigestContext> CreateMd5() {
     return std::make_unique<Md5Context>(blocks);
 }
 
+// One message after another with the MD5 the race above chose.
+void Md5MessagesOneByOne(std::span<const WholeMessage> messages) {
+    for (const WholeMessage& message : messages) {
+        const std::unique_ptr<DigestContext> context = CreateMd5();
+        context->Update(message.data, message.size);
+        context->Final(message.digest);
+    }
+}
+
+// Small files are the case: the trial buffer cut into messages of 4 KiB.
+KernelChoice RaceMd5Many() {
+    auto digestWith = [](void (*many)(std::span<const WholeMessage>)) {
+        return [many](const std::uint8_t* data, std::size_t size) {
+            constexpr std::size_t kMessageBytes = 4096;
+            std::vector<WholeMessage> messages;
+            std::vector<std::array<unsigned char, 16>> digests(size / kMessageBytes);
+            for (std::size_t i = 0; i < digests.size(); ++i)
+                messages.push_back({data + i * kMessageBytes, kMessageBytes, digests[i].data()});
+            many(messages);
+        };
+    };
+    const KernelCandidate candidates[] = {
+        {"one", "one message after another", true, digestWith(Md5MessagesOneByOne)},
+        {"avx512", "AVX-512 lanes", Md5HasWideLanes(), digestWith(Md5MessagesInWideLanes)},
+    };
+    return RaceKernels(candidates, KernelForcing("QUORBIX_MD5_MANY_KERNEL"));
+}
+
+void DigestMd5Messages(std::span<const WholeMessage> messages) {
+    // A single message fills one lane of sixteen: no faster than alone.
+    if (messages.size() < 2 || Md5ManyKernelChoice().chosen == 0)
+        Md5MessagesOneByOne(messages);
+    else
+        Md5MessagesInWideLanes(messages);
+}
+
 // MD2 and MD4 are gone from OpenSSL 3's default provider; Nettle keeps them.
 template <typename Ctx, void (*Init)(Ctx*), void (*Step)(Ctx*, std::size_t, const std::uint8_t*),
           void (*Finish)(Ctx*, std::size_t, std::uint8_t*), std::size_t Size>
@@ -143,7 +180,14 @@ template <typename Context> std::unique_ptr<DigestContext> CreatePlain() {
 // menu; the others follow below a separator, in the order checksum lists
 // publish them.
 constexpr DigestAlgorithm kDigests[] = {
-    {HashRow::MD, 0, "MD5", 16, "D41D8CD98F00B204E9800998ECF8427E", CreateMd5},
+    {HashRow::MD,
+     0,
+     "MD5",
+     16,
+     "D41D8CD98F00B204E9800998ECF8427E",
+     CreateMd5,
+     {},
+     DigestMd5Messages},
     {HashRow::MD, 1, "MD4", 16, "31D6CFE0D16AE931B73C59D7E0C089C0", CreatePlain<Md4Context>},
     {HashRow::MD, 2, "MD2", 16, "8350E5A3E24C153DF2275C9F80692773", CreatePlain<Md2Context>},
     {HashRow::SHA, 0, "SHA1", 20, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709", CreateEvp<kSHA1>},
@@ -199,6 +243,11 @@ static_assert(FitsMaxDigestSize(), "kMaxDigestSize holds every digest of the tab
 
 const KernelChoice& Md5KernelChoice() {
     static const KernelChoice choice = RaceMd5();
+    return choice;
+}
+
+const KernelChoice& Md5ManyKernelChoice() {
+    static const KernelChoice choice = RaceMd5Many();
     return choice;
 }
 

@@ -37,6 +37,13 @@ public:
     virtual std::unique_ptr<DigestContext> Clone() const = 0;
 };
 
+// A whole message in memory and where its digest goes.
+struct WholeMessage {
+    const unsigned char* data = nullptr;
+    std::size_t size = 0;
+    unsigned char* digest = nullptr; // digestSize bytes
+};
+
 // One row of the algorithm table.
 struct DigestAlgorithm {
     HashRow row;
@@ -50,6 +57,10 @@ struct DigestAlgorithm {
     // (upper case, a '-' or '_' before a digit left out), separated by
     // blanks: "SHA2256" for OpenSSL 3's "SHA2-256".
     std::string_view spellings = {};
+    // Digests several whole messages at once, faster than one after another
+    // where the running machine allows it; null for an algorithm without
+    // such a form.
+    void (*digestMany)(std::span<const WholeMessage> messages) = nullptr;
 };
 
 // The SHA row's menu as designed holds its first four algorithms; those from
@@ -97,3 +108,6 @@ const DigestAlgorithm* FindDigestTagged(std::string_view tag,
 // whichever is fastest on this machine, raced at first use (a millisecond).
 // QUORBIX_MD5_KERNEL=openssl|scalar|avx512vl forces one where it can run.
 const KernelChoice& Md5KernelChoice();
+// How MD5 digests several whole messages: one after another, or side by side
+// in vector lanes; raced like the block functions, once per process.
+const KernelChoice& Md5ManyKernelChoice();

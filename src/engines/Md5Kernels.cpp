@@ -1,6 +1,7 @@
 #include "engines/Md5Kernels.h"
 #include "engines/LittleEndian.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -110,6 +111,32 @@ Steps(__m128i& a, __m128i& b, __m128i& c, __m128i& d, const std::uint8_t* block)
     }
 }
 
+// Sixteen messages' steps side by side: lane l of every register belongs to
+// message l. `words[k]` holds message word k of every lane's current block.
+template <int I>
+[[gnu::always_inline, gnu::target("avx512f")]] inline void
+WideStep(__m512i& a, __m512i b, __m512i c, __m512i d, const __m512i* words) {
+    __m512i sum = _mm512_add_epi32(words[WordOf(I)], _mm512_set1_epi32(static_cast<int>(kSine[I])));
+    sum = _mm512_add_epi32(sum, a);
+    sum = _mm512_add_epi32(sum, _mm512_ternarylogic_epi32(b, c, d, kLogic[I / 16]));
+    // The masked forms, with every lane on, name their pass-through source:
+    // GCC 12 warns of the undefined one the plain forms use.
+    sum = _mm512_mask_rol_epi32(sum, 0xFFFF, sum, kShift[I / 16][I % 4]);
+    a = _mm512_add_epi32(sum, b);
+}
+
+template <int I>
+[[gnu::always_inline, gnu::target("avx512f")]] inline void
+WideSteps(__m512i& a, __m512i& b, __m512i& c, __m512i& d, const __m512i* words) {
+    if constexpr (I < 64) {
+        WideStep<I>(a, b, c, d, words);
+        WideStep<I + 1>(d, a, b, c, words);
+        WideStep<I + 2>(c, d, a, b, words);
+        WideStep<I + 3>(b, c, d, a, words);
+        WideSteps<I + 4>(a, b, c, d, words);
+    }
+}
+
 #endif
 
 } // namespace
@@ -166,5 +193,70 @@ Md5BlocksTernaryLogic(Md5State& state, const std::uint8_t* blocks, std::size_t c
 #else
 void Md5BlocksTernaryLogic(Md5State&, const std::uint8_t*, std::size_t) {
     std::abort(); // unreachable: Md5HasTernaryLogic() is false here
+}
+#endif
+
+bool Md5HasWideLanes() {
+#ifdef QUORBIX_MD5_X86
+    static const bool supported = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f");
+    }();
+    return supported;
+#else
+    return false;
+#endif
+}
+
+#ifdef QUORBIX_MD5_X86
+[[gnu::target("avx512f")]] void Md5BlocksWideLanes(std::span<Md5Lane> lanes) {
+    const std::size_t used = std::min(lanes.size(), kMd5LaneCount);
+    alignas(64) std::uint32_t state[4][kMd5LaneCount] = {};
+    std::size_t longest = 0;
+    for (std::size_t l = 0; l < used; ++l) {
+        for (std::size_t i = 0; i < 4; ++i)
+            state[i][l] = lanes[l].state[i];
+        longest = std::max(longest, lanes[l].count);
+    }
+    __m512i a = _mm512_load_si512(state[0]);
+    __m512i b = _mm512_load_si512(state[1]);
+    __m512i c = _mm512_load_si512(state[2]);
+    __m512i d = _mm512_load_si512(state[3]);
+    // The lanes' blocks side by side, so that one gather takes a word of each.
+    alignas(64) std::uint8_t staged[kMd5LaneCount][64] = {};
+    const __m512i laneOffsets =
+        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                           _mm512_set1_epi32(16));
+    for (std::size_t block = 0; block < longest; ++block) {
+        __mmask16 running = 0;
+        for (std::size_t l = 0; l < used; ++l)
+            if (block < lanes[l].count) {
+                running = static_cast<__mmask16>(running | (1u << l));
+                _mm512_store_si512(staged[l], _mm512_loadu_si512(lanes[l].blocks + 64 * block));
+            }
+        __m512i words[16];
+        for (int k = 0; k < 16; ++k)
+            words[k] = _mm512_mask_i32gather_epi32(
+                _mm512_setzero_si512(), 0xFFFF, _mm512_add_epi32(laneOffsets, _mm512_set1_epi32(k)),
+                staged, 4);
+        const __m512i a0 = a, b0 = b, c0 = c, d0 = d;
+        WideSteps<0>(a, b, c, d, words);
+        // A lane past its last block keeps the state it ended with.
+        a = _mm512_mask_add_epi32(a0, running, a, a0);
+        b = _mm512_mask_add_epi32(b0, running, b, b0);
+        c = _mm512_mask_add_epi32(c0, running, c, c0);
+        d = _mm512_mask_add_epi32(d0, running, d, d0);
+    }
+    _mm512_store_si512(state[0], a);
+    _mm512_store_si512(state[1], b);
+    _mm512_store_si512(state[2], c);
+    _mm512_store_si512(state[3], d);
+    for (std::size_t l = 0; l < used; ++l)
+        for (std::size_t i = 0; i < 4; ++i)
+            lanes[l].state[i] = state[i][l];
+}
+#else
+void Md5BlocksWideLanes(std::span<Md5Lane>) {
+    std::abort(); // unreachable: Md5HasWideLanes() is false here
 }
 #endif

@@ -2,6 +2,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // MD5's block function (RFC 1321) over whole 64-byte blocks, in two
 // hand-written forms that race OpenSSL's on the running machine (see the
@@ -22,3 +23,17 @@ bool Md5HasTernaryLogic();
 // evaluates each step's boolean function in one; only to be called where
 // Md5HasTernaryLogic() holds.
 void Md5BlocksTernaryLogic(Md5State& state, const std::uint8_t* blocks, std::size_t count);
+
+// Several messages at once, one per 32-bit lane of a 512-bit register: a
+// small file costs one block function's time for sixteen of them. Each lane
+// runs its own count of blocks; a lane whose blocks are done keeps its state.
+constexpr std::size_t kMd5LaneCount = 16;
+struct Md5Lane {
+    const std::uint8_t* blocks = nullptr;
+    std::size_t count = 0;
+    Md5State state = kMd5InitialState;
+};
+// True where the processor (and the system) offers AVX-512F.
+bool Md5HasWideLanes();
+// At most kMd5LaneCount lanes; only to be called where Md5HasWideLanes() holds.
+void Md5BlocksWideLanes(std::span<Md5Lane> lanes);

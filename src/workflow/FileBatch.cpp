@@ -4,6 +4,7 @@
 #include "engines/HexText.h"
 #include "platform/FileReader.h"
 #include "workflow/ListedDigests.h"
+#include "workflow/RunningDigest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,28 +17,20 @@
 
 namespace {
 
-// One digest computed over a file's bytes.
-struct Running {
-    DigestKind kind;
-    const DigestAlgorithm* algorithm = nullptr;
-    std::unique_ptr<DigestContext> context; // null when the provider refused it
-    std::string hex;
-};
-
 DigestKind KindOf(const DigestAlgorithm& algorithm) {
     return {algorithm.row, algorithm.index};
 }
 
-void Want(std::vector<Running>& running, DigestKind kind) {
-    for (const Running& r : running)
+void Want(std::vector<RunningDigest>& running, DigestKind kind) {
+    for (const RunningDigest& r : running)
         if (r.kind == kind)
             return;
     const DigestAlgorithm& algorithm = SelectDigest(kind.row, kind.index);
-    running.push_back({KindOf(algorithm), &algorithm, algorithm.create(), {}});
+    running.push_back({KindOf(algorithm), &algorithm, algorithm.create(), false, {}});
 }
 
-const std::string* ValueOf(const std::vector<Running>& running, DigestKind kind) {
-    for (const Running& r : running)
+const std::string* ValueOf(const std::vector<RunningDigest>& running, DigestKind kind) {
+    for (const RunningDigest& r : running)
         if (r.kind == kind)
             return &r.hex;
     return nullptr;
@@ -62,7 +55,7 @@ void FailedRead(const BatchItem& item, const FileReadFailure& failure, BatchResu
 // and none agrees (a digest that does not name its algorithm is never called
 // wrong for a guess), else nothing.
 BatchVerdict Judge(const std::vector<DigestKind>& candidates, const std::string& hex,
-                   const std::vector<Running>& running) {
+                   const std::vector<RunningDigest>& running) {
     bool allKnown = !candidates.empty();
     for (const DigestKind kind : candidates) {
         const std::string* value = ValueOf(running, kind);
@@ -77,7 +70,7 @@ BatchVerdict Judge(const std::vector<DigestKind>& candidates, const std::string&
 // The verdict of the lists beside a file: the first mismatch, else the first
 // match.
 BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
-                         const std::vector<Running>& running, std::string& listName) {
+                         const std::vector<RunningDigest>& running, std::string& listName) {
     BatchVerdict verdict = BatchVerdict::None;
     for (const ListedDigest& digest : listed) {
         const BatchVerdict judged = Judge(digest.candidates, digest.hex, running);
@@ -96,12 +89,12 @@ BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
 // The verdict of a file read whole: against what its checked list expects,
 // else against the lists beside it.
 void Decide(const BatchItem& item, const std::vector<ListedDigest>& listed,
-            const std::vector<Running>& running, BatchResult& result) {
+            const std::vector<RunningDigest>& running, BatchResult& result) {
     result.verdict = item.expected ? Judge(item.expected->candidates, item.expected->hex, running)
                                    : ListVerdict(listed, running, result.listName);
 }
 
-std::size_t IndexOf(const std::vector<Running>& running, DigestKind kind) {
+std::size_t IndexOf(const std::vector<RunningDigest>& running, DigestKind kind) {
     for (std::size_t i = 0; i < running.size(); ++i)
         if (running[i].kind == kind)
             return i;
@@ -109,6 +102,25 @@ std::size_t IndexOf(const std::vector<Running>& running, DigestKind kind) {
 }
 
 } // namespace
+
+struct FileBatch::WaitingRow {
+    BatchResult result;
+    const BatchItem* item = nullptr;
+    std::vector<RunningDigest> running;
+    std::vector<ListedDigest> listed;
+    // Where the file's bytes lie in the worker's buffer.
+    std::size_t offset = 0;
+    std::size_t size = 0;
+};
+
+struct FileBatch::Worker {
+    FileReader::Buffer buffer;
+    // One reader for all of this worker's files, which keeps what it sets up
+    // once (its watch instance) from file to file.
+    FileReader file;
+    std::vector<WaitingRow> waiting;
+    std::size_t waitingBytes = 0;
+};
 
 FileBatch::FileBatch(std::vector<BatchItem> items,
                      std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
@@ -167,9 +179,16 @@ const BatchItem& FileBatch::Item(std::size_t row) const {
     return m_items[row];
 }
 
-const BatchItem* FileBatch::WaitForRow(std::size_t row) {
+const BatchItem* FileBatch::WaitForRow(std::size_t row,
+                                       const std::function<void()>& beforeWaiting) {
     std::unique_lock lock(m_itemsMutex);
-    m_rowsAdded.wait(lock, [&] { return row < m_items.size() || m_rowsComplete || m_stop.load(); });
+    const auto there = [&] { return row < m_items.size() || m_rowsComplete || m_stop.load(); };
+    if (!there()) {
+        lock.unlock();
+        beforeWaiting();
+        lock.lock();
+        m_rowsAdded.wait(lock, there);
+    }
     if (m_stop.load() || row >= m_items.size())
         return nullptr;
     return &m_items[row];
@@ -259,30 +278,42 @@ bool FileBatch::Pause(std::chrono::milliseconds time) {
 }
 
 void FileBatch::Work() {
-    const FileReader::Buffer buffer = FileReader::AllocateBuffer(kBufferBytes);
-    // One reader for all of this worker's files, which keeps what it sets up
-    // once (its watch instance) from file to file.
-    FileReader file;
+    Worker worker;
+    worker.buffer = FileReader::AllocateBuffer(kBufferBytes);
     // Without its buffer a worker takes no row; the others take them all.
-    while (buffer) {
+    while (worker.buffer) {
         const std::size_t row = m_next.fetch_add(1);
-        const BatchItem* item = WaitForRow(row);
+        // Files read whole wait for no row the walk has yet to find.
+        const BatchItem* item = WaitForRow(row, [&] { FinishWaiting(worker); });
         if (!item)
             break;
         BatchResult result;
         result.row = row;
-        const bool done = Run(*item, result, file, buffer.get());
-        file.Close();
-        if (!done)
+        const RowOutcome outcome = Run(*item, result, worker);
+        worker.file.Close();
+        if (outcome == RowOutcome::Stopped)
             break;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_finished.push_back(std::move(result));
-        }
-        m_rowsDone.fetch_add(1);
-        RowFinished();
+        if (outcome == RowOutcome::Done)
+            Finished({std::move(result)});
     }
+    // Rows read whole before a stop are done: they are told like any other.
+    FinishWaiting(worker);
     WorkerEnded();
+}
+
+void FileBatch::Finished(std::vector<BatchResult> results) {
+    if (results.empty())
+        return;
+    const std::size_t count = results.size();
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_finished.empty())
+            m_finished = std::move(results);
+        else
+            std::move(results.begin(), results.end(), std::back_inserter(m_finished));
+    }
+    m_rowsDone.fetch_add(count);
+    RowFinished();
 }
 
 void FileBatch::RowFinished() {
@@ -299,29 +330,28 @@ void FileBatch::RowFinished() {
         m_notify();
 }
 
-bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file,
-                    std::uint8_t* buffer) {
+FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result, Worker& worker) {
     switch (item.kind) {
     case BatchItem::Kind::File:
         break;
     case BatchItem::Kind::NotRegular:
         result.verdict = BatchVerdict::NotRegular;
-        return true;
+        return RowOutcome::Done;
     case BatchItem::Kind::Unreadable:
         result.verdict = BatchVerdict::Unreadable;
         result.error = item.error;
-        return true;
+        return RowOutcome::Done;
     case BatchItem::Kind::Outside:
         result.verdict = BatchVerdict::Outside;
-        return true;
+        return RowOutcome::Done;
     case BatchItem::Kind::NoAlgorithm:
         result.verdict = BatchVerdict::NoAlgorithm;
-        return true;
+        return RowOutcome::Done;
     }
 
     // Every digest wanted of the file, so that one read gives them all: the
     // batch's own, what the checked list expects, what the lists beside it give.
-    std::vector<Running> running;
+    std::vector<RunningDigest> running;
     for (const DigestAlgorithm* algorithm : m_algorithms)
         if (algorithm)
             Want(running, KindOf(*algorithm));
@@ -351,18 +381,36 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
                         running[IndexOf(running, KindOf(*m_algorithms[row]))].hex = result.hex[row];
                 Decide(item, listed, running, result);
             }
-            return *done;
+            return *done ? RowOutcome::Done : RowOutcome::Stopped;
         }
     }
 
+    FileReader& file = worker.file;
     if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
         if (m_stop.load())
-            return false;
+            return RowOutcome::Stopped;
         FailedRead(item, file.Failure(), result);
-        return true;
+        return RowOutcome::Done;
     }
+    // A file that fits the buffer whole stays there after its read, so that
+    // digests that go faster over several files at once wait for more; the
+    // files waiting are done first where this one needs the buffer's room.
+    const bool manyAtOnce = file.SizeKnown() && file.Length() <= kBufferBytes &&
+                            std::any_of(running.begin(), running.end(), [](const RunningDigest& r) {
+                                return r.algorithm->digestMany != nullptr;
+                            });
+    if (!manyAtOnce || worker.waitingBytes + file.Length() > kBufferBytes)
+        FinishWaiting(worker);
+    std::uint8_t* const buffer = worker.buffer.get() + worker.waitingBytes;
+    if (manyAtOnce)
+        for (RunningDigest& r : running)
+            if (r.algorithm->digestMany) {
+                r.context.reset();
+                r.deferred = true;
+            }
+
     const auto update = [&running](const std::uint8_t* data, std::size_t count) {
-        for (Running& r : running)
+        for (RunningDigest& r : running)
             if (r.context && r.context->Good())
                 r.context->Update(data, count);
     };
@@ -372,7 +420,7 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
         const std::uint64_t length = file.Length();
         while (read < length) {
             if (m_stop.load())
-                return false;
+                return RowOutcome::Stopped;
             const std::size_t count =
                 static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, length - read));
             if (!file.ReadExactly(buffer, count)) {
@@ -386,7 +434,7 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
     } else {
         for (;;) {
             if (m_stop.load())
-                return false;
+                return RowOutcome::Stopped;
             std::size_t got = 0;
             if (!file.Read(buffer, kBufferBytes, got)) {
                 whole = false;
@@ -403,11 +451,11 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
     // digests take from the buffer after it is what was read.
     if (!whole) {
         FailedRead(item, file.Failure(), result);
-        return true;
+        return RowOutcome::Done;
     }
 
     result.size = static_cast<std::int64_t>(read);
-    for (Running& r : running) {
+    for (RunningDigest& r : running) {
         if (!r.context)
             continue;
         unsigned char digest[kMaxDigestSize];
@@ -415,11 +463,57 @@ bool FileBatch::Run(const BatchItem& item, BatchResult& result, FileReader& file
         if (r.context->Good())
             r.hex = HexUpper(digest, r.algorithm->digestSize);
     }
+    if (manyAtOnce) {
+        worker.waiting.push_back({std::move(result), &item, std::move(running), std::move(listed),
+                                  worker.waitingBytes, static_cast<std::size_t>(read)});
+        worker.waitingBytes += static_cast<std::size_t>(read);
+        return RowOutcome::Waiting;
+    }
+    Conclude(item, listed, running, result);
+    return RowOutcome::Done;
+}
+
+void FileBatch::Conclude(const BatchItem& item, const std::vector<ListedDigest>& listed,
+                         const std::vector<RunningDigest>& running, BatchResult& result) const {
     for (std::size_t row = 0; row < kHashRowCount; ++row)
         if (const DigestAlgorithm* algorithm = m_algorithms[row])
             result.hex[row] = *ValueOf(running, KindOf(*algorithm));
     Decide(item, listed, running, result);
-    return true;
+}
+
+void FileBatch::FinishWaiting(Worker& worker) {
+    if (worker.waiting.empty())
+        return;
+    // Each algorithm's deferred digests of every waiting file in one call.
+    for (;;) {
+        const DigestAlgorithm* algorithm = nullptr;
+        std::vector<WholeMessage> messages;
+        std::vector<std::array<unsigned char, kMaxDigestSize>> digests(worker.waiting.size());
+        std::vector<RunningDigest*> owners;
+        for (WaitingRow& waiting : worker.waiting)
+            for (RunningDigest& r : waiting.running)
+                if (r.deferred && (!algorithm || r.algorithm == algorithm)) {
+                    algorithm = r.algorithm;
+                    r.deferred = false;
+                    messages.push_back({worker.buffer.get() + waiting.offset, waiting.size,
+                                        digests[owners.size()].data()});
+                    owners.push_back(&r);
+                }
+        if (!algorithm)
+            break;
+        algorithm->digestMany(messages);
+        for (std::size_t i = 0; i < owners.size(); ++i)
+            owners[i]->hex = HexUpper(digests[i].data(), algorithm->digestSize);
+    }
+    std::vector<BatchResult> results;
+    results.reserve(worker.waiting.size());
+    for (WaitingRow& waiting : worker.waiting) {
+        Conclude(*waiting.item, waiting.listed, waiting.running, waiting.result);
+        results.push_back(std::move(waiting.result));
+    }
+    worker.waiting.clear();
+    worker.waitingBytes = 0;
+    Finished(std::move(results));
 }
 
 std::optional<bool> FileBatch::RunPasses(const BatchItem& item, BatchResult& result) {

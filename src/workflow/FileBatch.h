@@ -2,6 +2,7 @@
 #include "engines/DigestAlgorithm.h"
 #include "workflow/BatchItem.h"
 #include "workflow/ListedDigests.h"
+#include "workflow/RunningDigest.h"
 
 #include <array>
 #include <atomic>
@@ -116,18 +117,33 @@ public:
     static constexpr std::uint64_t kLargeFileBytes = std::uint64_t{64} << 20;
 
 private:
+    // What one worker keeps from row to row.
+    struct Worker;
+    // A file read whole that waits in the worker's buffer for digests
+    // computed over several files at once.
+    struct WaitingRow;
+    enum class RowOutcome { Done, Waiting, Stopped };
+
     void Work();
     // The row a worker drew, once it is there; null when there is none (all
-    // done, or stopped).
-    const BatchItem* WaitForRow(std::size_t row);
+    // done, or stopped). `beforeWaiting` runs first when the row is still to come.
+    const BatchItem* WaitForRow(std::size_t row, const std::function<void()>& beforeWaiting);
     // Rows given and not yet drawn; many while more may come.
     std::size_t RowsWaiting() const;
     // The last worker to end marks the batch ended.
     void WorkerEnded();
     // A row finished: the owner is told unless it was told lately.
     void RowFinished();
-    // False when the batch was stopped before the row was done.
-    bool Run(const BatchItem& item, BatchResult& result, FileReader& file, std::uint8_t* buffer);
+    // Rows done: into the queue, and the owner told.
+    void Finished(std::vector<BatchResult> results);
+    // Stopped when the batch was stopped before the row was done; Waiting
+    // when the row waits in the worker's buffer.
+    RowOutcome Run(const BatchItem& item, BatchResult& result, Worker& worker);
+    // The values of the batch's columns and the verdict, once every digest is known.
+    void Conclude(const BatchItem& item, const std::vector<ListedDigest>& listed,
+                  const std::vector<RunningDigest>& running, BatchResult& result) const;
+    // The waiting rows' last digests, and the rows done.
+    void FinishWaiting(Worker& worker);
     // The batch's digests of one file, each pass on a thread of its own.
     // False when stopped; no value when the passes could not be started.
     std::optional<bool> RunPasses(const BatchItem& item, BatchResult& result);

@@ -218,6 +218,50 @@ TEST(FileBatch, HashesEveryFileOnceAndChecksItAgainstTheListsBesideIt) {
     }
 }
 
+// Files that fit the read buffer whole wait there until several can have
+// their MD5 computed together: the values and an MD5SUMS verdict are still
+// every file's own, also where the files waiting fill the buffer to its
+// last byte or a file takes all of it.
+TEST(FileBatch, FilesWaitingForTheirMd5TogetherGetTheirOwnValuesAndVerdicts) {
+    TempDir dir;
+    std::vector<std::pair<std::string, std::string>> files;
+    const std::size_t quarter = FileBatch::kBufferBytes / 4;
+    const std::size_t sizes[] = {quarter, quarter, quarter, quarter, FileBatch::kBufferBytes,
+                                 1,       63,      64,      4096,    quarter + 1,
+                                 0,       300000,  55,      4096,    FileBatch::kBufferBytes + 1};
+    std::string md5sums;
+    for (std::size_t i = 0; i < std::size(sizes); ++i) {
+        std::string bytes(sizes[i], '\0');
+        for (std::size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = static_cast<char>(b * 31 + i * 7 + b / 997);
+        const std::string name = "f" + std::to_string(100 + i);
+        dir.Write(name, bytes);
+        // The fourth file is listed with another file's MD5.
+        const std::string& listed = i == 3 ? std::string("other") : bytes;
+        md5sums += Lower(Hex(SelectDigest(HashRow::MD, 0), listed)) + "  " + name + "\n";
+        files.emplace_back(name, std::move(bytes));
+    }
+    dir.Write("MD5SUMS", md5sums);
+    BatchSource source = CollectBatchFiles({dir.Path()}, "/");
+    std::map<std::string, std::size_t> rowOf;
+    for (std::size_t i = 0; i < source.items.size(); ++i)
+        rowOf[source.items[i].name] = i;
+    for (const unsigned workers : {1u, 2u}) {
+        SCOPED_TRACE(workers);
+        std::map<std::size_t, BatchResult> results = RunBatch(source.items, workers);
+        ASSERT_EQ(results.size(), source.items.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto& [name, bytes] = files[i];
+            SCOPED_TRACE(name);
+            const BatchResult& result = results[rowOf[name]];
+            EXPECT_EQ(result.size, static_cast<std::int64_t>(bytes.size()));
+            for (std::size_t row = 0; row < kHashRowCount; ++row)
+                EXPECT_EQ(result.hex[row], Hex(*Md5Sha256Crc()[row], bytes)) << row;
+            EXPECT_EQ(result.verdict, i == 3 ? BatchVerdict::Mismatch : BatchVerdict::Match);
+        }
+    }
+}
+
 TEST(FileBatch, StoppedKeepsTheRowsFinishedAndEnds) {
     TempDir dir;
     std::vector<BatchItem> items;
