@@ -2,7 +2,9 @@
 
 Run by scripts/bench-list.sh inside its virtual display and session bus. One
 process launches every program; the window's time runs from its launch to
-the poll that first sees its progress line read every file done. Before the
+the accessibility event that first shows its progress line reading every
+file done (the line is also read once when the window appears, and every
+--poll-ms, 200 by default, in case an event is missed). Before the
 timed rounds an untimed launch on a small folder brings the program into
 memory, and its table's cells, read over the accessibility bus, must hold
 each file's MD5, SHA-256 and CRC-32. Prints one line per run on stdout,
@@ -28,10 +30,36 @@ from atspi_app import (LIST_DONE as DONE, Failed, find_app, find_named,  # noqa:
 NAME, MD, SHA, CRC = 0, 3, 4, 5
 
 
+# A QLabel's text change arrives as a change of its accessible name. A change
+# made before the window shows sends none, and a small folder can be done by
+# then: so the line is also read when the window's first event arrives.
+EVENTS = ("object:property-change:accessible-name", "window:activate", "window:create")
+
+
+class Watch:
+    """One launch, while the main loop waits for its progress line to read done."""
+
+    def __init__(self, proc, start):
+        self.proc, self.start = proc, start
+        self.nodes, self.said = {}, ""
+        self.seconds = self.done = self.failure = None
+        self.by_check = self.looked = False
+
+
 class Bench:
     def __init__(self, args):
         self.args = args
-        self.poll = args.poll_ms / 1000
+        self.loop = GLib.MainLoop()
+        self.watch = None
+        # Events rather than a poll: reading the tree every few milliseconds
+        # took CPU from the program timed, with two cores to share.
+        self.listener = Atspi.EventListener.new(self.on_event)
+        for event in EVENTS:
+            self.listener.register(event)
+
+    def close(self):
+        for event in EVENTS:
+            self.listener.deregister(event)
 
     def window(self, folder, files, inspect=None):
         """Seconds from `quorbix folder` to its progress line reading files of files done, and
@@ -39,38 +67,106 @@ class Bench:
         log = open(os.path.join(self.args.work, "quorbix.log"), "w")
         start = time.monotonic()
         proc = subprocess.Popen([self.args.quorbix, folder], stdout=log, stderr=subprocess.STDOUT)
+        watch = self.watch = Watch(proc, start)
+        check = GLib.timeout_add(max(1, round(self.args.poll_ms)), self.check)
         try:
-            nodes, said = {}, ""
-            while True:
-                now = time.monotonic()
-                if proc.poll() is not None:
-                    raise Failed(f"quorbix ended (exit {proc.returncode}) before every file was done")
-                if now - start > self.args.timeout:
-                    raise Failed(f"quorbix said {said!r} after {self.args.timeout} s")
-                try:
-                    if "lblProgress" not in nodes:
-                        app = find_app(proc.pid)
-                        if app is not None:
-                            app.clear_cache()
-                            find_named(app, {"lblProgress", "tblFiles"}, nodes)
-                    if "lblProgress" in nodes:
-                        label = nodes["lblProgress"]
-                        label.clear_cache()
-                        said = label.get_name()
-                except GLib.Error:
-                    nodes, said = {}, ""
-                done = DONE.match(said)
-                if done and done.group(1) == done.group(2):
-                    seconds = time.monotonic() - start
-                    if int(done.group(2)) != files:
-                        raise Failed(f"quorbix read {done.group(2)} files of {files}")
-                    if inspect:
-                        inspect(nodes["tblFiles"])
-                    return seconds, own_seconds(done.group(3))
-                time.sleep(self.poll)
+            self.loop.run()
+            if watch.failure is not None:
+                raise watch.failure
+            done = watch.done
+            if watch.by_check:
+                print(f"(no event showed the end; the {self.args.poll_ms:g} ms poll saw it)",
+                      file=sys.stderr)
+            if int(done.group(2)) != files:
+                raise Failed(f"quorbix read {done.group(2)} files of {files}")
+            if inspect:
+                if "tblFiles" not in watch.nodes:
+                    self.find(watch)
+                if "tblFiles" not in watch.nodes:
+                    raise Failed("quorbix's file table is not on the accessibility bus")
+                inspect(watch.nodes["tblFiles"])
+            return watch.seconds, own_seconds(done.group(3))
         finally:
+            GLib.source_remove(check)
+            self.watch = None
             stop(proc)
             log.close()
+
+    def on_event(self, event):
+        watch = self.watch
+        if watch is None or watch.done or watch.failure:
+            return
+        try:
+            if event.source.get_process_id() != watch.proc.pid:
+                return
+            if not event.type.startswith("window:"):
+                event.source.clear_cache()
+                if self.saw(watch, event.source.get_name()):
+                    return
+            # The program's first event, or a window event, means its window
+            # is up (activation comes tens of ms after the first change): read
+            # the line, looking it up the first time.
+            if event.type.startswith("window:") or not watch.looked:
+                watch.looked = True
+                self.read_label(watch)
+        except GLib.Error:
+            pass  # gone, or not answering yet: the next event or check sees it
+        except Exception as e:  # the main loop would only print it
+            self.fail(watch, e)
+
+    def check(self):
+        """The fallback, every --poll-ms: the program still running, the time
+        not up, and the progress line read in case an event was missed."""
+        watch = self.watch
+        if watch is None or watch.done or watch.failure:
+            return True
+        try:
+            if watch.proc.poll() is not None:
+                raise Failed(f"quorbix ended (exit {watch.proc.returncode}) before every file was done")
+            if time.monotonic() - watch.start > self.args.timeout:
+                raise Failed(f"quorbix said {watch.said!r} after {self.args.timeout} s")
+            if self.read_label(watch):
+                watch.by_check = True
+        except Exception as e:
+            self.fail(watch, e)
+        return True
+
+    def find(self, watch):
+        """The progress line and the table, looked up in the program's tree."""
+        app = find_app(watch.proc.pid)
+        if app is not None:
+            app.clear_cache()
+            find_named(app, {"lblProgress", "tblFiles"}, watch.nodes)
+
+    def read_label(self, watch):
+        """Reads the progress line, finding it first; True when that read saw the end."""
+        try:
+            if "lblProgress" not in watch.nodes:
+                self.find(watch)
+            if "lblProgress" not in watch.nodes:
+                return False
+            label = watch.nodes["lblProgress"]
+            label.clear_cache()
+            watch.said = label.get_name() or ""
+            return self.saw(watch, watch.said)
+        except GLib.Error:
+            watch.nodes, watch.said = {}, ""
+            return False
+
+    def saw(self, watch, text):
+        """Takes the time and ends the wait when text is the progress line reading done."""
+        done = DONE.match(text or "")
+        if watch.done or not done or done.group(1) != done.group(2):
+            return False
+        watch.seconds = time.monotonic() - watch.start
+        watch.done = done
+        self.loop.quit()
+        return True
+
+    def fail(self, watch, error):
+        if watch.failure is None:
+            watch.failure = error
+        self.loop.quit()
 
     def tool(self, cmd):
         start = time.monotonic()
@@ -130,7 +226,8 @@ def main():
     p.add_argument("--large", required=True, help="folder of ten large files")
     p.add_argument("--rounds", type=int, default=3)
     p.add_argument("--sets", default="small,large", help="which folders to time, comma-separated")
-    p.add_argument("--poll-ms", type=float, default=25)
+    p.add_argument("--poll-ms", type=float, default=200,
+                   help="how often the progress line is read in case an event is missed")
     p.add_argument("--timeout", type=float, default=600)
     args = p.parse_args()
     bench = Bench(args)
@@ -166,6 +263,8 @@ def main():
         print(f"bench-list: {e}", file=sys.stderr)
         show_log_tail(os.path.join(args.work, "quorbix.log"), "quorbix")
         return 1
+    finally:
+        bench.close()
     return 0
 
 

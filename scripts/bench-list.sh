@@ -10,11 +10,12 @@
 # A window's time runs from `quorbix FOLDER` to the moment its progress line
 # reads every file done ("10000/10000 个文件，完成，用时 0.21 秒"); a second
 # figure is the time that line gives, the window's own clock from the start
-# of its folder walk to its last row. Both are read over the
-# accessibility bus every POLL_MS (default 25) ms by one Python process that
-# also runs the tools (scripts/bench-list.py). Medians of 3 rounds, every
-# program once per round, on cached files; the ratios the project holds
-# itself to:
+# of its folder walk to its last row. Both are read over the accessibility
+# bus by one Python process that also runs the tools (scripts/bench-list.py),
+# when the line's text changes (an event, not a poll: polling took CPU from
+# the window), once as the window appears, and every POLL_MS (default 200) ms
+# in case an event is missed. Medians of 3 rounds, every program once per
+# round, on cached files; the ratios the project holds itself to:
 #   - 10,000 small files: window / `rhash --md5 --sha256 --crc32 -r` <= 0.8
 #                         window / `sha256sum` over every file       <= 1.0
 #   - ten large files:    window / `rhash --md5 --sha256 --crc32 -r` <= 0.8
@@ -66,7 +67,7 @@ export LANGUAGE=zh_CN
 mkdir -p "$work/config/quorbix"
 printf '[Set]\nMDHashType=0\nSHAHashType=1\n' >"$work/config/quorbix/Set.ini"
 "$python" scripts/bench-list.py --quorbix "$quorbix" --work "$work" --small "$small" \
-    --large "$large" --poll-ms "${POLL_MS:-25}" --sets "$sets" >"$work/times"
+    --large "$large" --poll-ms "${POLL_MS:-200}" --sets "$sets" >"$work/times"
 
 echo "launch to a 20-file window done: $(median launch) s"
 for set in ${sets//,/ }; do
