@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 
 #include <cerrno>
 #include <clocale>
@@ -186,9 +188,15 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QStringLiteral(QUORBIX_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("org.quorbix.Quorbix"));
     // The installed theme icon where there is one, else the built-in pictures.
+    // The pictures are read as the PNGs they are: left to find a file's
+    // format, Qt loads every image format plugin to ask it first.
     QIcon builtIn;
-    for (const char* size : {"16", "32", "48", "256"})
-        builtIn.addFile(QStringLiteral(":/icons/quorbix-%1.png").arg(QLatin1String(size)));
+    for (const char* size : {"16", "32", "48", "256"}) {
+        QImageReader picture(QStringLiteral(":/icons/quorbix-%1.png").arg(QLatin1String(size)),
+                             "png");
+        picture.setAutoDetectImageFormat(false);
+        builtIn.addPixmap(QPixmap::fromImage(picture.read()));
+    }
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorbix.Quorbix"), builtIn));
 
     if (line->action == CommandLineAction::CheckList)

@@ -2,7 +2,8 @@
 
 #include "engines/Crc32Context.h"
 #include "engines/Md5Context.h"
-#include "engines/Md5Messages.h"
+#include "engines/Sha256Kernels.h"
+#include "engines/WideLaneMessages.h"
 #include "platform/AsciiText.h"
 
 #include <nettle/md2.h>
@@ -111,41 +112,59 @@ std::unique_ptr<DigestContext> CreateMd5() {
     return std::make_unique<Md5Context>(blocks);
 }
 
-// One message after another with the MD5 the race above chose.
-void Md5MessagesOneByOne(std::span<const WholeMessage> messages) {
+// One message after another through the algorithm's own context (for MD5
+// the block function the race above chose); false when the provider refuses.
+template <std::unique_ptr<DigestContext> (*Create)()>
+bool OneByOne(std::span<const WholeMessage> messages) {
     for (const WholeMessage& message : messages) {
-        const std::unique_ptr<DigestContext> context = CreateMd5();
+        const std::unique_ptr<DigestContext> context = Create();
+        if (!context)
+            return false;
         context->Update(message.data, message.size);
         context->Final(message.digest);
+        if (!context->Good())
+            return false;
     }
+    return true;
 }
 
-// Small files are the case: the trial buffer cut into messages of 4 KiB.
-KernelChoice RaceMd5Many() {
-    auto digestWith = [](void (*many)(std::span<const WholeMessage>)) {
+using ManyAtOnce = bool (*)(std::span<const WholeMessage>);
+
+// Small files are the case: the trial buffer cut into messages of 4 KiB,
+// one after another against side by side in vector lanes.
+KernelChoice RaceManyAtOnce(ManyAtOnce oneByOne, void (*inLanes)(std::span<const WholeMessage>),
+                            bool lanesRunHere, const char* forcing) {
+    auto digestWith = [](auto many) {
         return [many](const std::uint8_t* data, std::size_t size) {
             constexpr std::size_t kMessageBytes = 4096;
             std::vector<WholeMessage> messages;
-            std::vector<std::array<unsigned char, 16>> digests(size / kMessageBytes);
+            std::vector<std::array<unsigned char, kMaxDigestSize>> digests(size / kMessageBytes);
             for (std::size_t i = 0; i < digests.size(); ++i)
                 messages.push_back({data + i * kMessageBytes, kMessageBytes, digests[i].data()});
             many(messages);
         };
     };
     const KernelCandidate candidates[] = {
-        {"one", "one message after another", true, digestWith(Md5MessagesOneByOne)},
-        {"avx512", "AVX-512 lanes", Md5HasWideLanes(), digestWith(Md5MessagesInWideLanes)},
+        {"one", "one message after another", true, digestWith(oneByOne)},
+        {"avx512", "AVX-512 lanes", lanesRunHere, digestWith(inLanes)},
     };
-    return RaceKernels(candidates, KernelForcing("QUORBIX_MD5_MANY_KERNEL"));
+    return RaceKernels(candidates, KernelForcing(forcing));
 }
 
-void DigestMd5Messages(std::span<const WholeMessage> messages) {
-    // A single message fills one lane of sixteen: no faster than alone.
-    if (messages.size() < 2 || Md5ManyKernelChoice().chosen == 0)
-        Md5MessagesOneByOne(messages);
-    else
-        Md5MessagesInWideLanes(messages);
+// A single message fills one lane of sixteen: no faster than alone.
+template <ManyAtOnce oneByOne, void (*inLanes)(std::span<const WholeMessage>),
+          const KernelChoice& (*choice)()>
+bool DigestMessages(std::span<const WholeMessage> messages) {
+    if (messages.size() < 2 || choice().chosen == 0)
+        return oneByOne(messages);
+    inLanes(messages);
+    return true;
 }
+
+constexpr ManyAtOnce kMd5Many =
+    DigestMessages<OneByOne<CreateMd5>, Md5MessagesInWideLanes, Md5ManyKernelChoice>;
+constexpr ManyAtOnce kSha256Many =
+    DigestMessages<OneByOne<CreateEvp<kSHA256>>, Sha256MessagesInWideLanes, Sha256ManyKernelChoice>;
 
 // MD2 and MD4 are gone from OpenSSL 3's default provider; Nettle keeps them.
 template <typename Ctx, void (*Init)(Ctx*), void (*Step)(Ctx*, std::size_t, const std::uint8_t*),
@@ -180,20 +199,13 @@ template <typename Context> std::unique_ptr<DigestContext> CreatePlain() {
 // menu; the others follow below a separator, in the order checksum lists
 // publish them.
 constexpr DigestAlgorithm kDigests[] = {
-    {HashRow::MD,
-     0,
-     "MD5",
-     16,
-     "D41D8CD98F00B204E9800998ECF8427E",
-     CreateMd5,
-     {},
-     DigestMd5Messages},
+    {HashRow::MD, 0, "MD5", 16, "D41D8CD98F00B204E9800998ECF8427E", CreateMd5, {}, kMd5Many},
     {HashRow::MD, 1, "MD4", 16, "31D6CFE0D16AE931B73C59D7E0C089C0", CreatePlain<Md4Context>},
     {HashRow::MD, 2, "MD2", 16, "8350E5A3E24C153DF2275C9F80692773", CreatePlain<Md2Context>},
     {HashRow::SHA, 0, "SHA1", 20, "DA39A3EE5E6B4B0D3255BFEF95601890AFD80709", CreateEvp<kSHA1>},
     {HashRow::SHA, 1, "SHA256", 32,
      "E3B0C44298FC1C149AFBF4C8996FB92427AE41E4649B934CA495991B7852B855", CreateEvp<kSHA256>,
-     "SHA2256"},
+     "SHA2256", kSha256Many},
     {HashRow::SHA, 2, "SHA384", 48,
      "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE07434C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898"
      "B95B",
@@ -247,7 +259,15 @@ const KernelChoice& Md5KernelChoice() {
 }
 
 const KernelChoice& Md5ManyKernelChoice() {
-    static const KernelChoice choice = RaceMd5Many();
+    static const KernelChoice choice = RaceManyAtOnce(OneByOne<CreateMd5>, Md5MessagesInWideLanes,
+                                                      Md5HasWideLanes(), "QUORBIX_MD5_MANY_KERNEL");
+    return choice;
+}
+
+const KernelChoice& Sha256ManyKernelChoice() {
+    static const KernelChoice choice =
+        RaceManyAtOnce(OneByOne<CreateEvp<kSHA256>>, Sha256MessagesInWideLanes,
+                       Sha256HasWideLanes(), "QUORBIX_SHA256_MANY_KERNEL");
     return choice;
 }
 

@@ -58,9 +58,9 @@ struct DigestAlgorithm {
     // blanks: "SHA2256" for OpenSSL 3's "SHA2-256".
     std::string_view spellings = {};
     // Digests several whole messages at once, faster than one after another
-    // where the running machine allows it; null for an algorithm without
-    // such a form.
-    void (*digestMany)(std::span<const WholeMessage> messages) = nullptr;
+    // where the running machine allows it; false when the provider refuses
+    // (the digests are void). Null for an algorithm without such a form.
+    bool (*digestMany)(std::span<const WholeMessage> messages) = nullptr;
 };
 
 // The SHA row's menu as designed holds its first four algorithms; those from
@@ -108,6 +108,8 @@ const DigestAlgorithm* FindDigestTagged(std::string_view tag,
 // whichever is fastest on this machine, raced at first use (a millisecond).
 // QUORBIX_MD5_KERNEL=openssl|scalar|avx512vl forces one where it can run.
 const KernelChoice& Md5KernelChoice();
-// How MD5 digests several whole messages: one after another, or side by side
-// in vector lanes; raced like the block functions, once per process.
+// How MD5 and SHA-256 digest several whole messages: one after another, or
+// side by side in vector lanes; raced like the block functions, once per
+// process.
 const KernelChoice& Md5ManyKernelChoice();
+const KernelChoice& Sha256ManyKernelChoice();

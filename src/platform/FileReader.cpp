@@ -416,5 +416,11 @@ FileReader::Buffer FileReader::AllocateBuffer(std::size_t bytes) {
     // aligned_alloc wants a whole number of alignments.
     const std::size_t rounded =
         (bytes + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
-    return Buffer(static_cast<std::uint8_t*>(std::aligned_alloc(kDirectAlignment, rounded)));
+    Buffer buffer(static_cast<std::uint8_t*>(std::aligned_alloc(kDirectAlignment, rounded)));
+    // Every page made in one call rather than in a fault each as the reads
+    // first touch them: a file list's worker fills its whole buffer with
+    // small files. Kernels before 5.14 refuse the advice; the faults remain.
+    if (buffer)
+        (void)madvise(buffer.get(), rounded, MADV_POPULATE_WRITE);
+    return buffer;
 }

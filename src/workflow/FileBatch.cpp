@@ -404,7 +404,7 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     std::uint8_t* const buffer = worker.buffer.get() + worker.waitingBytes;
     if (manyAtOnce)
         for (RunningDigest& r : running)
-            if (r.algorithm->digestMany) {
+            if (r.algorithm->digestMany && r.context) {
                 r.context.reset();
                 r.deferred = true;
             }
@@ -501,9 +501,11 @@ void FileBatch::FinishWaiting(Worker& worker) {
                 }
         if (!algorithm)
             break;
-        algorithm->digestMany(messages);
-        for (std::size_t i = 0; i < owners.size(); ++i)
-            owners[i]->hex = HexUpper(digests[i].data(), algorithm->digestSize);
+        // A provider that refuses leaves the values empty, as a refused
+        // context does.
+        if (algorithm->digestMany(messages))
+            for (std::size_t i = 0; i < owners.size(); ++i)
+                owners[i]->hex = HexUpper(digests[i].data(), algorithm->digestSize);
     }
     std::vector<BatchResult> results;
     results.reserve(worker.waiting.size());

@@ -1,6 +1,7 @@
 #include "engines/DigestAlgorithm.h"
 #include "engines/Md5Kernels.h"
-#include "engines/Md5Messages.h"
+#include "engines/Sha256Kernels.h"
+#include "engines/WideLaneMessages.h"
 #include "support/RandomBytes.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,20 @@
 
 namespace {
 
-using Digest = std::array<unsigned char, 16>;
+using Digest = std::array<unsigned char, kMaxDigestSize>;
 
-Digest OpenSslMd5(const std::uint8_t* data, std::size_t length) {
+// One algorithm that digests many messages at once, and OpenSSL's twin.
+struct LanesCase {
+    const char* name;
+    void (*inLanes)(std::span<const WholeMessage>);
+    bool (*runsHere)();
+    const EVP_MD* (*reference)();
+};
+
+Digest OpenSslDigest(const EVP_MD* md, const std::uint8_t* data, std::size_t length) {
     Digest digest{};
     unsigned int written = 0;
-    EXPECT_EQ(EVP_Digest(data, length, digest.data(), &written, EVP_md5(), nullptr), 1);
+    EXPECT_EQ(EVP_Digest(data, length, digest.data(), &written, md, nullptr), 1);
     return digest;
 }
 
@@ -40,9 +49,9 @@ struct Messages {
             at += lengths[i] + 3;
         }
     }
-    void ExpectOpenSsls() const {
+    void ExpectOpenSsls(const EVP_MD* md) const {
         for (std::size_t i = 0; i < messages.size(); ++i)
-            EXPECT_EQ(digests[i], OpenSslMd5(messages[i].data, messages[i].size))
+            EXPECT_EQ(digests[i], OpenSslDigest(md, messages[i].data, messages[i].size))
                 << "message " << i << " of " << messages.size() << ", " << messages[i].size
                 << " bytes";
     }
@@ -66,30 +75,40 @@ const std::vector<std::vector<std::size_t>> kLengthSets = {
     }(),
 };
 
-TEST(Md5Messages, WideLanesEqualOpenSslForEveryLengthMix) {
-    if (!Md5HasWideLanes()) {
-        std::cerr << "*** NOT TESTED ON THIS PROCESSOR: MD5 in AVX-512 lanes ***\n";
-        GTEST_SKIP() << "this processor cannot run MD5 in AVX-512 lanes";
+class WideLaneMessages : public ::testing::TestWithParam<LanesCase> {};
+
+TEST_P(WideLaneMessages, EqualOpenSslForEveryLengthMix) {
+    if (!GetParam().runsHere()) {
+        std::cerr << "*** NOT TESTED ON THIS PROCESSOR: " << GetParam().name
+                  << " in AVX-512 lanes ***\n";
+        GTEST_SKIP() << "this processor cannot run " << GetParam().name << " in AVX-512 lanes";
     }
     for (const std::vector<std::size_t>& lengths : kLengthSets) {
         SCOPED_TRACE(::testing::Message() << lengths.size() << " messages");
         Messages set(lengths);
-        Md5MessagesInWideLanes(set.messages);
-        set.ExpectOpenSsls();
+        GetParam().inLanes(set.messages);
+        set.ExpectOpenSsls(GetParam().reference());
     }
 }
 
 // What the table gives callers: whichever form won the race here.
-TEST(Md5Messages, TheTablesManyAtOnceEqualsOpenSsl) {
-    const DigestAlgorithm* md5 = FindDigestNamed("MD5");
-    ASSERT_NE(md5, nullptr);
-    ASSERT_NE(md5->digestMany, nullptr);
+TEST_P(WideLaneMessages, TheTablesManyAtOnceEqualsOpenSsl) {
+    const DigestAlgorithm* algorithm = FindDigestNamed(GetParam().name);
+    ASSERT_NE(algorithm, nullptr);
+    ASSERT_NE(algorithm->digestMany, nullptr);
     for (const std::vector<std::size_t>& lengths : kLengthSets) {
         SCOPED_TRACE(::testing::Message() << lengths.size() << " messages");
         Messages set(lengths);
-        md5->digestMany(set.messages);
-        set.ExpectOpenSsls();
+        EXPECT_TRUE(algorithm->digestMany(set.messages));
+        set.ExpectOpenSsls(GetParam().reference());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Algorithms, WideLaneMessages,
+    ::testing::Values(LanesCase{"MD5", Md5MessagesInWideLanes, Md5HasWideLanes, EVP_md5},
+                      LanesCase{"SHA256", Sha256MessagesInWideLanes, Sha256HasWideLanes,
+                                EVP_sha256}),
+    [](const ::testing::TestParamInfo<LanesCase>& info) { return std::string(info.param.name); });
 
 } // namespace
