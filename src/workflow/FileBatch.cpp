@@ -26,7 +26,7 @@ void Want(std::vector<RunningDigest>& running, DigestKind kind) {
         if (r.kind == kind)
             return;
     const DigestAlgorithm& algorithm = SelectDigest(kind.row, kind.index);
-    running.push_back({KindOf(algorithm), &algorithm, algorithm.create(), false, {}});
+    running.push_back({KindOf(algorithm), &algorithm, nullptr, false, {}});
 }
 
 const std::string* ValueOf(const std::vector<RunningDigest>& running, DigestKind kind) {
@@ -402,12 +402,14 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     if (!manyAtOnce || worker.waitingBytes + file.Length() > kBufferBytes)
         FinishWaiting(worker);
     std::uint8_t* const buffer = worker.buffer.get() + worker.waitingBytes;
-    if (manyAtOnce)
-        for (RunningDigest& r : running)
-            if (r.algorithm->digestMany && r.context) {
-                r.context.reset();
-                r.deferred = true;
-            }
+    // Contexts are made only now: a file not read, read by passes of its own
+    // or waiting needs none.
+    for (RunningDigest& r : running) {
+        if (manyAtOnce && r.algorithm->digestMany)
+            r.deferred = true;
+        else
+            r.context = r.algorithm->create();
+    }
 
     const auto update = [&running](const std::uint8_t* data, std::size_t count) {
         for (RunningDigest& r : running)

@@ -9,8 +9,9 @@
 struct RunningDigest {
     DigestKind kind;
     const DigestAlgorithm* algorithm = nullptr;
-    // Null when the provider refused it, or when the digest waits to be
-    // computed over the whole file together with other files' (`deferred`).
+    // Made once the file is open; null before, when the provider refused it,
+    // and when the digest waits to be computed over the whole file together
+    // with other files' (`deferred`).
     std::unique_ptr<DigestContext> context;
     bool deferred = false;
     // Upper-case hex once computed; empty when refused.
