@@ -1,4 +1,5 @@
 #include "engines/Crc32Kernels.h"
+#include "engines/CpuFeatures.h"
 #include "engines/LittleEndian.h"
 
 #include <bit>
@@ -175,15 +176,7 @@ std::uint32_t Crc32UpdateClmul(std::uint32_t reg, const std::uint8_t* data, std:
 }
 
 bool Crc32HasClmul() {
-#ifdef QUORBIX_CRC_X86
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
-    }();
-    return supported;
-#else
-    return false;
-#endif
+    return Cpu().pclmul && Cpu().sse41;
 }
 
 const KernelChoice& Crc32KernelChoice() {

@@ -1,4 +1,5 @@
 #include "engines/Md5Kernels.h"
+#include "engines/CpuFeatures.h"
 #include "engines/LittleEndian.h"
 
 #include <algorithm>
@@ -97,8 +98,9 @@ Step(__m128i& a, __m128i b, __m128i c, __m128i d, const std::uint8_t* block) {
     a = _mm_add_epi32(sum, b);
 }
 
-// The rotation of ScalarSteps, written again: these steps inline only into
-// code built for AVX-512, and the scalar ones must never be.
+// The rotation of ScalarSteps, written again here and for the wide steps
+// below: these steps inline only into code built for AVX-512, and the scalar
+// ones must never be.
 template <int I>
 [[gnu::always_inline, gnu::target("avx512f,avx512vl")]] inline void
 Steps(__m128i& a, __m128i& b, __m128i& c, __m128i& d, const std::uint8_t* block) {
@@ -158,16 +160,7 @@ void Md5BlocksScalar(Md5State& state, const std::uint8_t* blocks, std::size_t co
 }
 
 bool Md5HasTernaryLogic() {
-#ifdef QUORBIX_MD5_X86
-    // The check includes the system's consent to the AVX-512 register state.
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
-    }();
-    return supported;
-#else
-    return false;
-#endif
+    return Cpu().avx512f && Cpu().avx512vl;
 }
 
 #ifdef QUORBIX_MD5_X86
@@ -197,48 +190,22 @@ void Md5BlocksTernaryLogic(Md5State&, const std::uint8_t*, std::size_t) {
 #endif
 
 bool Md5HasWideLanes() {
-#ifdef QUORBIX_MD5_X86
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f");
-    }();
-    return supported;
-#else
-    return false;
-#endif
+    return Cpu().avx512f;
 }
 
 #ifdef QUORBIX_MD5_X86
 [[gnu::target("avx512f")]] void Md5BlocksWideLanes(std::span<Md5Lane> lanes) {
-    const std::size_t used = std::min(lanes.size(), kMd5LaneCount);
-    alignas(64) std::uint32_t state[4][kMd5LaneCount] = {};
-    std::size_t longest = 0;
-    for (std::size_t l = 0; l < used; ++l) {
-        for (std::size_t i = 0; i < 4; ++i)
-            state[i][l] = lanes[l].state[i];
-        longest = std::max(longest, lanes[l].count);
-    }
+    lanes = lanes.first(std::min(lanes.size(), kWideLaneCount));
+    alignas(64) StateWords<Md5State> state = {};
+    const std::size_t longest = StatesByWord<Md5State>(lanes, state);
     __m512i a = _mm512_load_si512(state[0]);
     __m512i b = _mm512_load_si512(state[1]);
     __m512i c = _mm512_load_si512(state[2]);
     __m512i d = _mm512_load_si512(state[3]);
-    // The lanes' blocks side by side, so that one gather takes a word of each.
-    alignas(64) std::uint8_t staged[kMd5LaneCount][64] = {};
-    const __m512i laneOffsets =
-        _mm512_mullo_epi32(_mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-                           _mm512_set1_epi32(16));
+    alignas(64) std::uint8_t staged[kWideLaneCount][64] = {};
     for (std::size_t block = 0; block < longest; ++block) {
-        __mmask16 running = 0;
-        for (std::size_t l = 0; l < used; ++l)
-            if (block < lanes[l].count) {
-                running = static_cast<__mmask16>(running | (1u << l));
-                _mm512_store_si512(staged[l], _mm512_loadu_si512(lanes[l].blocks + 64 * block));
-            }
         __m512i words[16];
-        for (int k = 0; k < 16; ++k)
-            words[k] = _mm512_mask_i32gather_epi32(
-                _mm512_setzero_si512(), 0xFFFF, _mm512_add_epi32(laneOffsets, _mm512_set1_epi32(k)),
-                staged, 4);
+        const __mmask16 running = LoadBlockWords<Md5State>(lanes, block, staged, words);
         const __m512i a0 = a, b0 = b, c0 = c, d0 = d;
         WideSteps<0>(a, b, c, d, words);
         // A lane past its last block keeps the state it ended with.
@@ -251,9 +218,7 @@ bool Md5HasWideLanes() {
     _mm512_store_si512(state[1], b);
     _mm512_store_si512(state[2], c);
     _mm512_store_si512(state[3], d);
-    for (std::size_t l = 0; l < used; ++l)
-        for (std::size_t i = 0; i < 4; ++i)
-            lanes[l].state[i] = state[i][l];
+    StatesFromWords<Md5State>(lanes, state);
 }
 #else
 void Md5BlocksWideLanes(std::span<Md5Lane>) {

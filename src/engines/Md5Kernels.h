@@ -1,4 +1,6 @@
 #pragma once
+#include "engines/WideLane.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,16 +26,9 @@ bool Md5HasTernaryLogic();
 // Md5HasTernaryLogic() holds.
 void Md5BlocksTernaryLogic(Md5State& state, const std::uint8_t* blocks, std::size_t count);
 
-// Several messages at once, one per 32-bit lane of a 512-bit register: a
-// small file costs one block function's time for sixteen of them. Each lane
-// runs its own count of blocks; a lane whose blocks are done keeps its state.
-constexpr std::size_t kMd5LaneCount = 16;
-struct Md5Lane {
-    const std::uint8_t* blocks = nullptr;
-    std::size_t count = 0;
-    Md5State state = kMd5InitialState;
-};
+// MD5 of several messages at once (see WideLane.h).
+using Md5Lane = WideLane<Md5State>;
 // True where the processor (and the system) offers AVX-512F.
 bool Md5HasWideLanes();
-// At most kMd5LaneCount lanes; only to be called where Md5HasWideLanes() holds.
+// At most kWideLaneCount lanes; only to be called where Md5HasWideLanes() holds.
 void Md5BlocksWideLanes(std::span<Md5Lane> lanes);

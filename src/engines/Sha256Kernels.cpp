@@ -1,5 +1,7 @@
 #include "engines/Sha256Kernels.h"
 
+#include "engines/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstdlib>
 
@@ -39,54 +41,25 @@ template <int N> [[gnu::always_inline, gnu::target("avx512f")]] inline __m512i S
 #endif
 
 bool Sha256HasWideLanes() {
-#ifdef QUORBIX_SHA256_X86
-    // The check includes the system's consent to the AVX-512 register state.
-    static const bool supported = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-    }();
-    return supported;
-#else
-    return false;
-#endif
+    return Cpu().avx512f && Cpu().avx512bw;
 }
 
 #ifdef QUORBIX_SHA256_X86
 [[gnu::target("avx512f,avx512bw")]] void Sha256BlocksWideLanes(std::span<Sha256Lane> lanes) {
-    const std::size_t used = std::min(lanes.size(), kSha256LaneCount);
-    alignas(64) std::uint32_t state[8][kSha256LaneCount] = {};
-    std::size_t longest = 0;
-    for (std::size_t l = 0; l < used; ++l) {
-        for (std::size_t i = 0; i < 8; ++i)
-            state[i][l] = lanes[l].state[i];
-        longest = std::max(longest, lanes[l].count);
-    }
+    lanes = lanes.first(std::min(lanes.size(), kWideLaneCount));
+    alignas(64) StateWords<Sha256State> state = {};
+    const std::size_t longest = StatesByWord<Sha256State>(lanes, state);
     __m512i s[8];
     for (std::size_t i = 0; i < 8; ++i)
         s[i] = _mm512_load_si512(state[i]);
-    // The lanes' blocks side by side, each word turned to the processor's
-    // byte order, so that one gather takes a word of each.
-    alignas(64) std::uint8_t staged[kSha256LaneCount][64] = {};
-    const __m512i bigEndian = _mm512_set_epi8(
-        60, 61, 62, 63, 56, 57, 58, 59, 52, 53, 54, 55, 48, 49, 50, 51, 44, 45, 46, 47, 40, 41, 42,
-        43, 36, 37, 38, 39, 32, 33, 34, 35, 28, 29, 30, 31, 24, 25, 26, 27, 20, 21, 22, 23, 16, 17,
-        18, 19, 12, 13, 14, 15, 8, 9, 10, 11, 4, 5, 6, 7, 0, 1, 2, 3);
-    const __m512i laneOffsets =
-        _mm512_setr_epi32(0, 16, 32, 48, 64, 80, 96, 112, 128, 144, 160, 176, 192, 208, 224, 240);
+    alignas(64) std::uint8_t staged[kWideLaneCount][64] = {};
+    // SHA-256 reads its words big-endian.
+    const __m512i swapBytes = _mm512_set4_epi32(0x0C0D0E0F, 0x08090A0B, 0x04050607, 0x00010203);
     for (std::size_t block = 0; block < longest; ++block) {
-        __mmask16 running = 0;
-        for (std::size_t l = 0; l < used; ++l)
-            if (block < lanes[l].count) {
-                running = static_cast<__mmask16>(running | (1u << l));
-                _mm512_store_si512(
-                    staged[l], _mm512_shuffle_epi8(_mm512_loadu_si512(lanes[l].blocks + 64 * block),
-                                                   bigEndian));
-            }
         __m512i w[16];
-        for (int k = 0; k < 16; ++k)
-            w[k] = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), 0xFFFF,
-                                               _mm512_add_epi32(laneOffsets, _mm512_set1_epi32(k)),
-                                               staged, 4);
+        const __mmask16 running = LoadBlockWords<Sha256State>(lanes, block, staged, w);
+        for (__m512i& word : w)
+            word = _mm512_shuffle_epi8(word, swapBytes);
         __m512i a = s[0], b = s[1], c = s[2], d = s[3], e = s[4], f = s[5], g = s[6], h = s[7];
 #pragma GCC unroll 64
         for (int t = 0; t < 64; ++t) {
@@ -120,9 +93,7 @@ bool Sha256HasWideLanes() {
     }
     for (std::size_t i = 0; i < 8; ++i)
         _mm512_store_si512(state[i], s[i]);
-    for (std::size_t l = 0; l < used; ++l)
-        for (std::size_t i = 0; i < 8; ++i)
-            lanes[l].state[i] = state[i][l];
+    StatesFromWords<Sha256State>(lanes, state);
 }
 #else
 void Sha256BlocksWideLanes(std::span<Sha256Lane>) {

@@ -65,11 +65,11 @@ void AllInLanes(std::span<const WholeMessage> messages, void (*blocks)(std::span
 } // namespace
 
 void Md5MessagesInWideLanes(std::span<const WholeMessage> messages) {
-    AllInLanes<Md5Lane, kMd5LaneCount>(messages, Md5BlocksWideLanes, kMd5InitialState,
-                                       LengthOrder::LittleEndian);
+    AllInLanes<Md5Lane, kWideLaneCount>(messages, Md5BlocksWideLanes, kMd5InitialState,
+                                        LengthOrder::LittleEndian);
 }
 
 void Sha256MessagesInWideLanes(std::span<const WholeMessage> messages) {
-    AllInLanes<Sha256Lane, kSha256LaneCount>(messages, Sha256BlocksWideLanes, kSha256InitialState,
-                                             LengthOrder::BigEndian);
+    AllInLanes<Sha256Lane, kWideLaneCount>(messages, Sha256BlocksWideLanes, kSha256InitialState,
+                                           LengthOrder::BigEndian);
 }
