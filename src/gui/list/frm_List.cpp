@@ -182,9 +182,10 @@ frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppSt
 
 frm_List* frm_List::OpenRun(std::unique_ptr<BatchRun> run, const AppState& state) {
     auto* window = new frm_List(state);
-    window->show();
-    window->setWindowTitle(tr("文件列表"));
+    // Begun before it is shown, the window's first frame has its columns
+    // and, where the walk already found it, its folder in the title.
     window->Begin(std::move(run), std::nullopt);
+    window->show();
     return window;
 }
 
@@ -220,6 +221,8 @@ void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listR
     m_run = std::move(run);
     m_run->SetNotify([wake = m_wake] { wake->Wake(); });
     m_run->Start();
+    if (const std::optional<std::string> folder = m_run->TakeFolder())
+        ShowFolder(*folder, {});
     m_lastCollect.invalidate();
     m_tick->start();
     // A run started before this window was built has done some of its work
