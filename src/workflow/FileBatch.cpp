@@ -374,6 +374,8 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
         std::count_if(m_algorithms.begin(), m_algorithms.end(), [](auto* a) { return a; }));
     if (item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
         running.size() == planned && planned > 1 && RowsWaiting() < m_workerCount) {
+        // The files waiting are told now, not after the large file's passes.
+        FinishWaiting(worker);
         if (const std::optional<bool> done = RunPasses(item, result)) {
             if (*done && result.verdict == BatchVerdict::None) {
                 for (std::size_t row = 0; row < kHashRowCount; ++row)
@@ -386,7 +388,13 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     }
 
     FileReader& file = worker.file;
-    if (!file.Open(item.path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
+    // A lease being broken may hold the open for seconds: the files waiting
+    // are told first.
+    const auto pause = [this, &worker](std::chrono::milliseconds time) {
+        FinishWaiting(worker);
+        return Pause(time);
+    };
+    if (!file.Open(item.path, pause)) {
         if (m_stop.load())
             return RowOutcome::Stopped;
         FailedRead(item, file.Failure(), result);
