@@ -8,7 +8,8 @@
 
 // MD5's block function (RFC 1321) over whole 64-byte blocks, in two
 // hand-written forms that race OpenSSL's on the running machine (see the
-// digest table): which one wins depends on the processor, not on its
+// digest table), and a third over several messages at once that races one
+// message after another: which one wins depends on the processor, not on its
 // feature bits.
 using Md5State = std::array<std::uint32_t, 4>;
 using Md5BlockFunction = void (*)(Md5State& state, const std::uint8_t* blocks, std::size_t count);

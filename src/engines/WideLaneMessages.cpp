@@ -29,14 +29,14 @@ std::size_t PadTail(const WholeMessage& message, LengthOrder order,
     return blocks;
 }
 
-// Up to sixteen messages: their whole blocks where they lie, then their
-// padded ends. `Lane` is the kernel's lane (blocks, count, state).
-template <typename Lane, std::size_t kLanes, typename State>
-void InLanes(std::span<const WholeMessage> messages, void (*blocks)(std::span<Lane>),
+// Up to kWideLaneCount messages: their whole blocks where they lie, then
+// their padded ends.
+template <typename State>
+void InLanes(std::span<const WholeMessage> messages, void (*blocks)(std::span<WideLane<State>>),
              const State& initial, LengthOrder order) {
-    std::array<Lane, kLanes> lanes{};
-    std::array<std::array<std::uint8_t, 128>, kLanes> tails{};
-    const std::span<Lane> used(lanes.data(), messages.size());
+    std::array<WideLane<State>, kWideLaneCount> lanes{};
+    std::array<std::array<std::uint8_t, 128>, kWideLaneCount> tails{};
+    const std::span<WideLane<State>> used(lanes.data(), messages.size());
     for (std::size_t l = 0; l < messages.size(); ++l)
         lanes[l] = {messages[l].data, messages[l].size / 64, initial};
     blocks(used);
@@ -54,22 +54,20 @@ void InLanes(std::span<const WholeMessage> messages, void (*blocks)(std::span<La
                     (8 * (order == LengthOrder::LittleEndian ? byte : 3 - byte)));
 }
 
-template <typename Lane, std::size_t kLanes, typename State>
-void AllInLanes(std::span<const WholeMessage> messages, void (*blocks)(std::span<Lane>),
+template <typename State>
+void AllInLanes(std::span<const WholeMessage> messages, void (*blocks)(std::span<WideLane<State>>),
                 const State& initial, LengthOrder order) {
-    for (std::size_t first = 0; first < messages.size(); first += kLanes)
-        InLanes<Lane, kLanes>(messages.subspan(first, std::min(kLanes, messages.size() - first)),
-                              blocks, initial, order);
+    for (std::size_t first = 0; first < messages.size(); first += kWideLaneCount)
+        InLanes(messages.subspan(first, std::min(kWideLaneCount, messages.size() - first)), blocks,
+                initial, order);
 }
 
 } // namespace
 
 void Md5MessagesInWideLanes(std::span<const WholeMessage> messages) {
-    AllInLanes<Md5Lane, kWideLaneCount>(messages, Md5BlocksWideLanes, kMd5InitialState,
-                                        LengthOrder::LittleEndian);
+    AllInLanes(messages, Md5BlocksWideLanes, kMd5InitialState, LengthOrder::LittleEndian);
 }
 
 void Sha256MessagesInWideLanes(std::span<const WholeMessage> messages) {
-    AllInLanes<Sha256Lane, kWideLaneCount>(messages, Sha256BlocksWideLanes, kSha256InitialState,
-                                           LengthOrder::BigEndian);
+    AllInLanes(messages, Sha256BlocksWideLanes, kSha256InitialState, LengthOrder::BigEndian);
 }
