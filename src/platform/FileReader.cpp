@@ -88,11 +88,12 @@ bool SameVersion(const struct stat& was, const struct stat& now) {
 
 } // namespace
 
-bool FileReader::Open(const std::string& path, const Pause& pause) {
+bool FileReader::Open(const std::string& path, const Pause& pause, PathSeen seen) {
     Close();
     m_failure = {};
     const auto deadline = std::chrono::steady_clock::now() + kLeaseWait;
-    while (!OpenOnce(path)) {
+    // A retry looks again: the path may be another file by then.
+    for (bool look = seen != PathSeen::RegularFile; !OpenOnce(path, look); look = true) {
         const int error = errno;
         // A lease break under way: the holder is being asked to let go.
         const bool leased = error == EWOULDBLOCK || error == EAGAIN;
@@ -103,16 +104,18 @@ bool FileReader::Open(const std::string& path, const Pause& pause) {
     return true;
 }
 
-bool FileReader::OpenOnce(const std::string& path) {
-    // Devices and FIFOs are never opened at all: opening some has effects.
-    // Each attempt looks again, so a path that has become one meanwhile is
-    // not waited for either.
+bool FileReader::OpenOnce(const std::string& path, bool look) {
+    // Devices and FIFOs are not opened at all: opening some has effects.
+    // Each retry looks again, so a path that has become one meanwhile is not
+    // waited for either.
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0)
-        return false;
-    if (!S_ISREG(info.st_mode)) {
-        errno = 0; // not a file: no reason to give
-        return false;
+    if (look) {
+        if (stat(path.c_str(), &info) != 0)
+            return false;
+        if (!S_ISREG(info.st_mode)) {
+            errno = 0; // not a file: no reason to give
+            return false;
+        }
     }
     // O_NONBLOCK keeps the open of a FIFO without writer from waiting, should
     // one take the path's place now, and the open of a leased file from

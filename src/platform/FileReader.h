@@ -39,11 +39,22 @@ public:
     // Sleeps up to the given time; false when the wait should end at once.
     using Pause = std::function<bool(std::chrono::milliseconds)>;
 
+    // What the caller has just seen of the path.
+    enum class PathSeen {
+        Unknown,
+        // Its status said "regular file" a moment ago (a folder's walk): the
+        // open need not look again before opening. In a folder of small
+        // files that look is a tenth of the work. A path that has become a
+        // FIFO or device since is opened without blocking and refused, as it
+        // would be when it changed between a look and the open.
+        RegularFile
+    };
+
     // With `pause`, an open refused while another program's lease on the
     // file is being broken (Samba oplocks, NFS delegations) is tried again
     // for up to kLeaseWait, as the holder lets go within a moment. Without
     // it, that open fails at once.
-    bool Open(const std::string& path, const Pause& pause = {});
+    bool Open(const std::string& path, const Pause& pause = {}, PathSeen seen = PathSeen::Unknown);
     // The length when the file was opened: 0 where the size is unknown.
     std::uint64_t Length() const { return m_length; }
     // False for a file whose size says nothing of its content: a size of 0
@@ -110,8 +121,9 @@ public:
     static constexpr std::chrono::milliseconds kLeaseRetry{50};
 
 private:
-    // One attempt; false with errno set when the file was refused.
-    bool OpenOnce(const std::string& path);
+    // One attempt; false with errno set when the file was refused. `look`:
+    // the path's status is asked first, so that no device or FIFO is opened.
+    bool OpenOnce(const std::string& path, bool look);
     bool Fail(FileReadFailure::Kind kind, int error = 0);
     // Before the first read: watches the file unless the read of `count`
     // bytes is the whole of a settled file. False when it was written to

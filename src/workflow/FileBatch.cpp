@@ -394,7 +394,10 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
         FinishWaiting(worker);
         return Pause(time);
     };
-    if (!file.Open(item.path, pause)) {
+    // A size means a status that said "regular file" when the row was made.
+    const FileReader::PathSeen seen =
+        item.size >= 0 ? FileReader::PathSeen::RegularFile : FileReader::PathSeen::Unknown;
+    if (!file.Open(item.path, pause, seen)) {
         if (m_stop.load())
             return RowOutcome::Stopped;
         FailedRead(item, file.Failure(), result);

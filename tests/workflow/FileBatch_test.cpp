@@ -218,6 +218,31 @@ TEST(FileBatch, HashesEveryFileOnceAndChecksItAgainstTheListsBesideIt) {
     }
 }
 
+// A row's file seen as a regular file by the walk is opened without a second
+// look; one that became a FIFO, a folder or nothing by its turn is still
+// refused without blocking, and its row says so.
+TEST(FileBatch, AFileReplacedAfterTheWalkIsRefusedWithoutBlocking) {
+    TempDir dir;
+    for (const char* name : {"fifo", "folder", "gone", "kept"})
+        dir.Write(name, "x");
+    BatchSource source = CollectBatchFiles({dir.Path()}, "/");
+    ASSERT_EQ(Names(source), (std::vector<std::string>{"fifo", "folder", "gone", "kept"}));
+    for (const char* name : {"fifo", "folder", "gone"})
+        ASSERT_EQ(unlink(dir.File(name).c_str()), 0);
+    // No writer ever opens the FIFO: a blocking open would hang here.
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+
+    std::map<std::size_t, BatchResult> results = RunBatch(source.items, 1);
+    ASSERT_EQ(results.size(), 4u);
+    EXPECT_EQ(results[0].verdict, BatchVerdict::NotRegular);
+    EXPECT_EQ(results[1].verdict, BatchVerdict::NotRegular);
+    EXPECT_EQ(results[2].verdict, BatchVerdict::Unreadable);
+    EXPECT_EQ(results[2].error, ENOENT);
+    EXPECT_EQ(results[3].verdict, BatchVerdict::None);
+    EXPECT_EQ(results[3].hex[2], Hex(SelectDigest(HashRow::CRC, 0), "x"));
+}
+
 // Files that fit the read buffer whole wait there until several can have
 // their MD5 computed together: the values and an MD5SUMS verdict are still
 // every file's own, also where the files waiting fill the buffer to its
