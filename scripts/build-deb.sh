@@ -24,7 +24,8 @@ ld_flags=$(dpkg-buildflags --get LDFLAGS)
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
     -DQUORBIX_TESTS=OFF -DQUORBIX_BENCH=OFF \
     -DCMAKE_CXX_FLAGS="$cxx_flags" -DCMAKE_C_FLAGS="$c_flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="$ld_flags" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="$ld_flags" -DCMAKE_SHARED_LINKER_FLAGS="$ld_flags" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$ld_flags" >/dev/null
 cmake --build "$build_dir"
 
 package_dir="$build_dir/package"

@@ -2,8 +2,8 @@
 """Checks that the source tree shows the layers.
 
 Every folder under src/ that holds sources has a CMakeLists.txt naming exactly
-one of the project's targets; core folders include no Qt header; a folder
-includes only from its own layer or lower ones.
+one of the project's targets; core folders and the program's entry include no
+Qt header; a folder includes only from its own layer or lower ones.
   scripts/check-layers.py [SRC_DIR]
 """
 import pathlib
@@ -21,11 +21,15 @@ LAYERS = {
     "gui/list": 5,
     "gui/main": 6,
     "app": 7,
+    "app/window": 7,
 }
 CORE = {"platform", "engines", "settings", "workflow"}
+# The program's entry starts its work before Qt is loaded: no Qt either.
+WITHOUT_QT = CORE | {"app"}
 # Each folder is a library of its own: quorbix_platform, ..., quorbix_gui_main.
 EXPECTED_TARGET = {f: "quorbix_" + f.replace("/", "_") for f in LAYERS}
 EXPECTED_TARGET["app"] = "quorbix"
+EXPECTED_TARGET["app/window"] = "quorbix_app_window"
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
@@ -59,8 +63,8 @@ def main() -> int:
         for bracket, header in INCLUDE.findall(path.read_text(encoding="utf-8")):
             where = f"{path.relative_to(src)}: {header}"
             if bracket == "<":
-                if folder in CORE and re.match(r"Q[A-Za-z]*(/|$)", header):
-                    faults.append(f"{where}: a Qt header in a core folder")
+                if folder in WITHOUT_QT and re.match(r"Q[A-Za-z]*(/|$)", header):
+                    faults.append(f"{where}: a Qt header in a folder without Qt")
                 continue
             target = pathlib.PurePosixPath(header).parent.as_posix()
             if target in (".", "") or target == folder:

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -31,9 +32,11 @@ std::string ReadAllFrom(int fd) {
     return text;
 }
 
-// Runs the built program with the arguments, in an environment without any
-// display; stdoutPath, when given, takes its standard output instead.
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr) {
+// Runs the built program (or `program`) with the arguments, in an
+// environment without any display; stdoutPath, when given, takes its
+// standard output instead.
+ProgramRun RunProgram(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr,
+                      const std::string& program = QUORBIX_PROGRAM) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
@@ -43,7 +46,7 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const char* std
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::vector<std::string> words{QUORBIX_PROGRAM};
+    std::vector<std::string> words{program};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& w : words)
@@ -110,6 +113,21 @@ TEST(ProgramOptions, HelpThatCannotBeWrittenFails) {
     const ProgramRun run = RunProgram({"--help"}, "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("quorbix: write error: ", 0), 0u) << run.err;
+}
+
+// The program loads its windows from beside itself or from its installed
+// library folder; a copy that has neither says so and fails, and still
+// answers what needs no window.
+TEST(ProgramOptions, AProgramWithoutItsWindowsSaysSo) {
+    TempDir dir;
+    const std::string copy = dir.File("quorbix");
+    std::filesystem::copy_file(QUORBIX_PROGRAM, copy);
+    const ProgramRun windowless =
+        RunProgram({"-platform", "offscreen", "--version"}, nullptr, copy);
+    EXPECT_EQ(windowless.status, 1);
+    EXPECT_EQ(windowless.err.rfind("quorbix: cannot load the windows", 0), 0u) << windowless.err;
+    EXPECT_EQ(windowless.out, "");
+    EXPECT_EQ(RunProgram({"--version"}, nullptr, copy).status, 0);
 }
 
 } // namespace

@@ -30,6 +30,16 @@ execute_process(COMMAND test -x "${PREFIX}/bin/quorbix" RESULT_VARIABLE not_exec
 if(not_executable)
     fail("bin/quorbix is not executable")
 endif()
+# The installed program finds its core library and loads its windows' module
+# where they were installed: a toolkit option before --version brings the
+# windows' side, which answers it once Qt has taken its own words out.
+execute_process(COMMAND "${PREFIX}/bin/quorbix" -platform offscreen --version
+    RESULT_VARIABLE version_result OUTPUT_VARIABLE version_text ERROR_VARIABLE version_error
+    TIMEOUT 60)
+if(NOT version_result EQUAL 0 OR NOT version_text MATCHES "^Quorbix ${VERSION}\n")
+    fail("the installed program through its windows' module said '${version_text}' "
+         "'${version_error}' (${version_result})")
+endif()
 
 # Each PNG must really be the size of the folder it sits in: width and height
 # are the two big-endian words after the IHDR tag.

@@ -1,0 +1,143 @@
+// The windows' side of the program's start, loaded by the program once its
+// head start runs: Qt, the language, the icon, then the window the command
+// line asks for.
+#include "gui/list/frm_List.h"
+#include "gui/main/frm_Main.h"
+#include "gui/toolkit/AccessibleRoles.h"
+#include "gui/toolkit/DisplayServer.h"
+#include "gui/toolkit/UiTranslator.h"
+#include "platform/UiLanguage.h"
+#include "settings/CommandLine.h"
+#include "settings/LaunchLine.h"
+#include "settings/mod_Config.h"
+#include "workflow/BatchSource.h"
+#include "workflow/HeadStart.h"
+
+#include "Version.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Checks a checksum list's files in a file list window; the list's own
+// faults are told on the terminal.
+int CheckListWindow(const std::string& listPath, const std::string& iniPath) {
+    if (listPath.empty()) {
+        std::fputs("quorbix: --check needs a checksum list\n", stderr);
+        return 2;
+    }
+    int error = 0;
+    std::optional<BatchSource> source = BatchFromChecksumList(listPath, CurrentFolder(), error);
+    if (!source) {
+        std::fprintf(stderr, "quorbix: %s: %s\n", listPath.c_str(),
+                     error != 0 ? std::strerror(error) : "no checksum lines");
+        return 1;
+    }
+    AppState state;
+    LoadSettings(state, iniPath);
+    frm_List::Open(std::move(*source), state);
+    return QApplication::exec();
+}
+
+int WindowMain(int argc, char** argv, HeadStart& start) {
+    // Qt takes its own options (-platform, -style, ...) out of the arguments
+    // it is given; the words after "--" are the file's, whatever they look
+    // like, and Qt never sees them.
+    const int endOfOptions = EndOfOptionsIndex(argc, argv);
+    const std::string& iniPath = start.iniPath;
+    std::optional<LaunchLine>& line = start.line;
+    AppState& settings = start.settings;
+    std::vector<char*> qtArguments(argv, argv + endOfOptions);
+    qtArguments.push_back(nullptr);
+    int qtCount = endOfOptions;
+    // On a Wayland session the designed window behaviour (on top, centred,
+    // dialogs over their owner) needs XWayland; see DisplayServer.h.
+    PreferXWayland();
+    QApplication app(qtCount, qtArguments.data());
+    std::vector<const char*> words(qtArguments.begin(), qtArguments.begin() + qtCount);
+    words.insert(words.end(), argv + endOfOptions, argv + argc);
+    if (!line)
+        line = ReadLaunchLine(static_cast<int>(words.size()), words.data());
+    // Qt's options may have stood before --help.
+    if (std::optional<int> status = AnswerInformation(line->action))
+        return *status;
+
+    // The user's language, from the locale, before the first window is built.
+    const UiTranslator translation(UiLanguageFromEnvironment());
+    InstallAccessibleRoles();
+    QApplication::setApplicationName(QStringLiteral(QUORBIX_TITLE));
+    QApplication::setApplicationVersion(QStringLiteral(QUORBIX_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("org.quorbix.Quorbix"));
+    // The installed theme icon where there is one, else the built-in pictures.
+    // The pictures are read as the PNGs they are: left to find a file's
+    // format, Qt loads every image format plugin to ask it first.
+    QIcon builtIn;
+    for (const char* size : {"16", "32", "48", "256"}) {
+        QImageReader picture(QStringLiteral(":/icons/quorbix-%1.png").arg(QLatin1String(size)),
+                             "png");
+        picture.setAutoDetectImageFormat(false);
+        builtIn.addPixmap(QPixmap::fromImage(picture.read()));
+    }
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorbix.Quorbix"), builtIn));
+
+    if (line->action == CommandLineAction::CheckList)
+        return CheckListWindow(line->commandLine, iniPath);
+    const std::string& commandLine = line->commandLine;
+    const std::string& cmdFile = line->cmdFile;
+    // Several files or a folder: a file list window alone.
+    if (!line->paths.empty()) {
+        if (!start.listRun) {
+            LoadSettings(settings, iniPath);
+            start.listRun = BatchRun::OfFiles(line->paths, settings);
+        }
+        frm_List::OpenRun(std::move(start.listRun), settings);
+        return app.exec();
+    }
+    // The window stays silent about a name that is no file, as designed; the
+    // terminal that typed it is told.
+    if (const std::string complaint = CommandLineComplaint(commandLine, cmdFile);
+        !complaint.empty())
+        std::fprintf(stderr, "%s\n", complaint.c_str());
+
+    int status = 0;
+    {
+        frm_Main window(cmdFile, iniPath);
+        window.GiveHeadStart(std::move(start.fileHeadStart));
+        window.Start();
+        // A session that ended while the command-line file was hashed has
+        // already closed the window.
+        if (!window.IsClosed())
+            status = app.exec();
+        if (window.SettingsOwnerRefused())
+            std::fprintf(stderr,
+                         "quorbix: settings not saved: '%s' could not be given to the owner of "
+                         "its folder\n",
+                         iniPath.c_str());
+    }
+    return status;
+}
+
+} // namespace
+
+// The built-in pictures live in the GUI library; a static library's
+// resources are linked in only when asked for by name, and by their C++ name:
+// outside the C entry below.
+static void LoadBuiltInPictures() {
+    Q_INIT_RESOURCE(icons);
+}
+
+extern "C" int QuorbixWindowMain(int argc, char** argv, HeadStart* start) {
+    LoadBuiltInPictures();
+    return WindowMain(argc, argv, *start);
+}
