@@ -50,11 +50,14 @@ install(FILES ${quorbix_gz_dir}/quorbix.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}
 # A stripped install (cmake --install --strip, CPACK_STRIP_FILES) also drops the
 # compiler's version notes, as Debian's own packages do.
 if(CMAKE_OBJCOPY)
-    install(CODE "
+    foreach(binary ${CMAKE_INSTALL_BINDIR}/quorbix ${QUORBIX_PRIVATE_LIBDIR}/libquorbix-core.so
+            ${QUORBIX_PRIVATE_LIBDIR}/quorbix-window.so)
+        install(CODE "
 if(CMAKE_INSTALL_DO_STRIP)
     execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/quorbix\")
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\")
 endif()")
+    endforeach()
 endif()
 
 # The version carries no Debian revision, so this is a native package: its
