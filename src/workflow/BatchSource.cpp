@@ -82,11 +82,24 @@ struct DirCloser {
 // A folder's entry in the byte order of the paths it leads to: a folder's
 // name counts with the "/" its paths go on with, so that "a b" (and all
 // "a b/...") comes before "a/x", as the whole names sort.
+// What the walk keeps of an entry's status: a folder of many files holds one
+// of these per entry until its files go out, and the whole `struct stat` is
+// three times the size, all of it copied as the list grows.
+struct EntryStatus {
+    EntryStatus() = default;
+    explicit EntryStatus(const struct stat& info)
+        : mode(info.st_mode), device(info.st_dev), inode(info.st_ino), size(info.st_size) {}
+    mode_t mode = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+};
+
 struct FolderEntry {
     std::string name;
     bool folder = false;
     bool looked = false; // `info` holds its status
-    struct stat info {};
+    EntryStatus info;
 };
 
 bool PathOrder(const FolderEntry& a, const FolderEntry& b) {
@@ -110,7 +123,7 @@ public:
 
     bool Stopped() const { return m_stop && m_stop->load(); }
 
-    void AddFile(const std::string& path, const struct stat& info) {
+    void AddFile(const std::string& path, const EntryStatus& info) {
         AddFile(path, info, FolderHoldsList(ParentFolder(path)));
     }
 
@@ -122,10 +135,10 @@ public:
         Emit(std::move(item));
     }
 
-    void AddFolder(const std::string& path, const struct stat& info) {
+    void AddFolder(const std::string& path, const EntryStatus& info) {
         // Each folder once: a bind mount of a folder inside itself shows the
         // same device and inode again.
-        if (!m_seen.insert({info.st_dev, info.st_ino}).second)
+        if (!m_seen.insert({info.device, info.inode}).second)
             return;
         std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
         if (!dir) {
@@ -163,7 +176,7 @@ public:
                 return;
             if (!entry.looked && !Look(dir.get(), entry))
                 continue;
-            if (S_ISDIR(entry.info.st_mode)) {
+            if (S_ISDIR(entry.info.mode)) {
                 entry.folder = true; // made a folder meanwhile
                 break;
             }
@@ -184,7 +197,7 @@ public:
             const FolderEntry& entry = entries[i];
             if (!entry.looked)
                 continue;
-            if (S_ISDIR(entry.info.st_mode))
+            if (S_ISDIR(entry.info.mode))
                 AddFolder(prefix + entry.name, entry.info);
             else
                 AddFile(prefix + entry.name, entry.info, holdsList);
@@ -205,19 +218,20 @@ private:
     // The entry itself, looked up in the open folder: false for a link
     // (left out, whatever it points at) or an entry gone meanwhile.
     static bool Look(DIR* dir, FolderEntry& entry) {
-        entry.looked =
-            fstatat(dirfd(dir), entry.name.c_str(), &entry.info, AT_SYMLINK_NOFOLLOW) == 0 &&
-            !S_ISLNK(entry.info.st_mode);
+        struct stat info {};
+        entry.looked = fstatat(dirfd(dir), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       !S_ISLNK(info.st_mode);
+        entry.info = EntryStatus(info);
         if (entry.looked)
-            entry.folder = S_ISDIR(entry.info.st_mode);
+            entry.folder = S_ISDIR(entry.info.mode);
         return entry.looked;
     }
 
-    void AddFile(std::string path, const struct stat& info, bool listsBeside) {
+    void AddFile(std::string path, const EntryStatus& info, bool listsBeside) {
         BatchItem item;
         item.path = std::move(path);
-        if (S_ISREG(info.st_mode))
-            item.size = info.st_size;
+        if (S_ISREG(info.mode))
+            item.size = info.size;
         else
             item.kind = BatchItem::Kind::NotRegular;
         item.listsBeside = listsBeside;
@@ -328,9 +342,9 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
         if (n.error != 0)
             walker.AddUnreadable(n.path, n.error);
         else if (S_ISDIR(n.info.st_mode))
-            walker.AddFolder(n.path, n.info);
+            walker.AddFolder(n.path, EntryStatus(n.info));
         else
-            walker.AddFile(n.path, n.info);
+            walker.AddFile(n.path, EntryStatus(n.info));
     }
     walker.Flush();
 }
