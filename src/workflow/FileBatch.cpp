@@ -252,9 +252,10 @@ void FileBatch::Stop() {
     m_rowsAdded.notify_all();
 }
 
-std::vector<BatchResult> FileBatch::TakeFinished() {
+std::vector<BatchResult> FileBatch::TakeFinished(std::vector<BatchResult> spare) {
+    spare.clear();
     const std::lock_guard lock(m_mutex);
-    return std::exchange(m_finished, {});
+    return std::exchange(m_finished, std::move(spare));
 }
 
 std::shared_ptr<const FolderLists> FileBatch::ListsOf(const std::string& folder) {
@@ -307,7 +308,7 @@ void FileBatch::Finished(std::vector<BatchResult> results) {
     const std::size_t count = results.size();
     {
         const std::lock_guard lock(m_mutex);
-        if (m_finished.empty())
+        if (m_finished.capacity() == 0)
             m_finished = std::move(results);
         else
             std::move(results.begin(), results.end(), std::back_inserter(m_finished));

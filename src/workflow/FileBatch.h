@@ -98,7 +98,10 @@ public:
     // No rows come after these: the workers end once they are done.
     void EndOfRows();
 
-    std::vector<BatchResult> TakeFinished();
+    // The rows finished since the last call. An owner that passes the vector
+    // it took last time back in keeps its room: the queue then grows into
+    // memory already in use instead of new pages each time.
+    std::vector<BatchResult> TakeFinished(std::vector<BatchResult> spare = {});
     // The rows given so far, and whether they are all there will be.
     std::size_t RowCount() const;
     bool RowsComplete() const;

@@ -53,17 +53,25 @@ RunBatch(std::vector<BatchItem> items, unsigned workers = 0,
         workers, largeFileBytes);
     batch.Start();
     std::map<std::size_t, BatchResult> results;
+    // Taken as the window takes them: each time's vector goes back in for its
+    // room, and no row may come twice.
+    std::vector<BatchResult> taken;
+    const auto take = [&] {
+        taken = batch.TakeFinished(std::move(taken));
+        for (BatchResult& result : taken) {
+            EXPECT_EQ(results.count(result.row), 0u) << "row " << result.row << " came twice";
+            results[result.row] = std::move(result);
+        }
+    };
     for (;;) {
         {
             std::unique_lock lock(mutex);
             woken.wait(lock, [&] { return wake; });
             wake = false;
         }
-        for (BatchResult& result : batch.TakeFinished())
-            results[result.row] = std::move(result);
+        take();
         if (batch.Ended()) {
-            for (BatchResult& result : batch.TakeFinished())
-                results[result.row] = std::move(result);
+            take();
             return results;
         }
     }

@@ -32,7 +32,10 @@ void FileListModel::AddRows(const FileBatch& batch) {
     if (end <= first)
         return;
     beginInsertRows(QModelIndex(), static_cast<int>(first), static_cast<int>(end - 1));
-    m_rows.reserve(end);
+    // Room grows by doubling: rows come in many small groups while a folder
+    // is walked, and room for exactly these would move every row each time.
+    if (m_rows.capacity() < end)
+        m_rows.reserve(std::max(end, 2 * m_rows.capacity()));
     for (std::size_t i = first; i < end; ++i) {
         const BatchItem& item = batch.Item(i);
         Row row;
@@ -43,7 +46,7 @@ void FileListModel::AddRows(const FileBatch& batch) {
     endInsertRows();
 }
 
-void FileListModel::Finish(std::vector<BatchResult> results) {
+void FileListModel::Finish(std::vector<BatchResult>& results) {
     if (results.empty())
         return;
     std::size_t first = m_rows.size();

@@ -26,8 +26,8 @@ public:
     void Reset(const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms, bool lowerCase);
     // The batch's rows not shown yet, all still to be read.
     void AddRows(const FileBatch& batch);
-    // Rows the workers finished.
-    void Finish(std::vector<BatchResult> results);
+    // Rows the workers finished; each result is moved into its row.
+    void Finish(std::vector<BatchResult>& results);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -302,9 +302,9 @@ void frm_List::Collect() {
     m_collectLater->stop();
     m_lastCollect.start();
     // Taken before the rows are counted: every result then has its row.
-    std::vector<BatchResult> results = batch.TakeFinished();
+    m_results = batch.TakeFinished(std::move(m_results));
     m_model->AddRows(batch);
-    m_model->Finish(std::move(results));
+    m_model->Finish(m_results);
     lblSummary->setText(m_model->Summary());
     if (ended && m_tick->isActive()) {
         m_tick->stop();

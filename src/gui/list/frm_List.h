@@ -13,6 +13,7 @@
 #include <vector>
 
 class BatchRun;
+struct BatchResult;
 class FileListModel;
 class QComboBox;
 class QLabel;
@@ -84,6 +85,8 @@ private:
     // Rows are taken in at most every kCollectInterval while the workers
     // run: a view redrawn per finished row would cost more than the rows.
     QElapsedTimer m_lastCollect;
+    // The finished rows taken last, kept for their room (FileBatch::TakeFinished).
+    std::vector<BatchResult> m_results;
     QTimer* m_collectLater = nullptr;
     static constexpr int kCollectInterval = 40; // ms
 
