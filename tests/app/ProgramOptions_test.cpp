@@ -33,11 +33,14 @@ std::string ReadAllFrom(int fd) {
 }
 
 // Runs the built program (or `program`) with the arguments, in an
-// environment without any display; stdoutPath, when given, takes its
-// standard output instead.
+// environment without any display and with `extraEnvironment`, from
+// `folder` when one is given; stdoutPath, when given, takes its standard
+// output instead.
 ProgramRun RunProgram(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr,
-                      const std::string& program = QUORBIX_PROGRAM) {
-    std::vector<std::string> env;
+                      const std::string& program = QUORBIX_PROGRAM,
+                      const std::vector<std::string>& extraEnvironment = {},
+                      const std::string& folder = {}) {
+    std::vector<std::string> env = extraEnvironment;
     for (char** e = environ; *e; ++e)
         if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
             std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
@@ -66,6 +69,8 @@ ProgramRun RunProgram(const std::vector<std::string>& arguments, const char* std
     posix_spawn_file_actions_adddup2(&actions, err[1], 2);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, err[0]);
+    if (!folder.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t child = -1;
     const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -122,12 +127,38 @@ TEST(ProgramOptions, AProgramWithoutItsWindowsSaysSo) {
     TempDir dir;
     const std::string copy = dir.File("quorbix");
     std::filesystem::copy_file(QUORBIX_PROGRAM, copy);
+    // The core library goes along: the program finds it beside itself.
+    const std::filesystem::path core = QUORBIX_CORE_LIBRARY;
+    std::filesystem::copy_file(core, dir.File(core.filename().string()));
     const ProgramRun windowless =
         RunProgram({"-platform", "offscreen", "--version"}, nullptr, copy);
     EXPECT_EQ(windowless.status, 1);
     EXPECT_EQ(windowless.err.rfind("quorbix: cannot load the windows", 0), 0u) << windowless.err;
     EXPECT_EQ(windowless.out, "");
     EXPECT_EQ(RunProgram({"--version"}, nullptr, copy).status, 0);
+}
+
+// The program and its windows' module look for their libraries in their own
+// folders and the system's, never in the folder the program is started in: a
+// file manager starts it in the folder it shows, where anyone may have left a
+// library of the same name.
+TEST(ProgramOptions, LibrariesAreNotLookedForInTheFolderItStartsIn) {
+    TempDir dir;
+    const std::string absoluteProgram = std::filesystem::absolute(QUORBIX_PROGRAM).string();
+    const ProgramRun run = RunProgram({"-platform", "offscreen", "--version"}, nullptr,
+                                      absoluteProgram, {"LD_DEBUG=libs"}, dir.Path());
+    EXPECT_EQ(run.status, 0);
+    std::size_t tried = 0;
+    const std::string marker = "trying file=";
+    for (std::size_t at = run.err.find(marker); at != std::string::npos;
+         at = run.err.find(marker, at + 1)) {
+        ++tried;
+        const std::string path =
+            run.err.substr(at + marker.size(), run.err.find('\n', at) - at - marker.size());
+        EXPECT_EQ(path.front(), '/') << "looked for a library at " << path;
+    }
+    // The loader said where it looked: the check above saw something.
+    EXPECT_GT(tried, 0u) << run.err.substr(0, 400);
 }
 
 } // namespace
