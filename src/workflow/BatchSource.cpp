@@ -79,9 +79,6 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
-// A folder's entry in the byte order of the paths it leads to: a folder's
-// name counts with the "/" its paths go on with, so that "a b" (and all
-// "a b/...") comes before "a/x", as the whole names sort.
 // What the walk keeps of an entry's status: a folder of many files holds one
 // of these per entry until its files go out, and the whole `struct stat` is
 // three times the size, all of it copied as the list grows.
@@ -95,6 +92,9 @@ struct EntryStatus {
     off_t size = 0;
 };
 
+// A folder's entry in the byte order of the paths it leads to: a folder's
+// name counts with the "/" its paths go on with, so that "a b" (and all
+// "a b/...") comes before "a/x", as the whole names sort.
 struct FolderEntry {
     std::string name;
     bool folder = false;

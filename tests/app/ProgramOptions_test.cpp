@@ -144,9 +144,8 @@ TEST(ProgramOptions, AProgramWithoutItsWindowsSaysSo) {
 // library of the same name.
 TEST(ProgramOptions, LibrariesAreNotLookedForInTheFolderItStartsIn) {
     TempDir dir;
-    const std::string absoluteProgram = std::filesystem::absolute(QUORBIX_PROGRAM).string();
     const ProgramRun run = RunProgram({"-platform", "offscreen", "--version"}, nullptr,
-                                      absoluteProgram, {"LD_DEBUG=libs"}, dir.Path());
+                                      QUORBIX_PROGRAM, {"LD_DEBUG=libs"}, dir.Path());
     EXPECT_EQ(run.status, 0);
     std::size_t tried = 0;
     const std::string marker = "trying file=";
@@ -155,7 +154,7 @@ TEST(ProgramOptions, LibrariesAreNotLookedForInTheFolderItStartsIn) {
         ++tried;
         const std::string path =
             run.err.substr(at + marker.size(), run.err.find('\n', at) - at - marker.size());
-        EXPECT_EQ(path.front(), '/') << "looked for a library at " << path;
+        EXPECT_TRUE(path.starts_with('/')) << "looked for a library at " << path;
     }
     // The loader said where it looked: the check above saw something.
     EXPECT_GT(tried, 0u) << run.err.substr(0, 400);
