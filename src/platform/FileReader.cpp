@@ -67,33 +67,16 @@ bool LocalFileSystem(const struct statfs& facts) {
     }
 }
 
-bool SameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-// Whether a file whose status went from `was` to `now` still holds the same
-// bytes, as far as its status tells.
-bool SameVersion(const struct stat& was, const struct stat& now) {
-    if (now.st_ino != was.st_ino || now.st_dev != was.st_dev || now.st_size != was.st_size ||
-        !SameTime(now.st_mtim, was.st_mtim))
-        return false;
-    if (SameTime(now.st_ctim, was.st_ctim))
-        return true;
-    // The status time moved. A changed link count, mode or owner explains
-    // that and leaves the bytes alone; nothing else does (a write followed
-    // by touch -d, say, which cannot set this time back).
-    return now.st_nlink != was.st_nlink || now.st_mode != was.st_mode || now.st_uid != was.st_uid ||
-           now.st_gid != was.st_gid;
-}
-
 } // namespace
 
-bool FileReader::Open(const std::string& path, const Pause& pause, PathSeen seen) {
+bool FileReader::Open(const std::string& path, const Pause& pause, PathSeen seen,
+                      const SeenVersion* seenVersion) {
     Close();
     m_failure = {};
     const auto deadline = std::chrono::steady_clock::now() + kLeaseWait;
     // A retry looks again: the path may be another file by then.
-    for (bool look = seen != PathSeen::RegularFile; !OpenOnce(path, look); look = true) {
+    for (bool look = seen != PathSeen::RegularFile;
+         !OpenOnce(path, look, look ? nullptr : seenVersion); look = true) {
         const int error = errno;
         // A lease break under way: the holder is being asked to let go.
         const bool leased = error == EWOULDBLOCK || error == EAGAIN;
@@ -104,7 +87,7 @@ bool FileReader::Open(const std::string& path, const Pause& pause, PathSeen seen
     return true;
 }
 
-bool FileReader::OpenOnce(const std::string& path, bool look) {
+bool FileReader::OpenOnce(const std::string& path, bool look, const SeenVersion* seen) {
     // Devices and FIFOs are not opened at all: opening some has effects.
     // Each retry looks again, so a path that has become one meanwhile is not
     // waited for either.
@@ -124,6 +107,15 @@ bool FileReader::OpenOnce(const std::string& path, bool look) {
     if (fd < 0)
         return false;
     m_fd = fd;
+    if (seen && TakesSeenVersion(*seen)) {
+        m_opened = seen->version;
+        m_seenOnly = true;
+        m_sizeKnown = true;
+        m_length = static_cast<std::uint64_t>(seen->version.size);
+        m_offset = 0;
+        m_advised = 0;
+        return true;
+    }
     const auto refuse = [this](int error) {
         Close();
         errno = error;
@@ -146,7 +138,7 @@ bool FileReader::OpenOnce(const std::string& path, bool look) {
     // Of the flags F_SETFL sets, the open gave O_NONBLOCK alone: none clears it.
     if (!m_deviceLocal && fcntl(fd, F_SETFL, 0) != 0)
         return refuse(errno);
-    m_opened = info;
+    m_opened = FileVersion::Of(info);
     m_sizeKnown = info.st_size > 0 && !m_devicePseudo;
     m_length = m_sizeKnown ? static_cast<std::uint64_t>(info.st_size) : 0;
     m_offset = 0;
@@ -171,7 +163,14 @@ bool FileReader::Settled() const {
     // A write stamps the time of the clock's last tick; seconds whole here
     // leave room for that tick and for the file system's own rounding.
     return clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-           m_opened.st_ctim.tv_sec + kSettledAge.count() < now.tv_sec;
+           m_opened.changed.tv_sec + kSettledAge.count() < now.tv_sec;
+}
+
+bool FileReader::TakesSeenVersion(const SeenVersion& seen) const {
+    const FileVersion& version = seen.version;
+    return S_ISREG(version.mode) && version.size > 0 && m_deviceKnown &&
+           version.device == m_device && m_deviceLocal && !m_devicePseudo &&
+           version.changed.tv_sec + kSettledAge.count() < seen.lookedAt;
 }
 
 bool FileReader::BeginReading(std::size_t count) {
@@ -184,9 +183,10 @@ bool FileReader::BeginReading(std::size_t count) {
     struct stat now {};
     if (fstat(m_fd, &now) != 0)
         return Fail(FileReadFailure::Kind::Unreadable, errno);
-    if (!SameVersion(m_opened, now))
-        return Fail(FileReadFailure::Kind::Changed);
-    m_opened = now;
+    if (!m_opened.SameBytesAs(FileVersion::Of(now)))
+        return FailRead(FileReadFailure::Kind::Changed);
+    m_opened = FileVersion::Of(now);
+    m_seenOnly = false;
     return true;
 }
 
@@ -316,7 +316,7 @@ bool FileReader::ReadExactly(void* buffer, std::size_t count) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return Fail(FileReadFailure::Kind::Unreadable, errno);
+            return FailRead(FileReadFailure::Kind::Unreadable, errno);
         if (got == 0)
             return Fail(FileReadFailure::Kind::Changed); // it shrank
         out += got;
@@ -324,8 +324,17 @@ bool FileReader::ReadExactly(void* buffer, std::size_t count) {
         m_offset += static_cast<std::uint64_t>(got);
     }
     if (m_offset >= m_length && !Unchanged())
-        return Fail(FileReadFailure::Kind::Changed);
+        return FailRead(FileReadFailure::Kind::Changed);
     return true;
+}
+
+bool FileReader::FailRead(FileReadFailure::Kind kind, int error) {
+    // Opened on a look's word alone, the path may have led elsewhere by the
+    // open: something that is no file is refused as the open refuses it.
+    struct stat now {};
+    if (m_seenOnly && fstat(m_fd, &now) == 0 && !S_ISREG(now.st_mode))
+        return Fail(FileReadFailure::Kind::Unreadable, 0);
+    return Fail(kind, error);
 }
 
 bool FileReader::Read(void* buffer, std::size_t count, std::size_t& got) {
@@ -387,7 +396,7 @@ bool FileReader::Unchanged() {
     if (WriteSeen())
         return false;
     struct stat now {};
-    return fstat(m_fd, &now) == 0 && SameVersion(m_opened, now);
+    return fstat(m_fd, &now) == 0 && m_opened.SameBytesAs(FileVersion::Of(now));
 }
 
 void FileReader::Close() {
@@ -407,6 +416,7 @@ void FileReader::Close() {
     m_length = 0;
     m_offset = 0;
     m_sizeKnown = true;
+    m_seenOnly = false;
     m_writeSeen = false;
     m_reading = false;
 }

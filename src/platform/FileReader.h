@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/FileReadFailure.h"
+#include "platform/FileVersion.h"
 
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -50,11 +52,29 @@ public:
         RegularFile
     };
 
+    // What that look saw, and a time on the clock file times are stamped
+    // with that is no later than the look.
+    struct SeenVersion {
+        FileVersion version;
+        std::time_t lookedAt = 0;
+    };
+
     // With `pause`, an open refused while another program's lease on the
     // file is being broken (Samba oplocks, NFS delegations) is tried again
     // for up to kLeaseWait, as the holder lets go within a moment. Without
     // it, that open fails at once.
-    bool Open(const std::string& path, const Pause& pause = {}, PathSeen seen = PathSeen::Unknown);
+    //
+    // With a regular file's `seenVersion`, the open may take the version
+    // seen for the file's own instead of asking the open file for its
+    // status: for a small file, one system call in five. It does so only
+    // where the version shows the file settled when seen (see kSettledAge),
+    // on a local file system this reader has opened a file of before. Any
+    // write since the look then stamps a later status time, so the check at
+    // the end of the read refuses the bytes of any other file or version
+    // (Changed); a FIFO or folder at the path by then fails its read at once
+    // and is refused as no file, as the open would refuse it.
+    bool Open(const std::string& path, const Pause& pause = {}, PathSeen seen = PathSeen::Unknown,
+              const SeenVersion* seenVersion = nullptr);
     // The length when the file was opened: 0 where the size is unknown.
     std::uint64_t Length() const { return m_length; }
     // False for a file whose size says nothing of its content: a size of 0
@@ -123,8 +143,12 @@ public:
 private:
     // One attempt; false with errno set when the file was refused. `look`:
     // the path's status is asked first, so that no device or FIFO is opened.
-    bool OpenOnce(const std::string& path, bool look);
+    bool OpenOnce(const std::string& path, bool look, const SeenVersion* seen);
+    // Whether the version a look saw may stand for the open file's status.
+    bool TakesSeenVersion(const SeenVersion& seen) const;
     bool Fail(FileReadFailure::Kind kind, int error = 0);
+    // Fail, for a read or the check at its end.
+    bool FailRead(FileReadFailure::Kind kind, int error = 0);
     // Before the first read: watches the file unless the read of `count`
     // bytes is the whole of a settled file. False when it was written to
     // since its open.
@@ -163,7 +187,9 @@ private:
     std::uint64_t m_offset = 0;
     std::uint64_t m_advised = 0; // WILLNEED given up to here
     bool m_sizeKnown = true;
-    struct stat m_opened {}; // the file's status when opened
+    FileVersion m_opened; // the file's status when opened
+    // m_opened is what a look saw, not yet confirmed by the open file.
+    bool m_seenOnly = false;
     // The device of the last file opened, whether its file system makes its
     // files as they are read, and whether it is a local one whose status
     // times come from this machine's clock.

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/FileReader.h"
 #include "workflow/DigestKind.h"
 
 #include <cstdint>
@@ -23,6 +24,9 @@ struct BatchItem {
     Kind kind = Kind::File;
     int error = 0;
     std::int64_t size = -1; // when the list was made; -1 where unknown
+    // The version of the file the walk saw, where it handed the row on
+    // straight after its look.
+    std::optional<FileReader::SeenVersion> seen;
     // What a checked list expects of it; none for files not from a list.
     struct Expected {
         DigestKind kind; // the first of the candidates

@@ -1,5 +1,6 @@
 #include "workflow/BatchRun.h"
 
+#include "platform/ThreadPriority.h"
 #include "settings/CommandLine.h"
 #include "workflow/BatchSource.h"
 #include "workflow/DigestKind.h"
@@ -45,6 +46,7 @@ void BatchRun::Start() {
     if (m_walkEnded)
         return;
     m_walk = std::thread([this] {
+        LowerThisThreadPriority(FileBatch::kReadingPriorityDrop);
         WalkBatchFiles(
             m_paths, m_currentFolder,
             [this](const std::string& common) {

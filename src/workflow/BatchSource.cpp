@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <functional>
@@ -75,6 +76,13 @@ bool IsListName(const std::string& name) {
     return ChecksumListFormatOf(name).has_value();
 }
 
+// Whole seconds of the clock file times are stamped with.
+std::time_t RealTimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -123,8 +131,9 @@ public:
 
     bool Stopped() const { return m_stop && m_stop->load(); }
 
-    void AddFile(const std::string& path, const EntryStatus& info) {
-        AddFile(path, info, FolderHoldsList(ParentFolder(path)));
+    void AddFile(const std::string& path, const EntryStatus& info,
+                 std::optional<FileReader::SeenVersion> seen) {
+        AddFile(path, info, FolderHoldsList(ParentFolder(path)), std::move(seen));
     }
 
     void AddUnreadable(const std::string& path, int error) {
@@ -140,6 +149,8 @@ public:
         // same device and inode again.
         if (!m_seen.insert({info.device, info.inode}).second)
             return;
+        // Before any of its entries is looked at: no later than every look.
+        const std::time_t lookedFrom = RealTimeNow();
         std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
         if (!dir) {
             AddUnreadable(path, errno);
@@ -174,13 +185,20 @@ public:
                 break;
             if (Stopped())
                 return;
-            if (!entry.looked && !Look(dir.get(), entry))
+            // The status of a file looked at only now goes on with its row:
+            // the read may take it for the open file's own.
+            struct stat status {};
+            const bool lookedNow = !entry.looked;
+            if (lookedNow && !Look(dir.get(), entry, &status))
                 continue;
             if (S_ISDIR(entry.info.mode)) {
                 entry.folder = true; // made a folder meanwhile
                 break;
             }
-            AddFile(prefix + entry.name, entry.info, holdsList);
+            std::optional<FileReader::SeenVersion> seen;
+            if (lookedNow)
+                seen = FileReader::SeenVersion{FileVersion::Of(status), lookedFrom};
+            AddFile(prefix + entry.name, entry.info, holdsList, std::move(seen));
         }
         // The rest are looked at before going down, and the folder is closed,
         // so a deep tree holds one folder open.
@@ -200,7 +218,7 @@ public:
             if (S_ISDIR(entry.info.mode))
                 AddFolder(prefix + entry.name, entry.info);
             else
-                AddFile(prefix + entry.name, entry.info, holdsList);
+                AddFile(prefix + entry.name, entry.info, holdsList, std::nullopt);
         }
     }
 
@@ -217,8 +235,9 @@ private:
 
     // The entry itself, looked up in the open folder: false for a link
     // (left out, whatever it points at) or an entry gone meanwhile.
-    static bool Look(DIR* dir, FolderEntry& entry) {
-        struct stat info {};
+    static bool Look(DIR* dir, FolderEntry& entry, struct stat* status = nullptr) {
+        struct stat ownStatus {};
+        struct stat& info = status ? *status : ownStatus;
         entry.looked = fstatat(dirfd(dir), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                        !S_ISLNK(info.st_mode);
         entry.info = EntryStatus(info);
@@ -227,13 +246,16 @@ private:
         return entry.looked;
     }
 
-    void AddFile(std::string path, const EntryStatus& info, bool listsBeside) {
+    void AddFile(std::string path, const EntryStatus& info, bool listsBeside,
+                 std::optional<FileReader::SeenVersion> seen) {
         BatchItem item;
         item.path = std::move(path);
-        if (S_ISREG(info.mode))
+        if (S_ISREG(info.mode)) {
             item.size = info.size;
-        else
+            item.seen = std::move(seen);
+        } else {
             item.kind = BatchItem::Kind::NotRegular;
+        }
         item.listsBeside = listsBeside;
         Emit(std::move(item));
     }
@@ -316,6 +338,7 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
     };
     std::vector<Named> named;
     std::string folder;
+    const std::time_t lookedFrom = RealTimeNow(); // no later than the looks below
     for (const std::string& given : paths) {
         Named n;
         n.path = Lexical(Absolute(given, currentFolder));
@@ -344,7 +367,8 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
         else if (S_ISDIR(n.info.st_mode))
             walker.AddFolder(n.path, EntryStatus(n.info));
         else
-            walker.AddFile(n.path, EntryStatus(n.info));
+            walker.AddFile(n.path, EntryStatus(n.info),
+                           FileReader::SeenVersion{FileVersion::Of(n.info), lookedFrom});
     }
     walker.Flush();
 }

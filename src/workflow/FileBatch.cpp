@@ -3,6 +3,7 @@
 #include "engines/FilePassRunner.h"
 #include "engines/HexText.h"
 #include "platform/FileReader.h"
+#include "platform/ThreadPriority.h"
 #include "workflow/ListedDigests.h"
 #include "workflow/RunningDigest.h"
 
@@ -279,6 +280,8 @@ bool FileBatch::Pause(std::chrono::milliseconds time) {
 }
 
 void FileBatch::Work() {
+    // Large files' passes, started from here, stand as low.
+    LowerThisThreadPriority(kReadingPriorityDrop);
     Worker worker;
     worker.buffer = FileReader::AllocateBuffer(kBufferBytes);
     // Without its buffer a worker takes no row; the others take them all.
@@ -398,7 +401,7 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     // A size means a status that said "regular file" when the row was made.
     const FileReader::PathSeen seen =
         item.size >= 0 ? FileReader::PathSeen::RegularFile : FileReader::PathSeen::Unknown;
-    if (!file.Open(item.path, pause, seen)) {
+    if (!file.Open(item.path, pause, seen, item.seen ? &*item.seen : nullptr)) {
         if (m_stop.load())
             return RowOutcome::Stopped;
         FailedRead(item, file.Failure(), result);

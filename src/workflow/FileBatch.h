@@ -118,6 +118,11 @@ public:
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
     static constexpr std::chrono::milliseconds kNotifyInterval{20};
     static constexpr std::uint64_t kLargeFileBytes = std::uint64_t{64} << 20;
+    // Nice levels the reading threads (and the walk that feeds them) stand
+    // below the thread that started them: on a machine whose cores they all
+    // keep busy, the windows' thread still gets a core whenever it has work,
+    // and the reading takes every moment it leaves.
+    static constexpr int kReadingPriorityDrop = 5;
 
 private:
     // What one worker keeps from row to row.

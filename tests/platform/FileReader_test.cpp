@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -299,6 +300,88 @@ TEST(FileReader, AFileWithoutSizeIsReadToItsEnd) {
         bytes.append(piece, got);
     } while (got == sizeof piece);
     EXPECT_EQ(bytes, expected.str());
+}
+
+// A version a look saw before the open (a folder's walk) is one the open
+// may take for the file's own. Whatever took the path's place between the
+// look and the open, or wrote to it, is then read as a whole version of what
+// is there now, or refused as changed or as no file: never taken for the
+// file seen, in part or under its size. A FIFO put there is not waited for.
+TEST(FileReader, AVersionSeenBeforeTheOpenIsCheckedAgainstTheFileRead) {
+    constexpr std::size_t kBytes = 64 * 1024;
+    enum class Outcome { Read, ReadAsItIsNowOrChanged, NotAFile };
+    struct Row {
+        const char* name;
+        std::function<void(const TempDir&, const std::string&)> change;
+        Outcome outcome;
+    };
+    const Row rows[] = {
+        {"untouched", [](const TempDir&, const std::string&) {}, Outcome::Read},
+        {"rewritten at the same size, its time set back",
+         [](const TempDir&, const std::string& path) { RewriteKeepingTime(path, 100); },
+         Outcome::ReadAsItIsNowOrChanged},
+        {"renamed over by a longer file",
+         [](const TempDir& dir, const std::string& path) {
+             const std::string other = dir.Write("other", std::string(2 * kBytes, 'q'));
+             ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+         },
+         Outcome::ReadAsItIsNowOrChanged},
+        {"replaced by a FIFO",
+         [](const TempDir&, const std::string& path) {
+             ASSERT_EQ(unlink(path.c_str()), 0);
+             ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+         },
+         Outcome::NotAFile},
+        {"replaced by a folder",
+         [](const TempDir&, const std::string& path) {
+             ASSERT_EQ(unlink(path.c_str()), 0);
+             ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+         },
+         Outcome::NotAFile},
+    };
+    TempDir dir;
+    const std::string first = dir.WritePattern("first", kBytes);
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        paths.push_back(dir.WritePattern("f" + std::to_string(i), kBytes));
+    // Settled when seen, so that the seen version may be taken.
+    std::this_thread::sleep_for(FileReader::kSettledAge + std::chrono::milliseconds(1100));
+
+    const FileReader::Buffer buffer = FileReader::AllocateBuffer(4 * kBytes);
+    FileReader reader;
+    ASSERT_TRUE(reader.Open(first)); // the reader knows the file system from here on
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const std::string& path = paths[i];
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        const FileReader::SeenVersion seen{FileVersion::Of(status), std::time(nullptr)};
+        rows[i].change(dir, path);
+
+        bool read = reader.Open(path, {}, FileReader::PathSeen::RegularFile, &seen);
+        if (read) {
+            ASSERT_LE(reader.Length(), 4 * kBytes);
+            read = reader.ReadExactly(buffer.get(), reader.Length());
+        }
+        if (rows[i].outcome == Outcome::NotAFile) {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(reader.Failure(), (FileReadFailure{FileReadFailure::Kind::Unreadable, 0}));
+            continue;
+        }
+        std::ostringstream now;
+        now << std::ifstream(path, std::ios::binary).rdbuf();
+        if (rows[i].outcome == Outcome::Read) {
+            EXPECT_TRUE(read);
+        }
+        if (read) {
+            // Not EXPECT_EQ: a failure would print both files whole.
+            EXPECT_TRUE(std::string(reinterpret_cast<const char*>(buffer.get()), reader.Length()) ==
+                        now.str())
+                << "read " << reader.Length() << " bytes of a file of " << now.str().size();
+        } else {
+            EXPECT_EQ(reader.Failure().kind, FileReadFailure::Kind::Changed);
+        }
+    }
 }
 
 // A file that cannot be opened says why, as errno does.
