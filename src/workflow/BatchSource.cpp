@@ -132,8 +132,8 @@ public:
     bool Stopped() const { return m_stop && m_stop->load(); }
 
     void AddFile(const std::string& path, const EntryStatus& info,
-                 std::optional<FileReader::SeenVersion> seen) {
-        AddFile(path, info, FolderHoldsList(ParentFolder(path)), std::move(seen));
+                 const std::optional<FileReader::SeenVersion>& seen) {
+        AddFile(path, info, FolderHoldsList(ParentFolder(path)), seen);
     }
 
     void AddUnreadable(const std::string& path, int error) {
@@ -198,7 +198,7 @@ public:
             std::optional<FileReader::SeenVersion> seen;
             if (lookedNow)
                 seen = FileReader::SeenVersion{FileVersion::Of(status), lookedFrom};
-            AddFile(prefix + entry.name, entry.info, holdsList, std::move(seen));
+            AddFile(prefix + entry.name, entry.info, holdsList, seen);
         }
         // The rest are looked at before going down, and the folder is closed,
         // so a deep tree holds one folder open.
@@ -247,12 +247,12 @@ private:
     }
 
     void AddFile(std::string path, const EntryStatus& info, bool listsBeside,
-                 std::optional<FileReader::SeenVersion> seen) {
+                 const std::optional<FileReader::SeenVersion>& seen) {
         BatchItem item;
         item.path = std::move(path);
         if (S_ISREG(info.mode)) {
             item.size = info.size;
-            item.seen = std::move(seen);
+            item.seen = seen;
         } else {
             item.kind = BatchItem::Kind::NotRegular;
         }
