@@ -187,7 +187,8 @@ private:
     std::uint64_t m_offset = 0;
     std::uint64_t m_advised = 0; // WILLNEED given up to here
     bool m_sizeKnown = true;
-    FileVersion m_opened; // the file's status when opened
+    // The file's status when opened, or the version a look saw (Open).
+    FileVersion m_opened;
     // m_opened is what a look saw, not yet confirmed by the open file.
     bool m_seenOnly = false;
     // The device of the last file opened, whether its file system makes its
