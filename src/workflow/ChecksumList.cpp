@@ -374,12 +374,16 @@ std::vector<std::size_t> LinesHolding(std::string_view text, std::string_view na
 }
 
 bool NamesFile(std::string_view listed, std::string_view ownName) {
-    if (listed.starts_with("./"))
-        listed.remove_prefix(2);
-    return listed == ownName;
+    return ListedFileName(listed) == ownName;
 }
 
 } // namespace
+
+std::string_view ListedFileName(std::string_view listed) {
+    if (listed.starts_with("./"))
+        listed.remove_prefix(2);
+    return listed;
+}
 
 std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,
                                                std::optional<DigestKind> algorithm) {

@@ -64,6 +64,11 @@ std::vector<ChecksumEntry> ParseChecksumListFor(std::string_view bytes,
                                                 const ChecksumListFormat& format,
                                                 std::string_view fileName);
 
+// The file an entry's name stands for in its list's own folder: the name
+// without a leading "./" (as "sha256sum ./x" writes it). Only the name itself
+// then names that file; any other folder part names another one.
+std::string_view ListedFileName(std::string_view listed);
+
 // One GNU or BSD line without its line end; `algorithm` is the one the list
 // implies, if any. No value when the line is not usable.
 std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,

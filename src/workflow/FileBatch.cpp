@@ -265,7 +265,10 @@ std::shared_ptr<const FolderLists> FileBatch::ListsOf(const std::string& folder)
         if (const auto known = m_folderLists.find(folder); known != m_folderLists.end())
             return known->second;
     }
-    auto lists = std::make_shared<const FolderLists>(ReadFolderLists(folder));
+    // Indexed: every file of the folder looks itself up in the same lists.
+    FolderLists read = ReadFolderLists(folder);
+    IndexFolderLists(read);
+    auto lists = std::make_shared<const FolderLists>(std::move(read));
     const std::lock_guard lock(m_listsMutex);
     // Rows come folder by folder: a few folders' lists are all that is needed
     // at once, and memory stays bounded whatever the walk holds.

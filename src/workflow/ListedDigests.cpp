@@ -116,11 +116,23 @@ FolderLists ReadFolderLists(const std::string& folder) {
     if (candidates.size() > kMaxListsPerFolder + 1)
         candidates.resize(kMaxListsPerFolder + 1);
     for (Candidate& list : candidates) {
-        FolderLists::List entry{std::move(list.name), std::move(list.format), {}, false};
+        FolderLists::List entry;
+        entry.name = std::move(list.name);
+        entry.format = std::move(list.format);
         entry.read = ReadList(folder + "/" + entry.name, entry.bytes);
         read.lists.push_back(std::move(entry));
     }
     return read;
+}
+
+void IndexFolderLists(FolderLists& folder) {
+    for (FolderLists::List& list : folder.lists) {
+        if (!list.read || list.indexed)
+            continue;
+        for (ChecksumEntry& entry : ParseChecksumList(list.bytes, list.format))
+            list.entries[std::string(ListedFileName(entry.name))].push_back(std::move(entry));
+        list.indexed = true;
+    }
 }
 
 std::vector<ListedDigest> ListedDigestsIn(const FolderLists& folder, const std::string& ownName) {
@@ -135,6 +147,12 @@ std::vector<ListedDigest> ListedDigestsIn(const FolderLists& folder, const std::
             break;
         if (!list.read)
             continue;
+        if (list.indexed) {
+            if (const auto named = list.entries.find(ownName); named != list.entries.end())
+                for (const ChecksumEntry& entry : named->second)
+                    Merge(found, entry, list.name);
+            continue;
+        }
         for (const ChecksumEntry& entry : ParseChecksumListFor(list.bytes, list.format, ownName))
             Merge(found, entry, list.name);
     }

@@ -1,10 +1,12 @@
 #pragma once
+#include "workflow/ChecksumList.h"
 #include "workflow/ChecksumListFormat.h"
 #include "workflow/DigestKind.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The digests that checksum lists beside a file expect of it, so a file can be
@@ -66,11 +68,20 @@ struct FolderLists {
         ChecksumListFormat format;
         std::string bytes;
         bool read = false; // a regular file of at most kMaxListBytes, read whole
+        // Its entries by the file they stand for (ListedFileName), each
+        // file's in the list's order; made by IndexFolderLists.
+        std::unordered_map<std::string, std::vector<ChecksumEntry>> entries;
+        bool indexed = false;
     };
     bool readable = false;   // the folder was read to its end
     std::vector<List> lists; // in byte order of their names
 };
 FolderLists ReadFolderLists(const std::string& folder);
+// Parses each list read once, whole, and files its entries by the file they
+// stand for. Looking up one file then costs no search through the lists:
+// without it, each of the many files of a folder beside a long list would
+// search the whole list for its name.
+void IndexFolderLists(FolderLists& folder);
 // What the lists of the folder expect of the file `ownName` in it, as
 // FindListedDigests gives it.
 std::vector<ListedDigest> ListedDigestsIn(const FolderLists& folder, const std::string& ownName);

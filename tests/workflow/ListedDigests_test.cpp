@@ -279,6 +279,37 @@ TEST_F(ListedDigestsTest, FolderOfTenThousandFiles) {
     EXPECT_TRUE(FindListedDigests(dir.File("file-09999.bin")).empty());
 }
 
+// A folder's lists indexed once (a file list) give each file exactly what
+// searching them for its name gives: one-file lists, "./" names, escaped
+// names, BSD tags, a signed list, disputes, and names of other files.
+TEST_F(ListedDigestsTest, IndexedListsGiveWhatSearchingThemGives) {
+    dir.Write("CHECKSUMS", std::string(kSha256) + "  x.iso\nSHA1 (./x.iso) = " + kSha1 + "\n" +
+                               kSha256 + "  sub/y.iso\n");
+    dir.Write("SHA256SUMS", "\xEF\xBB\xBF" + std::string(kOther256) + "  ./x.iso\r\n\\" + kSha256 +
+                                "  a\\\\b\\nc\r\n" + kSha256 + "  y.iso\n" + kOther256 +
+                                "  y.iso\n");
+    dir.Write("SHA512SUMS", "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA512\n\n" +
+                                std::string(kSha512) +
+                                "  x.iso\n-----BEGIN PGP SIGNATURE-----\nabcd\n"
+                                "-----END PGP SIGNATURE-----\n");
+    dir.Write("checksums.txt", std::string(kSha3_256) + "  x.iso\n" + kSha512 + "  y.iso\n");
+    dir.Write("MD5SUMS", std::string(kMd5) + " *x.iso\n" + kMd4 + "  back\\slash\n");
+    dir.Write("x.iso.md5", kMd5);
+    dir.Write("y.iso.sha1", std::string(kSha1) + "\n");
+
+    const FolderLists searched = ReadFolderLists(dir.Path());
+    FolderLists indexed = searched;
+    IndexFolderLists(indexed);
+    for (const std::string name :
+         {"x.iso", "y.iso", "a\\b\nc", "back\\slash", "X.ISO", "z.iso", "MD5SUMS", "x.iso.md5"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Describe(ListedDigestsIn(indexed, name)),
+                  Describe(ListedDigestsIn(searched, name)));
+    }
+    EXPECT_EQ(ListedDigestsIn(indexed, "x.iso").size(), 6u);
+    EXPECT_EQ(ListedDigestsIn(indexed, "y.iso").size(), 3u);
+}
+
 TEST_F(ListedDigestsTest, PathsWithoutAFileOrFolderGiveNothing) {
     dir.Write("SHA256SUMS", std::string(kSha256) + "  x.iso\n");
     EXPECT_TRUE(FindListedDigests(dir.Path() + "/").empty());
