@@ -132,6 +132,8 @@ void IndexFolderLists(FolderLists& folder) {
         for (ChecksumEntry& entry : ParseChecksumList(list.bytes, list.format))
             list.entries[std::string(ListedFileName(entry.name))].push_back(std::move(entry));
         list.indexed = true;
+        // What a lookup needs is in the entries now.
+        std::string().swap(list.bytes);
     }
 }
 

@@ -78,9 +78,9 @@ struct FolderLists {
 };
 FolderLists ReadFolderLists(const std::string& folder);
 // Parses each list read once, whole, and files its entries by the file they
-// stand for. Looking up one file then costs no search through the lists:
-// without it, each of the many files of a folder beside a long list would
-// search the whole list for its name.
+// stand for, in place of its bytes. Looking up one file then costs no search
+// through the lists: without it, each of the many files of a folder beside a
+// long list would search the whole list for its name.
 void IndexFolderLists(FolderLists& folder);
 // What the lists of the folder expect of the file `ownName` in it, as
 // FindListedDigests gives it.
