@@ -107,6 +107,8 @@ bool FileReader::OpenOnce(const std::string& path, bool look, const SeenVersion*
     if (fd < 0)
         return false;
     m_fd = fd;
+    // The version a look saw stands for the file's own status; the check at
+    // the end of the read holds the file read to it.
     if (seen && TakesSeenVersion(*seen)) {
         m_opened = seen->version;
         m_seenOnly = true;

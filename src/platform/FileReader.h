@@ -21,10 +21,11 @@
 //
 // From the first read on, the file is watched for writes (inotify), and at
 // its end its size, times and identity are compared with those it was opened
-// with: the bytes read are one version of the file, whatever the file
-// system's time-stamp tick, or the read fails with Changed. A status change
-// that leaves the bytes alone (the file deleted or renamed over, its mode or
-// owner changed) is no change of the file.
+// with (or that a look saw just before; see Open): the bytes read are one
+// version of the file, whatever the file system's time-stamp tick, or the
+// read fails with Changed. A status change that leaves the bytes alone (the
+// file deleted or renamed over, its mode or owner changed) is no change of
+// the file.
 //
 // A file read in one call whose status has stood still for kSettledAge, on a
 // local file system that stamps its files from this machine's clock, needs
