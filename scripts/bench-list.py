@@ -61,12 +61,13 @@ class Bench:
         for event in EVENTS:
             self.listener.deregister(event)
 
-    def window(self, folder, files, inspect=None):
+    def window(self, folder, files, inspect=None, program=None):
         """Seconds from `quorbix folder` to its progress line reading files of files done, and
         the time the line says the window took by its own clock (from the start of its walk)."""
         log = open(os.path.join(self.args.work, "quorbix.log"), "w")
         start = time.monotonic()
-        proc = subprocess.Popen([self.args.quorbix, folder], stdout=log, stderr=subprocess.STDOUT)
+        proc = subprocess.Popen([program or self.args.quorbix, folder], stdout=log,
+                                stderr=subprocess.STDOUT)
         watch = self.watch = Watch(proc, start)
         check = GLib.timeout_add(max(1, round(self.args.poll_ms)), self.check)
         try:
@@ -225,6 +226,7 @@ def main():
     p.add_argument("--small", required=True, help="folder of 10,000 small files")
     p.add_argument("--large", required=True, help="folder of ten large files")
     p.add_argument("--rounds", type=int, default=3)
+    p.add_argument("--compare", help="another build's program, timed in every round too")
     p.add_argument("--sets", default="small,large", help="which folders to time, comma-separated")
     p.add_argument("--poll-ms", type=float, default=200,
                    help="how often the progress line is read in case an event is missed")
@@ -259,6 +261,9 @@ def main():
                 seconds, own = bench.window(folder, files)
                 report(f"{label}-quorbix", seconds)
                 report(f"{label}-own", own)
+                if args.compare:
+                    report(f"{label}-compare",
+                           bench.window(folder, files, program=args.compare)[0])
     except (Failed, subprocess.CalledProcessError, OSError, GLib.Error) as e:
         print(f"bench-list: {e}", file=sys.stderr)
         show_log_tail(os.path.join(args.work, "quorbix.log"), "quorbix")

@@ -25,7 +25,10 @@ cd "$(dirname "$0")/.."
 # shellcheck source=scripts/bench-lib.sh
 . scripts/bench-lib.sh
 
-# SETS=small (or large) times one folder only.
+# SETS=small (or large) times one folder only; ROUNDS=N times N rounds
+# instead of 3. COMPARE=PROGRAM times another build's program (an older
+# commit's build/bench/quorbix, say) in every round too, right after this
+# build's, and prints its time and ratios beside this one's.
 sets=${SETS:-small,large}
 small=/tmp/quorbix-bench-10k
 large=/tmp/quorbix-bench-10x200m
@@ -56,27 +59,31 @@ if [ "${1:-}" != "--inside" ]; then
     # Warm the page cache.
     find "$small" "$large" -type f -print0 | xargs -0 cat >/dev/null
 
+    compare=""
+    [ -z "${COMPARE:-}" ] || compare=$(realpath "$COMPARE")
     exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
-        "$0" --inside "$quorbix"
+        "$0" --inside "$quorbix" "$compare"
 fi
 
 quorbix=$2
+compare=${3:-}
 start_desktop
 export LANGUAGE=zh_CN
 # Throw-away settings: MD5 in the MD row, SHA-256 in the SHA row.
 mkdir -p "$work/config/quorbix"
 printf '[Set]\nMDHashType=0\nSHAHashType=1\n' >"$work/config/quorbix/Set.ini"
 "$python" scripts/bench-list.py --quorbix "$quorbix" --work "$work" --small "$small" \
-    --large "$large" --poll-ms "${POLL_MS:-200}" --sets "$sets" >"$work/times"
+    --large "$large" --poll-ms "${POLL_MS:-200}" --sets "$sets" --rounds "${ROUNDS:-3}" \
+    ${compare:+--compare "$compare"} >"$work/times"
 
 echo "launch to a 20-file window done: $(median launch) s"
 for set in ${sets//,/ }; do
     if [ "$set" = small ]; then
         echo
-        echo "== 10,000 files of 4 KiB, cached, MD5 + SHA-256 + CRC-32; medians of 3 rounds, interleaved"
+        echo "== 10,000 files of 4 KiB, cached, MD5 + SHA-256 + CRC-32; medians of ${ROUNDS:-3} rounds, interleaved"
     else
         echo
-        echo "== ten files of 200 MiB, cached, MD5 + SHA-256 + CRC-32; medians of 3 rounds, interleaved"
+        echo "== ten files of 200 MiB, cached, MD5 + SHA-256 + CRC-32; medians of ${ROUNDS:-3} rounds, interleaved"
     fi
     m_rh=$(median "$set-rhash") m_sha=$(median "$set-sha256sum") m_md5=$(median "$set-md5sum")
     m_q=$(median "$set-quorbix") m_own=$(median "$set-own")
@@ -88,6 +95,12 @@ for set in ${sets//,/ }; do
         "$(ratio "$m_q" "$m_rh")" "$(verdict "$m_q" "<=" "0.8 * $m_rh")"
     printf 'walk to last row / rhash       %s  (<= 0.8: %s)\n' \
         "$(ratio "$m_own" "$m_rh")" "$(verdict "$m_own" "<=" "0.8 * $m_rh")"
+    if [ -n "$compare" ]; then
+        m_c=$(median "$set-compare")
+        printf '%-52s %8.3f s\n' "$compare, launch to every file done" "$m_c"
+        printf 'that build / rhash             %s\n' "$(ratio "$m_c" "$m_rh")"
+        printf 'this build / that build        %s\n' "$(ratio "$m_q" "$m_c")"
+    fi
     if [ "$set" = small ]; then
         printf 'quorbix window / sha256sum     %s  (<= 1.0: %s)\n' \
             "$(ratio "$m_q" "$m_sha")" "$(verdict "$m_q" "<=" "$m_sha")"
