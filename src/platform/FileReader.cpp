@@ -158,14 +158,15 @@ bool FileReader::Fail(FileReadFailure::Kind kind, int error) {
     return false;
 }
 
-bool FileReader::Settled() const {
-    if (!m_deviceLocal)
-        return false;
+std::time_t FileReader::StampClockSeconds() {
     struct timespec now {};
     // A write stamps the time of the clock's last tick; seconds whole here
     // leave room for that tick and for the file system's own rounding.
-    return clock_gettime(CLOCK_REALTIME, &now) == 0 &&
-           m_opened.changed.tv_sec + kSettledAge.count() < now.tv_sec;
+    return clock_gettime(CLOCK_REALTIME, &now) == 0 ? now.tv_sec : 0;
+}
+
+bool FileReader::Settled() const {
+    return m_deviceLocal && m_opened.changed.tv_sec + kSettledAge.count() < StampClockSeconds();
 }
 
 bool FileReader::TakesSeenVersion(const SeenVersion& seen) const {

@@ -53,8 +53,8 @@ public:
         RegularFile
     };
 
-    // What that look saw, and a time on the clock file times are stamped
-    // with that is no later than the look.
+    // What that look saw, and a time no later than the look, taken with
+    // StampClockSeconds.
     struct SeenVersion {
         FileVersion version;
         std::time_t lookedAt = 0;
@@ -123,6 +123,10 @@ public:
     using Buffer = std::unique_ptr<std::uint8_t[], BufferFree>;
     // A buffer of `bytes` that direct reads can fill; null when memory is short.
     static Buffer AllocateBuffer(std::size_t bytes);
+
+    // Whole seconds now on the clock that stamps file times (0 where it
+    // cannot be read: then no file counts as settled).
+    static std::time_t StampClockSeconds();
 
     // Whether the file lies on a pseudo file system (proc, sysfs and the
     // like), whose sizes say nothing of what a read gives.

@@ -26,7 +26,7 @@ struct BatchItem {
     std::int64_t size = -1; // when the list was made; -1 where unknown
     // The version of the file the walk saw, where it handed the row on
     // straight after its look.
-    std::optional<FileReader::SeenVersion> seen;
+    std::optional<FileReader::SeenVersion> seenVersion;
     // What a checked list expects of it; none for files not from a list.
     struct Expected {
         DigestKind kind; // the first of the candidates

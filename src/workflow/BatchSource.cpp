@@ -76,13 +76,6 @@ bool IsListName(const std::string& name) {
     return ChecksumListFormatOf(name).has_value();
 }
 
-// Whole seconds of the clock file times are stamped with.
-std::time_t RealTimeNow() {
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec;
-}
-
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
@@ -150,7 +143,7 @@ public:
         if (!m_seen.insert({info.device, info.inode}).second)
             return;
         // Before any of its entries is looked at: no later than every look.
-        const std::time_t lookedFrom = RealTimeNow();
+        const std::time_t lookedFrom = FileReader::StampClockSeconds();
         std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
         if (!dir) {
             AddUnreadable(path, errno);
@@ -252,7 +245,7 @@ private:
         item.path = std::move(path);
         if (S_ISREG(info.mode)) {
             item.size = info.size;
-            item.seen = seen;
+            item.seenVersion = seen;
         } else {
             item.kind = BatchItem::Kind::NotRegular;
         }
@@ -338,7 +331,7 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
     };
     std::vector<Named> named;
     std::string folder;
-    const std::time_t lookedFrom = RealTimeNow(); // no later than the looks below
+    const std::time_t lookedFrom = FileReader::StampClockSeconds(); // no later than the looks below
     for (const std::string& given : paths) {
         Named n;
         n.path = Lexical(Absolute(given, currentFolder));

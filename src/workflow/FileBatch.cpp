@@ -260,21 +260,31 @@ std::vector<BatchResult> FileBatch::TakeFinished(std::vector<BatchResult> spare)
 }
 
 std::shared_ptr<const FolderLists> FileBatch::ListsOf(const std::string& folder) {
+    std::promise<std::shared_ptr<const FolderLists>> reading;
+    SharedFolderLists lists;
+    bool reads = false;
     {
         const std::lock_guard lock(m_listsMutex);
-        if (const auto known = m_folderLists.find(folder); known != m_folderLists.end())
-            return known->second;
+        if (const auto known = m_folderLists.find(folder); known != m_folderLists.end()) {
+            lists = known->second;
+        } else {
+            // Rows come folder by folder: a few folders' lists are all that is
+            // needed at once, and memory stays bounded whatever the walk holds.
+            if (m_folderLists.size() >= 16)
+                m_folderLists.clear();
+            lists = m_folderLists.emplace(folder, reading.get_future().share()).first->second;
+            reads = true;
+        }
     }
-    // Indexed: every file of the folder looks itself up in the same lists.
-    FolderLists read = ReadFolderLists(folder);
-    IndexFolderLists(read);
-    auto lists = std::make_shared<const FolderLists>(std::move(read));
-    const std::lock_guard lock(m_listsMutex);
-    // Rows come folder by folder: a few folders' lists are all that is needed
-    // at once, and memory stays bounded whatever the walk holds.
-    if (m_folderLists.size() >= 16)
-        m_folderLists.clear();
-    return m_folderLists.emplace(folder, std::move(lists)).first->second;
+    // The first worker to meet the folder reads its lists; the others, which
+    // meet it at the same moment, wait for them instead of reading them too.
+    if (reads) {
+        // Indexed: every file of the folder looks itself up in the same lists.
+        FolderLists read = ReadFolderLists(folder);
+        IndexFolderLists(read);
+        reading.set_value(std::make_shared<const FolderLists>(std::move(read)));
+    }
+    return lists.get();
 }
 
 bool FileBatch::Pause(std::chrono::milliseconds time) {
@@ -404,7 +414,7 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     // A size means a status that said "regular file" when the row was made.
     const FileReader::PathSeen seen =
         item.size >= 0 ? FileReader::PathSeen::RegularFile : FileReader::PathSeen::Unknown;
-    if (!file.Open(item.path, pause, seen, item.seen ? &*item.seen : nullptr)) {
+    if (!file.Open(item.path, pause, seen, item.seenVersion ? &*item.seenVersion : nullptr)) {
         if (m_stop.load())
             return RowOutcome::Stopped;
         FailedRead(item, file.Failure(), result);

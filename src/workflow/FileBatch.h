@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -181,8 +182,10 @@ private:
     std::mutex m_mutex; // guards m_finished; the pause waits on it
     // The lists of the folders met lately, each read once for all its files.
     std::shared_ptr<const FolderLists> ListsOf(const std::string& folder);
+    using SharedFolderLists = std::shared_future<std::shared_ptr<const FolderLists>>;
     std::mutex m_listsMutex;
-    std::map<std::string, std::shared_ptr<const FolderLists>> m_folderLists;
+    // Each folder's lists, or their reading under way.
+    std::map<std::string, SharedFolderLists> m_folderLists;
     std::condition_variable m_stopped;
     std::vector<BatchResult> m_finished;
     std::vector<std::thread> m_threads;

@@ -355,7 +355,8 @@ TEST(FileReader, AVersionSeenBeforeTheOpenIsCheckedAgainstTheFileRead) {
         const std::string& path = paths[i];
         struct stat status {};
         ASSERT_EQ(stat(path.c_str(), &status), 0);
-        const FileReader::SeenVersion seen{FileVersion::Of(status), std::time(nullptr)};
+        const FileReader::SeenVersion seen{FileVersion::Of(status),
+                                           FileReader::StampClockSeconds()};
         rows[i].change(dir, path);
 
         bool read = reader.Open(path, {}, FileReader::PathSeen::RegularFile, &seen);
