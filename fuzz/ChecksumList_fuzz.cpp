@@ -34,7 +34,9 @@ constexpr std::string_view kListNames[] = {"CHECKSUMS",
                                            "x.iso.DIGESTS",
                                            "b2sums.txt",
                                            "p_1.0_checksums.txt",
-                                           "x.iso.sha3-256sum"};
+                                           "x.iso.sha3-256sum",
+                                           "B3SUMS",
+                                           "x.iso.b3"};
 
 bool IsUpperHex(std::string_view text) {
     for (char c : text)
@@ -51,8 +53,13 @@ std::string Lower(std::string text) {
 }
 
 void CheckEntry(const ChecksumEntry& entry) {
-    if (entry.name.empty() || entry.candidates.empty() || !IsUpperHex(entry.hex))
+    if (entry.name.empty() || !IsUpperHex(entry.hex))
         std::abort();
+    // No candidates exactly when an algorithm we lack is named instead.
+    if (entry.candidates.empty() == entry.unsupported.empty())
+        std::abort();
+    if (entry.candidates.empty())
+        return;
     for (DigestKind algorithm : entry.candidates)
         if (DigestKindHexLength(algorithm) != entry.hex.size())
             std::abort();
@@ -75,7 +82,7 @@ void CheckEntry(const ChecksumEntry& entry) {
 
 bool SameEntry(const ChecksumEntry& a, const ChecksumEntry& b) {
     return a.name == b.name && a.candidates == b.candidates && a.hex == b.hex &&
-           a.tagged == b.tagged;
+           a.tagged == b.tagged && a.unsupported == b.unsupported;
 }
 
 // The search that reads only lines holding the name agrees with a full parse.
@@ -135,7 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<ChecksumEntry> all = ParseChecksumList(bytes, *format);
     for (const ChecksumEntry& entry : all) {
         CheckEntry(entry);
-        if (format->algorithm && !entry.tagged && entry.candidates.size() != 1)
+        if (format->algorithm && !entry.tagged && entry.candidates.size() != 1 &&
+            entry.unsupported.empty())
             std::abort();
     }
     // Names the list gives, one it may only hold inside other bytes, and a

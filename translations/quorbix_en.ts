@@ -36,10 +36,6 @@
         <translation>Outside the list&apos;s folder, not read</translation>
     </message>
     <message>
-        <source>不支持的算法</source>
-        <translation>Algorithm not supported</translation>
-    </message>
-    <message>
         <source>清单：%1</source>
         <translation>List: %1</translation>
     </message>
@@ -90,6 +86,14 @@
         <source>，</source>
         <translation>, </translation>
     </message>
+    <message>
+        <source>无法校验：不支持 %1</source>
+        <translation>Cannot check: %1 is not supported</translation>
+    </message>
+    <message>
+        <source>%1 无法校验</source>
+        <translation>%1 cannot be checked</translation>
+    </message>
 </context>
 <context>
     <name>ProgressBand</name>
@@ -112,6 +116,10 @@
     <message>
         <source>完成，未及读取校验清单</source>
         <translation>Done; the checksum lists could not be read in time</translation>
+    </message>
+    <message>
+        <source>完成，无法校验：不支持 %1</source>
+        <translation>Done; cannot check: %1 is not supported</translation>
     </message>
 </context>
 <context>

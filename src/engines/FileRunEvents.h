@@ -1,6 +1,8 @@
 #pragma once
 #include "engines/DigestAlgorithm.h"
 
+#include <string>
+
 // Which computation a file run is: a file's whole run (every row), one row
 // computed again for the file shown after an algorithm choice, or the other
 // algorithms a listed or pasted digest may be of, computed for its row after
@@ -20,6 +22,10 @@ struct FileRunOutcome {
     // The checksum lists beside the file could not be read in time (a
     // stalled network folder): the values were not checked against them.
     bool listsSkipped = false;
+    // The lists name the file only with digests of this algorithm, which the
+    // program lacks ("BLAKE3"): the values could not be checked. Empty
+    // otherwise.
+    std::string uncheckedAlgorithm;
 
     bool operator==(const FileRunOutcome&) const = default;
 };

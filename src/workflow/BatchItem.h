@@ -15,7 +15,6 @@ struct BatchItem {
         NotRegular, // a FIFO, socket or device: never opened
         Unreadable, // a folder that could not be read (`error` says why)
         Outside,    // a checked list names it outside the list's folder tree
-        NoAlgorithm // a checked list gives a digest of an algorithm not offered
     };
     std::string path; // absolute, the bytes the OS takes
     // As shown and as a list written for the batch's folder names it: the
@@ -31,8 +30,11 @@ struct BatchItem {
     struct Expected {
         DigestKind kind; // the first of the candidates
         std::string hex; // upper case
-        // Every algorithm the digest may be of: one when the list names it.
+        // Every algorithm the digest may be of: one when the list names it;
+        // none when it is of an algorithm the table lacks.
         std::vector<DigestKind> candidates;
+        // That algorithm ("BLAKE3"): the file is read, and not checked.
+        std::string unsupported;
     };
     std::optional<Expected> expected;
     // Its folder holds a checksum list by name: the lists beside it are read
@@ -44,7 +46,8 @@ struct BatchItem {
 struct BatchSource {
     std::string folder; // the common folder of the names, absolute
     std::vector<BatchItem> items;
-    // A checked list: its file name and the algorithm of its first entry.
+    // A checked list: its file name and the algorithm of its first entry
+    // that names one of ours.
     std::string listName;
     std::optional<DigestKind> listKind;
 };

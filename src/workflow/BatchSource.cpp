@@ -405,20 +405,19 @@ std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
     BatchSource source;
     source.folder = folder;
     source.listName = listName;
-    source.listKind = FirstKindOf(entries.front());
+    for (const ChecksumEntry& entry : entries)
+        if ((source.listKind = FirstKindOf(entry)))
+            break;
     std::map<std::string, bool> listFolders;
     for (const ChecksumEntry& entry : entries) {
         BatchItem item;
         item.name = entry.name;
         item.path = Lexical(Absolute(entry.name, folder));
-        const std::optional<DigestKind> kind = FirstKindOf(entry);
-        if (kind)
-            item.expected = BatchItem::Expected{*kind, entry.hex, entry.candidates};
+        item.expected = BatchItem::Expected{FirstKindOf(entry).value_or(DigestKind{}), entry.hex,
+                                            entry.candidates, entry.unsupported};
         struct stat info {};
         if (!Inside(item.path, folder))
             item.kind = BatchItem::Kind::Outside;
-        else if (!kind)
-            item.kind = BatchItem::Kind::NoAlgorithm;
         else if (stat(item.path.c_str(), &info) == 0) {
             if (S_ISREG(info.st_mode))
                 item.size = info.st_size;

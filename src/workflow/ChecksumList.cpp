@@ -12,7 +12,9 @@ namespace {
 // What names the algorithm of a line that has no tag.
 struct Implied {
     std::optional<DigestKind> algorithm;
-    bool unknown = false; // a group header names an algorithm outside our set
+    // An algorithm outside our set that a group header or the list's name
+    // names ("WHIRLPOOL", "BLAKE3"); empty for none.
+    std::string unsupported;
 };
 
 // Lines of a one-file list that name standard input stand for its file:
@@ -43,14 +45,8 @@ std::size_t HexRun(std::string_view text) {
 }
 
 // The algorithms a digest of this length may be of: the named one if it has
-// that length, else all of the length; none when a group of an unknown
-// algorithm holds it.
-std::vector<DigestKind> CandidatesOf(std::optional<DigestKind> named, const Implied& implied,
-                                     std::size_t hexLength) {
-    if (!named && implied.unknown)
-        return {};
-    if (!named)
-        named = implied.algorithm;
+// that length, else all of the length.
+std::vector<DigestKind> CandidatesOf(std::optional<DigestKind> named, std::size_t hexLength) {
     if (named) {
         if (DigestKindHexLength(*named) == hexLength)
             return {*named};
@@ -59,15 +55,42 @@ std::vector<DigestKind> CandidatesOf(std::optional<DigestKind> named, const Impl
     return DigestKindsOfHexLength(hexLength);
 }
 
-// The digest in upper case, when it is hex and some candidate fits it.
-std::optional<ChecksumEntry> MakeEntry(std::string name, std::optional<DigestKind> named,
-                                       const Implied& implied, std::string_view hex, bool tagged) {
+// No algorithm's digest is shorter than a CRC's or of half bytes.
+bool MayBeDigestOfAnyAlgorithm(std::size_t hexLength) {
+    return hexLength >= 8 && hexLength % 2 == 0;
+}
+
+// What the line's own tag names: one of ours, or one the table lacks, or
+// (both empty) nothing.
+struct LineTag {
+    std::optional<DigestKind> algorithm;
+    std::string_view unsupported;
+};
+
+// The digest in upper case, when it is hex and some candidate fits it, or it
+// is of an algorithm the table lacks. The line's own tag comes first, then
+// its group or list.
+std::optional<ChecksumEntry> MakeEntry(std::string name, const LineTag& tag, const Implied& implied,
+                                       std::string_view hex, bool tagged) {
     if (name.empty() || hex.empty() || HexRun(hex) != hex.size())
         return std::nullopt;
-    std::vector<DigestKind> candidates = CandidatesOf(named, implied, hex.size());
-    if (candidates.empty())
-        return std::nullopt;
-    ChecksumEntry entry{std::move(name), std::move(candidates), std::string(hex), tagged};
+    std::optional<DigestKind> named = tag.algorithm;
+    std::string unsupported(tag.unsupported);
+    if (!named && unsupported.empty()) {
+        named = implied.algorithm;
+        unsupported = implied.unsupported;
+    }
+    std::vector<DigestKind> candidates;
+    if (!unsupported.empty()) {
+        if (!MayBeDigestOfAnyAlgorithm(hex.size()))
+            return std::nullopt;
+    } else {
+        candidates = CandidatesOf(named, hex.size());
+        if (candidates.empty())
+            return std::nullopt;
+    }
+    ChecksumEntry entry{std::move(name), std::move(candidates), std::string(hex), tagged,
+                        std::move(unsupported)};
     for (char& c : entry.hex)
         c = AsciiUpper(c);
     return entry;
@@ -117,7 +140,7 @@ std::optional<ChecksumEntry> ParseGnu(std::string_view line, bool escaped, const
     std::optional<std::string> name = NameOf(written, escaped);
     if (!name)
         return std::nullopt;
-    return MakeEntry(std::move(*name), std::nullopt, implied, line.substr(0, digits), false);
+    return MakeEntry(std::move(*name), {}, implied, line.substr(0, digits), false);
 }
 
 // "TAG (name) = HEX", "TAG(name)= HEX" (openssl) or "TAG  (name) = HEX"
@@ -128,16 +151,19 @@ std::optional<ChecksumEntry> ParseBsd(std::string_view line, bool escaped, const
     std::size_t tagEnd = 0;
     while (tagEnd < line.size() && IsTagChar(line[tagEnd]))
         ++tagEnd;
-    std::optional<DigestKind> named;
+    LineTag named;
     if (tagEnd > 0) {
-        named = DigestKindForTag(line.substr(0, tagEnd));
-        if (!named)
+        const std::string_view tag = line.substr(0, tagEnd);
+        named.algorithm = DigestKindForTag(tag);
+        if (!named.algorithm)
+            named.unsupported = UnsupportedAlgorithmForTag(tag).value_or(std::string_view());
+        if (!named.algorithm && named.unsupported.empty())
             return std::nullopt;
     }
     std::size_t open = tagEnd;
     while (open < line.size() && line[open] == ' ')
         ++open;
-    if (open >= line.size() || line[open] != '(' || (!named && open > 0))
+    if (open >= line.size() || line[open] != '(' || (tagEnd == 0 && open > 0))
         return std::nullopt;
     const std::size_t equals = line.rfind('=');
     if (equals == std::string_view::npos || equals <= open)
@@ -152,7 +178,7 @@ std::optional<ChecksumEntry> ParseBsd(std::string_view line, bool escaped, const
     if (!name)
         return std::nullopt;
     return MakeEntry(std::move(*name), named, implied, TrimBlanks(line.substr(equals + 1)),
-                     named.has_value());
+                     tagEnd > 0);
 }
 
 // "name HEX": the digest is the last word, the name all before it.
@@ -165,7 +191,7 @@ std::optional<ChecksumEntry> ParseSfv(std::string_view line) {
     std::string_view name = TrimBlanks(line.substr(0, split));
     if (split == 0 || name.empty())
         return std::nullopt;
-    return MakeEntry(std::string(name), kCrc32Kind, {}, hex, false);
+    return MakeEntry(std::string(name), {kCrc32Kind, {}}, {}, hex, false);
 }
 
 std::optional<ChecksumEntry> ParseLine(std::string_view line, const Implied& implied) {
@@ -292,8 +318,14 @@ private:
                 const std::string_view tag =
                     TrimBlanks(line.substr(1, line.size() - std::string_view(" HASH").size() - 1));
                 if (!tag.empty() && std::none_of(tag.begin(), tag.end(), IsBlank)) {
+                    // A group of an algorithm outside our set is said as
+                    // what its header names, known to us by name or not.
                     const std::optional<DigestKind> algorithm = DigestKindForTag(tag);
-                    m_groups.push_back({start, Implied{algorithm, !algorithm}});
+                    std::string unsupported;
+                    if (!algorithm)
+                        unsupported =
+                            UnsupportedAlgorithmForTag(tag).value_or(std::string_view(tag));
+                    m_groups.push_back({start, Implied{algorithm, std::move(unsupported)}});
                 }
             }
             hit = Find(text, "HASH", NextLine(text, start));
@@ -322,11 +354,12 @@ std::optional<ChecksumEntry> ParseListLine(std::string_view text, std::size_t st
         return std::nullopt;
     if (format.sfv)
         return ParseSfv(line);
-    const Implied implied = layout.GroupAt(start).value_or(Implied{format.algorithm, false});
+    const Implied implied =
+        layout.GroupAt(start).value_or(Implied{format.algorithm, format.unsupported});
     if (!format.stem.empty()) {
         const std::string_view bare = TrimBlanks(line);
         if (HexRun(bare) == bare.size())
-            return MakeEntry(format.stem, std::nullopt, implied, bare, false);
+            return MakeEntry(format.stem, {}, implied, bare, false);
     }
     std::optional<ChecksumEntry> entry = ParseLine(line, implied);
     if (entry && !format.stem.empty() && NamesStandardInput(entry->name))
@@ -350,7 +383,7 @@ std::optional<ChecksumEntry> ParsePrintMd(std::string_view text, const ChecksumL
         else if (!IsBlank(c) && c != '\r' && c != '\n')
             return std::nullopt;
     }
-    return MakeEntry(format.stem, std::nullopt, Implied{format.algorithm, false}, hex, false);
+    return MakeEntry(format.stem, {}, Implied{format.algorithm, format.unsupported}, hex, false);
 }
 
 // The starts of the lines of a list that hold `name` or `escapedName`, in
@@ -387,7 +420,7 @@ std::string_view ListedFileName(std::string_view listed) {
 
 std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,
                                                std::optional<DigestKind> algorithm) {
-    return ParseLine(line, Implied{algorithm, false});
+    return ParseLine(line, Implied{algorithm, {}});
 }
 
 std::vector<ChecksumEntry> ParseChecksumList(std::string_view bytes,

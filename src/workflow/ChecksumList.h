@@ -35,19 +35,25 @@
 // text a leading "- " (dash escape) is taken off.
 //
 // The algorithm of a line comes from its tag; else from a "# SHA512 HASH"
-// comment above it, as Gentoo's DIGESTS files head each group (a group whose
-// algorithm is unknown, "# WHIRLPOOL HASH", has no usable untagged line);
+// comment above it, as Gentoo's DIGESTS files head each group;
 // else from the list's name (SHA256SUMS, *.md4, *.sfv). When nothing names
 // it, the entry carries every algorithm of the digest's length, most common
-// first (DigestKindsOfHexLength), never a guess of one.
+// first (DigestKindsOfHexLength), never a guess of one. When what names it is
+// an algorithm the table lacks ("BLAKE3 (x) = …", "# WHIRLPOOL HASH", a
+// B3SUMS list), the entry has no candidates and says which algorithm that is:
+// it cannot be checked, and is never checked as one of ours by its length.
 
 struct ChecksumEntry {
     std::string name; // as the list writes it, unescaped (may hold a folder part)
     // The algorithms the digest may be of: one when the line, its group or
-    // the list's name names it, else all of its length. Never empty.
+    // the list's name names it, else all of its length. Empty only when
+    // what names it is an algorithm the table lacks.
     std::vector<DigestKind> candidates;
     std::string hex;     // upper case, of the candidates' length
     bool tagged = false; // the line named its algorithm itself (BSD form)
+    // The algorithm the table lacks that the line, its group or the list's
+    // name names ("BLAKE3"); empty when there are candidates.
+    std::string unsupported;
 };
 
 // Every usable line of a list's bytes, in order.

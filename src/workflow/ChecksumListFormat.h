@@ -27,11 +27,19 @@
 // (SHA256SUMS, sha3-256sums, b2sums.txt, sha256sum.txt), after SHASUMS
 // (SHASUMS256.txt), next to CHECKSUM (CHECKSUM.SHA512-FreeBSD-14.0-…,
 // sha256_checksums.txt), the one-file list's extension, or the capitals name.
+// A name that says an algorithm the table lacks (B3SUMS, b3sum.txt, x.b3,
+// RIPEMD160SUMS, x.xxh128, XXH128SUMS, any "<alg>SUMS" whose tag of letters
+// and digits is no algorithm of ours) is a list whose untagged lines cannot
+// be checked: `unsupported` names that algorithm, and the lengths of its
+// digests are never taken for one of ours.
 // Otherwise the lines' tags or lengths decide.
 struct ChecksumListFormat {
     bool sfv = false;                    // "name HEX" lines (a .sfv list)
     std::optional<DigestKind> algorithm; // the algorithm the name implies, if any
     std::string stem;                    // NAME of a one-file list, else empty
+    // The algorithm the name implies when the table lacks it ("BLAKE3"),
+    // else empty; `algorithm` then has no value.
+    std::string unsupported;
 };
 
 // The format of a list by its file name (no folder part), or no value when the

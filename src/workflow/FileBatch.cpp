@@ -88,11 +88,25 @@ BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
 }
 
 // The verdict of a file read whole: against what its checked list expects,
-// else against the lists beside it.
+// else against the lists beside it. A file listed only with digests of an
+// algorithm the table lacks is not checked, and the row says which.
 void Decide(const BatchItem& item, const std::vector<ListedDigest>& listed,
             const std::vector<RunningDigest>& running, BatchResult& result) {
-    result.verdict = item.expected ? Judge(item.expected->candidates, item.expected->hex, running)
-                                   : ListVerdict(listed, running, result.listName);
+    if (item.expected) {
+        result.unsupported = item.expected->unsupported;
+        result.verdict = result.unsupported.empty()
+                             ? Judge(item.expected->candidates, item.expected->hex, running)
+                             : BatchVerdict::Unsupported;
+        return;
+    }
+    result.verdict = ListVerdict(listed, running, result.listName);
+    if (result.verdict != BatchVerdict::None)
+        return;
+    result.unsupported = UncheckableAlgorithm(listed);
+    if (!result.unsupported.empty()) {
+        result.verdict = BatchVerdict::Unsupported;
+        result.listName = listed.front().listName;
+    }
 }
 
 std::size_t IndexOf(const std::vector<RunningDigest>& running, DigestKind kind) {
@@ -360,9 +374,6 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
         return RowOutcome::Done;
     case BatchItem::Kind::Outside:
         result.verdict = BatchVerdict::Outside;
-        return RowOutcome::Done;
-    case BatchItem::Kind::NoAlgorithm:
-        result.verdict = BatchVerdict::NoAlgorithm;
         return RowOutcome::Done;
     }
 

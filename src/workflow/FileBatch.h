@@ -33,7 +33,8 @@ enum class BatchVerdict {
     NotRegular,  // a FIFO, socket, device or folder: never opened
     Changed,     // written to while it was read
     Outside,     // a checked list names it outside its folder tree: not read
-    NoAlgorithm, // a checked list's value is of an algorithm not offered
+    Unsupported, // the lists give it only digests of an algorithm the table
+                 // lacks (`unsupported` names it): not checked
 };
 
 // A row finished, as the workers report it.
@@ -50,6 +51,8 @@ struct BatchResult {
     // The list a verdict was reached against: the checked list, or the first
     // list beside the file that gave a value.
     std::string listName;
+    // For Unsupported: the algorithm the list names ("BLAKE3").
+    std::string unsupported;
 };
 
 // Hashes the rows of a file list on a pool of worker threads, one file at a

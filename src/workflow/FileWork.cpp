@@ -36,9 +36,9 @@ FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
     case FileReadFailure::Kind::None:
         break;
     case FileReadFailure::Kind::Changed:
-        return {FileRunOutcome::Kind::Changed, 0};
+        return {FileRunOutcome::Kind::Changed, 0, false, {}};
     case FileReadFailure::Kind::Unreadable:
-        return {FileRunOutcome::Kind::Unreadable, failure.error};
+        return {FileRunOutcome::Kind::Unreadable, failure.error, false, {}};
     }
     return {};
 }
@@ -195,7 +195,7 @@ bool FileWork::Cancel() {
         if (shaWaited)
             ShowRow(HashRow::SHA);
     }
-    m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0});
+    m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}});
     m_state.bBusy = false;
     return true;
 }
@@ -341,6 +341,8 @@ void FileWork::FlowFinished() {
     // the file changed or could not be read is no success.
     FileRunOutcome outcome = OutcomeOf(job->Failure());
     outcome.listsSkipped = m_listsSkipped;
+    if (outcome.kind == FileRunOutcome::Kind::Done)
+        outcome.uncheckedAlgorithm = UncheckableAlgorithm(m_runListed);
     m_events.RunEnded(FileRunKind::WholeFile, outcome);
     if (m_shutDown || !m_state.bBusy)
         return;

@@ -63,7 +63,17 @@ bool ReadList(const std::string& path, std::string& bytes) {
 // any other line is a result of its own for now.
 void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
            const std::string& listName) {
+    if (!entry.unsupported.empty()) {
+        // Such a value says only that the file cannot be checked with it.
+        for (const ListedDigest& known : found)
+            if (known.unsupported == entry.unsupported)
+                return;
+        found.push_back({DigestKind{}, {}, entry.hex, listName, false, false, entry.unsupported});
+        return;
+    }
     for (ListedDigest& known : found) {
+        if (!known.Checkable())
+            continue;
         if (known.hex != entry.hex)
             continue;
         std::vector<DigestKind> both;
@@ -76,7 +86,7 @@ void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
         known.candidates = std::move(both);
         return;
     }
-    found.push_back({DigestKind{}, entry.candidates, entry.hex, listName, false});
+    found.push_back({DigestKind{}, entry.candidates, entry.hex, listName, false, false, {}});
 }
 
 // A later result of the same single algorithm as an earlier one, with
@@ -85,6 +95,10 @@ void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
 void Settle(std::vector<ListedDigest>& found) {
     std::vector<ListedDigest> settled;
     for (ListedDigest& result : found) {
+        if (!result.Checkable()) {
+            settled.push_back(std::move(result));
+            continue;
+        }
         bool disputes = false;
         if (result.candidates.size() == 1)
             for (ListedDigest& earlier : settled)
@@ -162,6 +176,8 @@ std::vector<ListedDigest> ListedDigestsIn(const FolderLists& folder, const std::
     // A value whose algorithm is known is checked before one that may be of
     // several: the row's verdict then rests on what a list named.
     std::stable_sort(found.begin(), found.end(), [](const ListedDigest& a, const ListedDigest& b) {
+        if (a.Checkable() != b.Checkable())
+            return a.Checkable();
         if (a.kind.row != b.kind.row)
             return static_cast<int>(a.kind.row) < static_cast<int>(b.kind.row);
         return (a.candidates.size() == 1) > (b.candidates.size() == 1);
@@ -189,7 +205,7 @@ const ListedDigest* PickListedDigest(const std::vector<ListedDigest>& found, Has
     const std::string_view shownName = DigestKindName({row, shownIndex});
     const ListedDigest* first = nullptr;
     for (const ListedDigest& digest : found) {
-        if (digest.kind.row != row)
+        if (digest.kind.row != row || !digest.Checkable())
             continue;
         if (DigestKindName(digest.kind) == shownName)
             return &digest;
@@ -197,4 +213,11 @@ const ListedDigest* PickListedDigest(const std::vector<ListedDigest>& found, Has
             first = &digest;
     }
     return first;
+}
+
+std::string UncheckableAlgorithm(const std::vector<ListedDigest>& found) {
+    if (std::any_of(found.begin(), found.end(),
+                    [](const ListedDigest& digest) { return digest.Checkable(); }))
+        return {};
+    return found.empty() ? std::string() : found.front().unsupported;
 }

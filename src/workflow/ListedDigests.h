@@ -47,7 +47,8 @@
 
 struct ListedDigest {
     DigestKind kind; // the first candidate
-    // Most common first; one when a list names the algorithm. Never empty.
+    // Most common first; one when a list names the algorithm. Empty only for
+    // a digest of an algorithm the table lacks (`unsupported`).
     std::vector<DigestKind> candidates;
     std::string hex;       // upper case
     std::string listName;  // file name of the list that gave it, e.g. "SHA256SUMS"
@@ -55,6 +56,11 @@ struct ListedDigest {
     // Set by whoever checked the file against every candidate and found none
     // to match: the value disagrees whatever its algorithm.
     bool noneMatched = false;
+    // The algorithm the table lacks that the list names for this digest
+    // ("BLAKE3"), which therefore cannot be checked; empty for ours.
+    std::string unsupported;
+
+    bool Checkable() const { return unsupported.empty(); }
 };
 
 inline constexpr std::size_t kMaxListBytes = 1 << 20;
@@ -90,12 +96,18 @@ std::string ListFolderOf(const std::string& filePath);
 
 // Every digest the lists beside `filePath` expect, ordered by row (MD, SHA,
 // CRC), within a row those of one candidate before those of several, and
-// then in the order the lists gave them. `filePath` is the
+// then in the order the lists gave them; those of algorithms the table
+// lacks come last, each algorithm once. `filePath` is the
 // path as the OS takes it; its folder part may be absent (the current folder).
 std::vector<ListedDigest> FindListedDigests(const std::string& filePath);
 
 // The result to verify a row with: the one whose algorithm the row shows now
 // (`shownIndex`, ignored for the CRC row), else the row's first result, else
-// null. Points into `found`.
+// null. Points into `found`; never a digest that cannot be checked.
 const ListedDigest* PickListedDigest(const std::vector<ListedDigest>& found, HashRow row,
                                      std::int32_t shownIndex);
+
+// The algorithm the table lacks that the lists name the file with, when they
+// give no digest of ours for it: the file cannot be checked, and this says
+// why. Empty when some listed digest is checkable, or none is listed.
+std::string UncheckableAlgorithm(const std::vector<ListedDigest>& found);

@@ -745,9 +745,9 @@ const ListName kListNames[] = {
     {"release.SFV", true},
 };
 // Names of no list, the near misses among them.
-const std::string kPlainNames[] = {"photo.jpg", "notes.txt",      "x.iso",    "summary.txt",
-                                   "sha256",    "x.iso.sha3-224", "x.iso.b3", "x.iso.asc",
-                                   "x.sha",     "a.iso",          ".md5",     "md5summary.txt"};
+const std::string kPlainNames[] = {"photo.jpg", "notes.txt", "x.iso",    "summary.txt",
+                                   "sha256",    "x.iso.sig", "song.mp3", "x.iso.asc",
+                                   "x.sha",     "a.iso",     ".md5",     "md5summary.txt"};
 
 std::vector<std::string> SplitAt(const std::string& text, char separator) {
     std::vector<std::string> parts;

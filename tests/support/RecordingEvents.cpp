@@ -23,7 +23,10 @@ void RecordingEvents::PassEnded(HashRow /*row*/, bool readWhole) {
 void RecordingEvents::RunEnded(FileRunKind /*kind*/, const FileRunOutcome& outcome) {
     switch (outcome.kind) {
     case FileRunOutcome::Kind::Done:
-        calls.push_back(outcome.listsSkipped ? "done without lists" : "done");
+        if (!outcome.uncheckedAlgorithm.empty())
+            calls.push_back("done, cannot check " + outcome.uncheckedAlgorithm);
+        else
+            calls.push_back(outcome.listsSkipped ? "done without lists" : "done");
         break;
     case FileRunOutcome::Kind::Cancelled:
         calls.push_back("cancelled");

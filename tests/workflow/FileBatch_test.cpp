@@ -452,6 +452,55 @@ TEST(BatchFromChecksumList, AnUnnamedAlgorithmIsCheckedWithEveryOneOfItsLength) 
     EXPECT_EQ(results.at(2).verdict, BatchVerdict::Mismatch);
 }
 
+// A list of an algorithm the table lacks gives no verdict but says why, in a
+// checked list and beside files alike; a missing file is still missing, and a
+// list of ours beside it still decides.
+TEST(FileBatch, ListsOfAnAlgorithmWeLackGiveNoVerdict) {
+    TempDir dir;
+    const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
+    ASSERT_EQ(mkdir(dir.File("b3").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("both").c_str(), 0755), 0);
+    // b3sum's lines: 64 hex digits, as a SHA-256 has; one is even right for it.
+    dir.Write("b3/good1", "one");
+    dir.Write("b3/good2", "two");
+    dir.Write("b3/corrupt", "three, changed");
+    dir.Write("b3/B3SUMS", Lower(Hex(sha256, "one")) + "  good1\n" + std::string(64, 'a') +
+                               "  good2\n" + std::string(64, 'b') + "  corrupt\n" +
+                               std::string(64, 'c') + "  missing\n");
+    dir.Write("both/f", "f");
+    dir.Write("both/B3SUMS", std::string(64, 'a') + "  f\n");
+    dir.Write("both/SHA256SUMS", Lower(Hex(sha256, "f")) + "  f\n");
+
+    int error = -1;
+    std::optional<BatchSource> checked = BatchFromChecksumList(dir.File("b3/B3SUMS"), "/", error);
+    ASSERT_TRUE(checked);
+    EXPECT_FALSE(checked->listKind);
+    std::map<std::size_t, BatchResult> results = RunBatch(checked->items);
+    const BatchVerdict expected[] = {BatchVerdict::Unsupported, BatchVerdict::Unsupported,
+                                     BatchVerdict::Unsupported, BatchVerdict::Missing};
+    ASSERT_EQ(results.size(), std::size(expected));
+    for (std::size_t row = 0; row < results.size(); ++row) {
+        SCOPED_TRACE(checked->items[row].name);
+        EXPECT_EQ(results[row].verdict, expected[row]);
+        if (expected[row] == BatchVerdict::Unsupported) {
+            EXPECT_EQ(results[row].unsupported, "BLAKE3");
+            // The file is read all the same: its values are shown.
+            EXPECT_EQ(results[row].hex[1].size(), 64u);
+        }
+    }
+
+    BatchSource beside = CollectBatchFiles({dir.File("b3"), dir.File("both")}, "/");
+    std::map<std::string, BatchResult> byName;
+    for (auto& [row, result] : RunBatch(beside.items))
+        byName[beside.items[row].name] = std::move(result);
+    EXPECT_EQ(byName["b3/good1"].verdict, BatchVerdict::Unsupported);
+    EXPECT_EQ(byName["b3/good1"].unsupported, "BLAKE3");
+    EXPECT_EQ(byName["b3/good1"].listName, "B3SUMS");
+    EXPECT_EQ(byName["b3/corrupt"].verdict, BatchVerdict::Unsupported);
+    EXPECT_EQ(byName["both/f"].verdict, BatchVerdict::Match);
+    EXPECT_EQ(byName["both/f"].listName, "SHA256SUMS");
+}
+
 TEST(ChecksumListText, TheToolsAndOurReaderAcceptWhatIsWritten) {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);

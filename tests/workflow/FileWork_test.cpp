@@ -424,6 +424,54 @@ TEST_F(VerifyTest, ListsBesideTheFileChooseTheRowsAndGiveVerdicts) {
     }
 }
 
+// A list of an algorithm the program lacks checks nothing: no mark, no row
+// switched to an algorithm of ours of the same length, and the run's end says
+// which algorithm it was. A list of ours beside it still gives its verdict.
+TEST_F(VerifyTest, ListsOfAnAlgorithmWeLackLeaveTheFileUnchecked) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> lists;
+        std::array<std::string, 3> marks;
+        std::string end;
+    };
+    // Values of our algorithms' lengths, one even right for SHA-256.
+    const Case cases[] = {
+        {"B3SUMS",
+         {{"B3SUMS", Lower(kSha256Abc) + "  file.iso\n"}},
+         {"", "", ""},
+         "done, cannot check BLAKE3"},
+        {"a BLAKE3 tag",
+         {{"checksums.txt", "BLAKE3 (file.iso) = " + Altered(kSha256Abc) + "\n"}},
+         {"", "", ""},
+         "done, cannot check BLAKE3"},
+        {"RIPEMD160SUMS",
+         {{"RIPEMD160SUMS", Altered(kSha1Abc) + "  file.iso\n"}},
+         {"", "", ""},
+         "done, cannot check RIPEMD-160"},
+        {"B3SUMS beside SHA256SUMS",
+         {{"B3SUMS", Altered(kSha256Abc) + "  file.iso\n"},
+          {"SHA256SUMS", kSha256Abc + "  file.iso\n"}},
+         {"", "same as SHA256SUMS", ""},
+         "done"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        const std::string file = folder.Write("file.iso", kAbc);
+        for (const auto& [name, bytes] : c.lists)
+            folder.Write(name, bytes);
+        verify.FileViewCleared();
+        state.lngSHAHashType = 0;
+        events.calls.clear();
+        ASSERT_TRUE(verify.Submit(file));
+        RunVerifyToEnd();
+        EXPECT_EQ(settingView.marks, c.marks);
+        EXPECT_EQ(Count(events.calls, c.end), 1u);
+        // Only the one read.
+        EXPECT_EQ(CountStarting(events.calls, "began SHA"), 1u);
+    }
+}
+
 // A paste whose algorithm the row shows is answered at once; one of another
 // algorithm of the row switches the row and is answered after its
 // recomputation; text that holds no digest does nothing.

@@ -103,8 +103,8 @@ QString FileListModel::VerdictText(const BatchResult& result) {
         return tr("已修改");
     case BatchVerdict::Outside:
         return tr("不在清单所在文件夹内，未读取");
-    case BatchVerdict::NoAlgorithm:
-        return tr("不支持的算法");
+    case BatchVerdict::Unsupported:
+        return tr("无法校验：不支持 %1").arg(QString::fromStdString(result.unsupported));
     }
     return QString();
 }
@@ -115,8 +115,15 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     const Row& row = m_rows[static_cast<std::size_t>(index.row())];
     if (role == Qt::TextAlignmentRole && index.column() == Size)
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::ToolTipRole && index.column() == Verdict && !row.result.listName.empty())
-        return tr("清单：%1").arg(QString::fromStdString(DisplayName(row.result.listName)));
+    if (role == Qt::ToolTipRole && index.column() == Verdict && row.finished) {
+        // The whole verdict, which a narrow column cuts, and the list it rests on.
+        QStringList lines;
+        if (const QString verdict = VerdictText(row.result); !verdict.isEmpty())
+            lines << verdict;
+        if (!row.result.listName.empty())
+            lines << tr("清单：%1").arg(QString::fromStdString(DisplayName(row.result.listName)));
+        return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+    }
     if (role != Qt::DisplayRole)
         return {};
     switch (index.column()) {
@@ -175,13 +182,14 @@ QString FileListModel::Summary() const {
     add(BatchVerdict::Mismatch, tr("%1 不一致"));
     add(BatchVerdict::Missing, tr("%1 缺失"));
     int unreadable = 0;
-    for (BatchVerdict verdict : {BatchVerdict::Unreadable, BatchVerdict::NotRegular,
-                                 BatchVerdict::Outside, BatchVerdict::NoAlgorithm})
+    for (BatchVerdict verdict :
+         {BatchVerdict::Unreadable, BatchVerdict::NotRegular, BatchVerdict::Outside})
         if (const auto found = counts.find(verdict); found != counts.end())
             unreadable += found->second;
     if (unreadable > 0)
         parts << tr("%1 无法读取").arg(unreadable);
     add(BatchVerdict::Changed, tr("%1 已修改"));
+    add(BatchVerdict::Unsupported, tr("%1 无法校验"));
     const QString files = tr("%n 个文件", nullptr, total);
     return parts.isEmpty() ? files : tr("%1：%2").arg(files, parts.join(tr("，")));
 }

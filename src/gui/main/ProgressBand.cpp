@@ -121,8 +121,15 @@ void ProgressBand::RunEnded(FileRunKind kind, const FileRunOutcome& outcome) {
     case FileRunOutcome::Kind::Done:
         // A row computed again keeps its pass's caption, as designed; a
         // check with other algorithms ends the file's work.
-        if (kind != FileRunKind::OneRow)
-            ShowStatus(outcome.listsSkipped ? tr("完成，未及读取校验清单") : tr("完成"));
+        if (kind == FileRunKind::OneRow)
+            break;
+        if (outcome.listsSkipped)
+            ShowStatus(tr("完成，未及读取校验清单"));
+        else if (!outcome.uncheckedAlgorithm.empty())
+            ShowReason(tr("完成，无法校验：不支持 %1")
+                           .arg(QString::fromStdString(outcome.uncheckedAlgorithm)));
+        else
+            ShowStatus(tr("完成"));
         break;
     case FileRunOutcome::Kind::Cancelled:
         ClearBar();
