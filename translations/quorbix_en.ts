@@ -450,6 +450,51 @@
         <source>%1，完成，用时 %2</source>
         <translation>%1, done in %2</translation>
     </message>
+    <message>
+        <source>%1 不一致</source>
+        <translation>%1 mismatch</translation>
+    </message>
+    <message>
+        <source>%1 缺失</source>
+        <translation>%1 missing</translation>
+    </message>
+    <message>
+        <source>%1 无法读取</source>
+        <translation>%1 unreadable</translation>
+    </message>
+    <message>
+        <source>%1 已修改</source>
+        <translation>%1 changed</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件未通过校验（%1）。
+保存的清单中，这些文件写入清单中原有的值，还是读取到的值？没有读取到值的文件不写入。</source>
+        <translation>
+            <numerusform>%n file did not pass the check (%1).
+For it, should the saved list hold the value as listed, or the value as read? A file without a value read is left out.</numerusform>
+            <numerusform>%n files did not pass the check (%1).
+For these, should the saved list hold the values as listed, or the values as read? Files without a value read are left out.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>原有的值</source>
+        <translation>Values as listed</translation>
+    </message>
+    <message>
+        <source>读取的值</source>
+        <translation>Values as read</translation>
+    </message>
+    <message numerus="yes">
+        <source>已保存 %1，%n 个文件未写入</source>
+        <translation>
+            <numerusform>Saved %1; %n file left out</numerusform>
+            <numerusform>Saved %1; %n files left out</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

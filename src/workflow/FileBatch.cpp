@@ -69,19 +69,24 @@ BatchVerdict Judge(const std::vector<DigestKind>& candidates, const std::string&
 }
 
 // The verdict of the lists beside a file: the first mismatch, else the first
-// match.
+// match; the result names the list and the value that decided it.
 BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
-                         const std::vector<RunningDigest>& running, std::string& listName) {
+                         const std::vector<RunningDigest>& running, BatchResult& result) {
     BatchVerdict verdict = BatchVerdict::None;
+    const auto decidedBy = [&result](const ListedDigest& digest) {
+        result.listName = digest.listName;
+        result.listedHex = digest.hex;
+        result.listedCandidates = digest.candidates;
+    };
     for (const ListedDigest& digest : listed) {
         const BatchVerdict judged = Judge(digest.candidates, digest.hex, running);
         if (judged == BatchVerdict::Mismatch) {
-            listName = digest.listName;
+            decidedBy(digest);
             return judged;
         }
         if (judged == BatchVerdict::Match && verdict == BatchVerdict::None) {
             verdict = judged;
-            listName = digest.listName;
+            decidedBy(digest);
         }
     }
     return verdict;
@@ -99,7 +104,7 @@ void Decide(const BatchItem& item, const std::vector<ListedDigest>& listed,
                              : BatchVerdict::Unsupported;
         return;
     }
-    result.verdict = ListVerdict(listed, running, result.listName);
+    result.verdict = ListVerdict(listed, running, result);
     if (result.verdict != BatchVerdict::None)
         return;
     result.unsupported = UncheckableAlgorithm(listed);

@@ -53,6 +53,11 @@ struct BatchResult {
     std::string listName;
     // For Unsupported: the algorithm the list names ("BLAKE3").
     std::string unsupported;
+    // What the list beside the file gave that decided a Match or Mismatch
+    // (a checked list's value is the row's BatchItem::expected): its value
+    // and the algorithms it may be of.
+    std::string listedHex;
+    std::vector<DigestKind> listedCandidates;
 };
 
 // Hashes the rows of a file list on a pool of worker threads, one file at a

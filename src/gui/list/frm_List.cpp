@@ -247,6 +247,9 @@ frm_List* frm_List::Open(BatchSource source, const AppState& state) {
 
 void frm_List::Load(BatchSource source) {
     ShowFolder(source.folder, source.listName);
+    m_checkedList = source.listName.empty()
+                        ? std::string()
+                        : source.folder + (source.folder == "/" ? "" : "/") + source.listName;
     std::optional<HashRow> listRow;
     if (source.listKind)
         listRow = source.listKind->row;
@@ -368,27 +371,57 @@ void frm_List::CopySelected() {
     UiSeams::Current().SetClipboardText(text);
 }
 
+std::vector<ListSaveRow> frm_List::SaveRows() const {
+    std::vector<ListSaveRow> rows;
+    for (int i = 0; i < m_model->rowCount(); ++i)
+        rows.push_back({&m_run->Batch().Item(static_cast<std::size_t>(i)),
+                        m_model->Finished(i) ? &m_model->Result(i) : nullptr});
+    return rows;
+}
+
+QString frm_List::FailedCheckText(const FailedCheckCounts& counts) {
+    QStringList parts;
+    const auto add = [&parts](std::size_t count, const QString& text) {
+        if (count > 0)
+            parts << text.arg(count);
+    };
+    add(counts.mismatch, tr("%1 不一致"));
+    add(counts.missing, tr("%1 缺失"));
+    add(counts.unreadable, tr("%1 无法读取"));
+    add(counts.changed, tr("%1 已修改"));
+    return tr("%n 个文件未通过校验（%1）。\n"
+              "保存的清单中，这些文件写入清单中原有的值，还是读取到的值？"
+              "没有读取到值的文件不写入。",
+              nullptr, static_cast<int>(counts.Total()))
+        .arg(parts.join(tr("，")));
+}
+
 void frm_List::SaveList() {
     if (Running() || cboAlgorithm->currentIndex() < 0)
         return;
-    const auto row = static_cast<std::size_t>(cboAlgorithm->currentData().toInt());
-    const DigestAlgorithm* algorithm = m_algorithms[row];
+    const auto row = static_cast<HashRow>(cboAlgorithm->currentData().toInt());
+    const DigestAlgorithm* algorithm = m_algorithms[static_cast<std::size_t>(row)];
     const auto style = static_cast<ChecksumListStyle>(cboFormat->currentData().toInt());
-    std::vector<ChecksumListLine> lines;
-    for (int i = 0; i < m_model->rowCount(); ++i) {
-        if (!m_model->Finished(i))
-            continue;
-        const std::string& hex = m_model->Result(i).hex[row];
-        if (!hex.empty() && m_model->Result(i).size >= 0)
-            lines.push_back({m_run->Batch().Item(static_cast<std::size_t>(i)).path, hex});
+    const std::vector<ListSaveRow> rows = SaveRows();
+    // A failed check is never written as a pass without the user's word.
+    FailedRowsSaved failedRows = FailedRowsSaved::AsRead;
+    if (const FailedCheckCounts failed = CountFailedChecks(rows); failed.Total() > 0) {
+        const int choice = UiSeams::Current().Choose(this, tr("提示"), FailedCheckText(failed),
+                                                     {tr("原有的值"), tr("读取的值")});
+        if (choice < 0)
+            return;
+        failedRows = choice == 0 ? FailedRowsSaved::AsListed : FailedRowsSaved::AsRead;
     }
     const QString suggested = QFile::decodeName(QByteArray::fromStdString(
-        m_folder + (m_folder == "/" ? "" : "/") + std::string(algorithm->name) + "SUMS"));
+        SuggestedListPath(m_folder, algorithm->name, JudgedLists(rows, m_checkedList))));
     const QString chosen = UiSeams::Current().SaveFileDialog(this, tr("保存为"), suggested);
     if (chosen.isEmpty())
         return;
     const std::string path = QFile::encodeName(chosen).toStdString();
-    const std::string text = ChecksumListText(lines, algorithm->name, style, ParentFolder(path));
+    const ListSavePlan plan =
+        PlanListSave(rows, row, DigestKind{algorithm->row, algorithm->index}, failedRows);
+    const std::string text =
+        ChecksumListText(plan.lines, algorithm->name, style, ParentFolder(path));
     int error = 0;
     if (!SaveChecksumList(path, text, error)) {
         const QString reason = ReadFailureText::Reason(error);
@@ -397,7 +430,10 @@ void frm_List::SaveList() {
             tr("提示"));
         return;
     }
-    lblProgress->setText(tr("已保存 %1").arg(chosen));
+    lblProgress->setText(plan.leftOut == 0 ? tr("已保存 %1").arg(chosen)
+                                           : tr("已保存 %1，%n 个文件未写入", nullptr,
+                                                static_cast<int>(plan.leftOut))
+                                                 .arg(chosen));
 }
 
 void frm_List::ChooseList() {

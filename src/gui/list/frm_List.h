@@ -2,6 +2,7 @@
 #include "engines/DigestAlgorithm.h"
 #include "settings/AppState.h"
 #include "workflow/BatchItem.h"
+#include "workflow/ListSave.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
@@ -71,6 +72,10 @@ private:
     void ShowProgress();
     void CopySelected();
     void SaveList();
+    // The rows as a saved list takes them.
+    std::vector<ListSaveRow> SaveRows() const;
+    // What the save asks before failed checks go into a list.
+    static QString FailedCheckText(const FailedCheckCounts& counts);
     void ChooseList();
     void UpdateButtons();
     // Drops the rows and the reading, and shows the run's rows, with its
@@ -81,6 +86,8 @@ private:
     AppState m_state;
     std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms{};
     std::string m_folder;
+    // The checked list the rows come from, as a path; empty for files and folders.
+    std::string m_checkedList;
     std::unique_ptr<BatchRun> m_run;
     // Rows are taken in at most every kCollectInterval while the workers
     // run: a view redrawn per finished row would cost more than the rows.

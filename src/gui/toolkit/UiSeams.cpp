@@ -6,6 +6,10 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 UiSeams g_realSeams;
@@ -25,6 +29,18 @@ QString UiSeams::OpenFileDialog(QWidget* owner, const QString& title) {
 QString UiSeams::SaveFileDialog(QWidget* owner, const QString& title, const QString& suggested) {
     return QFileDialog::getSaveFileName(owner, title, suggested,
                                         QCoreApplication::translate("UiSeams", "所有文件 (*)"));
+}
+
+int UiSeams::Choose(QWidget* owner, const QString& title, const QString& text,
+                    const QStringList& choices) {
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel, owner);
+    std::vector<QAbstractButton*> buttons;
+    for (const QString& choice : choices)
+        buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    const auto taken = std::find(buttons.begin(), buttons.end(), box.clickedButton());
+    return taken == buttons.end() ? -1 : static_cast<int>(taken - buttons.begin());
 }
 
 bool UiSeams::OpenUrl(const QUrl& url) {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QWidget;
@@ -18,6 +19,10 @@ public:
     // The save-file dialog, starting at `suggested` (a path); the chosen
     // path, or empty when cancelled. It asks before replacing a file.
     virtual QString SaveFileDialog(QWidget* owner, const QString& title, const QString& suggested);
+    // A question with a button for each choice and a Cancel button; the
+    // index of the choice taken, or -1 for Cancel (and a closed box).
+    virtual int Choose(QWidget* owner, const QString& title, const QString& text,
+                       const QStringList& choices);
     virtual bool OpenUrl(const QUrl& url);
     // Plain text of the clipboard; empty when it holds none.
     virtual QString ClipboardText();

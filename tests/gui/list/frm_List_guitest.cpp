@@ -222,7 +222,18 @@ TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
     EXPECT_EQ(Text(w, QStringLiteral("lblSummary")),
               QStringLiteral("12 个文件：10 一致，1 不一致，1 缺失"));
 
-    // "保存为…": the list's algorithm is offered first; both forms pass.
+    // "保存为…" asks first, as two files failed their check; Cancel writes nothing.
+    Click(w, QStringLiteral("cmdSave"));
+    ASSERT_EQ(seams.questions.size(), 1u);
+    EXPECT_TRUE(
+        seams.questions[0].startsWith(QStringLiteral("2 个文件未通过校验（1 不一致，1 缺失）")))
+        << seams.questions[0].toStdString();
+    EXPECT_TRUE(seams.saveTitles.empty());
+
+    // The values as read: the list's algorithm is offered first, under a name
+    // that is not the checked list's; both forms pass, the missing file left
+    // out and counted.
+    seams.choice = 1;
     for (const QString& format : {QStringLiteral("GNU"), QStringLiteral("BSD")}) {
         SCOPED_TRACE(format.toStdString());
         auto* formats = Find<QComboBox>(w, QStringLiteral("cboFormat"));
@@ -230,7 +241,9 @@ TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
         seams.saveResult = QString::fromStdString(dir.File("saved/OUT" + format.toStdString()));
         ASSERT_EQ(mkdir(dir.File("saved").c_str(), 0755) == 0 || errno == EEXIST, true);
         Click(w, QStringLiteral("cmdSave"));
-        EXPECT_EQ(seams.saveSuggested, QString::fromStdString(dir.File("SHA256SUMS")));
+        EXPECT_EQ(seams.saveSuggested, QString::fromStdString(dir.File("SHA256SUMS-2")));
+        EXPECT_TRUE(
+            Text(w, QStringLiteral("lblProgress")).endsWith(QStringLiteral("，1 个文件未写入")));
         const std::string saved = ReadFile(seams.saveResult.toStdString());
         // Written in another folder: the names lead back to the files.
         EXPECT_NE(saved.find(dir.File("file0.bin")), std::string::npos) << saved;
@@ -246,6 +259,21 @@ TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
         back = BatchFromChecksumList(seams.saveResult.toStdString(), "/", error);
         ASSERT_TRUE(back);
         EXPECT_EQ(back->items.size(), 11u);
+    }
+    // The values as listed: the saved list fails where the checked one did.
+    seams.choice = 0;
+    seams.saveResult = QString::fromStdString(dir.File("saved/ASLISTED"));
+    Click(w, QStringLiteral("cmdSave"));
+    const std::string asListed = ReadFile(seams.saveResult.toStdString());
+    EXPECT_NE(asListed.find("(" + dir.File("file4.bin") + ") = " + Sha256Hex("published 4")),
+              std::string::npos)
+        << asListed;
+    EXPECT_NE(asListed.find(dir.File("file7.bin")), std::string::npos);
+    if (std::system("command -v sha256sum >/dev/null") == 0) {
+        EXPECT_NE(std::system(("sha256sum --quiet --strict -c '" + seams.saveResult.toStdString() +
+                               "' >/dev/null 2>&1")
+                                  .c_str()),
+                  0);
     }
     // A list that cannot be written says so and leaves the window as it was.
     seams.saveResult = QString::fromStdString(dir.File("no/such/OUT"));

@@ -54,6 +54,10 @@ public:
         saveSuggested = suggested;
         return saveResult;
     }
+    int Choose(QWidget*, const QString&, const QString& text, const QStringList&) override {
+        questions.push_back(text);
+        return choice;
+    }
     bool OpenUrl(const QUrl&) override { return true; }
     QString ClipboardText() override { return clipboard; }
     void SetClipboardText(const QString& text) override { clipboard = text; }
@@ -65,6 +69,8 @@ public:
     QString saveResult;
     QString saveSuggested;
     std::vector<QString> saveTitles;
+    std::vector<QString> questions;
+    int choice = -1; // the answer to every question: Cancel
 };
 
 // What the progress band does on screen, one line a call, so tests can assert

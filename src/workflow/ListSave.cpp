@@ -1,0 +1,128 @@
+#include "workflow/ListSave.h"
+
+#include "workflow/ListedDigests.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0;
+}
+
+bool HasValue(const BatchResult& result, HashRow column) {
+    return result.size >= 0 && !result.hex[static_cast<std::size_t>(column)].empty();
+}
+
+// The value the list gave for the row, when it is of `algorithm`; null else.
+const std::string* ListedValue(const ListSaveRow& row, DigestKind algorithm) {
+    const std::string* hex = &row.result->listedHex;
+    const std::vector<DigestKind>* candidates = &row.result->listedCandidates;
+    if (row.item->expected) {
+        hex = &row.item->expected->hex;
+        candidates = &row.item->expected->candidates;
+    }
+    if (hex->empty() ||
+        std::find(candidates->begin(), candidates->end(), algorithm) == candidates->end())
+        return nullptr;
+    return hex;
+}
+
+} // namespace
+
+bool FailedCheck(BatchVerdict verdict) {
+    switch (verdict) {
+    case BatchVerdict::Mismatch:
+    case BatchVerdict::Missing:
+    case BatchVerdict::Unreadable:
+    case BatchVerdict::NotRegular:
+    case BatchVerdict::Changed:
+    case BatchVerdict::Outside:
+        return true;
+    case BatchVerdict::None:
+    case BatchVerdict::Match:
+    case BatchVerdict::Unsupported:
+        return false;
+    }
+    return false;
+}
+
+FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows) {
+    FailedCheckCounts counts;
+    for (const ListSaveRow& row : rows) {
+        if (!row.result)
+            continue;
+        switch (row.result->verdict) {
+        case BatchVerdict::Mismatch:
+            ++counts.mismatch;
+            break;
+        case BatchVerdict::Missing:
+            ++counts.missing;
+            break;
+        case BatchVerdict::Unreadable:
+        case BatchVerdict::NotRegular:
+        case BatchVerdict::Outside:
+            ++counts.unreadable;
+            break;
+        case BatchVerdict::Changed:
+            ++counts.changed;
+            break;
+        case BatchVerdict::None:
+        case BatchVerdict::Match:
+        case BatchVerdict::Unsupported:
+            break;
+        }
+    }
+    return counts;
+}
+
+ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, HashRow column,
+                          DigestKind algorithm, FailedRowsSaved failedRows) {
+    ListSavePlan plan;
+    for (const ListSaveRow& row : rows) {
+        const std::string* hex = nullptr;
+        if (row.result) {
+            const BatchVerdict verdict = row.result->verdict;
+            if (verdict == BatchVerdict::Outside)
+                hex = nullptr; // a name the program's own check would refuse
+            else if (FailedCheck(verdict) && failedRows == FailedRowsSaved::AsListed)
+                hex = ListedValue(row, algorithm);
+            else if (HasValue(*row.result, column))
+                hex = &row.result->hex[static_cast<std::size_t>(column)];
+        }
+        if (hex)
+            plan.lines.push_back({row.item->path, *hex});
+        else
+            ++plan.leftOut;
+    }
+    return plan;
+}
+
+std::vector<std::string> JudgedLists(const std::vector<ListSaveRow>& rows,
+                                     const std::string& checkedList) {
+    std::vector<std::string> judged;
+    if (!checkedList.empty())
+        judged.push_back(checkedList);
+    for (const ListSaveRow& row : rows)
+        if (row.result && !row.item->expected && !row.result->listName.empty()) {
+            std::string list = ListFolderOf(row.item->path) + "/" + row.result->listName;
+            if (std::find(judged.begin(), judged.end(), list) == judged.end())
+                judged.push_back(std::move(list));
+        }
+    return judged;
+}
+
+std::string SuggestedListPath(const std::string& folder, std::string_view algorithmName,
+                              const std::vector<std::string>& judged) {
+    const std::string stem =
+        folder + (folder.ends_with('/') ? "" : "/") + std::string(algorithmName) + "SUMS";
+    std::string path = stem;
+    for (int n = 2; n < 1000; ++n) {
+        if (std::find(judged.begin(), judged.end(), path) == judged.end() && !Exists(path))
+            return path;
+        path = stem + "-" + std::to_string(n);
+    }
+    return path;
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include "workflow/BatchItem.h"
+#include "workflow/ChecksumListWriter.h"
+#include "workflow/DigestKind.h"
+#include "workflow/FileBatch.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What a file list's rows give a checksum list saved of one of its columns.
+// A list that was checked is the reference the files are judged by: a save
+// must not quietly turn a failed check into a passing list, nor offer to
+// write over the list it was checked against.
+
+struct ListSaveRow {
+    const BatchItem* item = nullptr;
+    const BatchResult* result = nullptr; // null while the row is not finished
+};
+
+// The file is not as a list says: 不一致, 缺失, and 无法读取 or 已修改 where a
+// list names it.
+bool FailedCheck(BatchVerdict verdict);
+
+struct FailedCheckCounts {
+    std::size_t mismatch = 0;
+    std::size_t missing = 0;
+    std::size_t unreadable = 0; // unreadable, no regular file, outside the list's folder
+    std::size_t changed = 0;
+
+    std::size_t Total() const { return mismatch + missing + unreadable + changed; }
+};
+FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows);
+
+// What the rows that failed their check give the saved list.
+enum class FailedRowsSaved {
+    AsListed, // the value the list gave, where it is of the saved algorithm
+    AsRead,   // the value read, where the file gave one
+};
+
+struct ListSavePlan {
+    std::vector<ChecksumListLine> lines;
+    // Rows without a line: not finished (a stopped run), a failed check
+    // without a value of the chosen kind, a file outside the list's folder.
+    std::size_t leftOut = 0;
+};
+
+// The lines of the list of `column`'s values, whose algorithm is `algorithm`,
+// in row order.
+ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, HashRow column,
+                          DigestKind algorithm, FailedRowsSaved failedRows);
+
+// The lists the rows were judged against, as paths: the checked list, and
+// each list beside a file that gave it its verdict.
+std::vector<std::string> JudgedLists(const std::vector<ListSaveRow>& rows,
+                                     const std::string& checkedList);
+
+// The path to offer for a new list in `folder`: "<ALG>SUMS", else
+// "<ALG>SUMS-2", "-3", …: never one of `judged`, nor a name already taken.
+std::string SuggestedListPath(const std::string& folder, std::string_view algorithmName,
+                              const std::vector<std::string>& judged);
