@@ -190,6 +190,17 @@ class Check:
         save = {}
         find_named(windows_with(proc.pid, "cmdSave")[0], {"cmdSave"}, save)
         self.Atspi.Action.do_action(save["cmdSave"], 0)
+        # Two files failed their check: it asks first; the values as read.
+        try:
+            question = wait_for("the question before saving", 10,
+                                lambda: windows_with(proc.pid, "cmdChoice(1)") or None)
+        except Failed as e:
+            self.result(False, f"保存为…: {e}")
+            return
+        choice = {}
+        find_named(question[0], {"cmdChoice(1)"}, choice)
+        self.result(True, f"保存为… asks first: {question[0].get_name() or 'a question'}")
+        self.Atspi.Action.do_action(choice["cmdChoice(1)"], 0)
         # The dialog opens with its file name field focused.
         def dialog():
             wids = xdotool("search", "--onlyvisible", "--pid", proc.pid).split()

@@ -35,8 +35,14 @@ int UiSeams::Choose(QWidget* owner, const QString& title, const QString& text,
                     const QStringList& choices) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Cancel, owner);
     std::vector<QAbstractButton*> buttons;
-    for (const QString& choice : choices)
-        buttons.push_back(box.addButton(choice, QMessageBox::AcceptRole));
+    for (const QString& choice : choices) {
+        QPushButton* button = box.addButton(choice, QMessageBox::AcceptRole);
+        // Named as the program's other controls are, for scripts and screen readers.
+        const QString name = QStringLiteral("cmdChoice(%1)").arg(buttons.size());
+        button->setObjectName(name);
+        button->setAccessibleDescription(name);
+        buttons.push_back(button);
+    }
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
     const auto taken = std::find(buttons.begin(), buttons.end(), box.clickedButton());
