@@ -3,9 +3,18 @@
 #include "workflow/DigestKind.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+// A folder that holds a checksum list by name, at or below the folder a file
+// list was opened on, and the next such folder above it (null at the top).
+// Files of one folder share the same chain.
+struct ListFolder {
+    std::string path; // absolute, as the rows' paths begin
+    std::shared_ptr<const ListFolder> above;
+};
 
 // One row of a file list: a file to read, or a name that cannot be read and
 // is shown all the same.
@@ -37,9 +46,10 @@ struct BatchItem {
         std::string unsupported;
     };
     std::optional<Expected> expected;
-    // Its folder holds a checksum list by name: the lists beside it are read
-    // (a folder without one costs nothing more).
-    bool listsBeside = false;
+    // The nearest folder, from its own up to the file list's folder, that
+    // holds a checksum list by name; null when none does (such a file costs
+    // nothing more). Its lists, then those of the folders above, may name it.
+    std::shared_ptr<const ListFolder> listsBeside;
 };
 
 // What a file list is made of.

@@ -126,7 +126,7 @@ public:
 
     void AddFile(const std::string& path, const EntryStatus& info,
                  const std::optional<FileReader::SeenVersion>& seen) {
-        AddFile(path, info, FolderHoldsList(ParentFolder(path)), seen);
+        AddFile(path, info, ListsOf(ParentFolder(path)), seen);
     }
 
     void AddUnreadable(const std::string& path, int error) {
@@ -137,7 +137,28 @@ public:
         Emit(std::move(item));
     }
 
+    // A folder named: the lists of the folders between it and the common
+    // folder may name its files too.
     void AddFolder(const std::string& path, const EntryStatus& info) {
+        AddFolder(path, info, ListsAbove(path));
+    }
+
+    // Hands over the rows not handed over yet.
+    void Flush() {
+        if (!m_pending.empty())
+            m_take(std::exchange(m_pending, {}));
+    }
+
+private:
+    // Rows go over in groups: often enough that the first come at once,
+    // seldom enough that handing them over costs nothing next to finding them.
+    static constexpr std::size_t kGroup = 64;
+    using ListChain = std::shared_ptr<const ListFolder>;
+
+    // `above`: the nearest folder above this one, up to the common folder,
+    // that holds a list. The flag goes down the recursion, so no folder is
+    // read twice to learn it.
+    void AddFolder(const std::string& path, const EntryStatus& info, const ListChain& above) {
         // Each folder once: a bind mount of a folder inside itself shows the
         // same device and inode again.
         if (!m_seen.insert({info.device, info.inode}).second)
@@ -165,7 +186,9 @@ public:
                 continue;
             entries.push_back(std::move(found));
         }
-        m_listFolders[path] = holdsList;
+        const ListChain lists =
+            holdsList ? std::make_shared<const ListFolder>(ListFolder{path, above}) : above;
+        m_lists[path] = lists;
         std::sort(entries.begin(), entries.end(), PathOrder);
         const std::string prefix = path == "/" ? "/" : path + "/";
 
@@ -191,7 +214,7 @@ public:
             std::optional<FileReader::SeenVersion> seen;
             if (lookedNow)
                 seen = FileReader::SeenVersion{FileVersion::Of(status), lookedFrom};
-            AddFile(prefix + entry.name, entry.info, holdsList, seen);
+            AddFile(prefix + entry.name, entry.info, lists, seen);
         }
         // The rest are looked at before going down, and the folder is closed,
         // so a deep tree holds one folder open.
@@ -209,22 +232,11 @@ public:
             if (!entry.looked)
                 continue;
             if (S_ISDIR(entry.info.mode))
-                AddFolder(prefix + entry.name, entry.info);
+                AddFolder(prefix + entry.name, entry.info, lists);
             else
-                AddFile(prefix + entry.name, entry.info, holdsList, std::nullopt);
+                AddFile(prefix + entry.name, entry.info, lists, std::nullopt);
         }
     }
-
-    // Hands over the rows not handed over yet.
-    void Flush() {
-        if (!m_pending.empty())
-            m_take(std::exchange(m_pending, {}));
-    }
-
-private:
-    // Rows go over in groups: often enough that the first come at once,
-    // seldom enough that handing them over costs nothing next to finding them.
-    static constexpr std::size_t kGroup = 64;
 
     // The entry itself, looked up in the open folder: false for a link
     // (left out, whatever it points at) or an entry gone meanwhile.
@@ -239,7 +251,7 @@ private:
         return entry.looked;
     }
 
-    void AddFile(std::string path, const EntryStatus& info, bool listsBeside,
+    void AddFile(std::string path, const EntryStatus& info, ListChain listsBeside,
                  const std::optional<FileReader::SeenVersion>& seen) {
         BatchItem item;
         item.path = std::move(path);
@@ -249,7 +261,7 @@ private:
         } else {
             item.kind = BatchItem::Kind::NotRegular;
         }
-        item.listsBeside = listsBeside;
+        item.listsBeside = std::move(listsBeside);
         Emit(std::move(item));
     }
 
@@ -260,10 +272,18 @@ private:
             Flush();
     }
 
-    bool FolderHoldsList(const std::string& folder) {
-        const auto known = m_listFolders.find(folder);
-        if (known != m_listFolders.end())
+    // The lists above a folder that may name its files: none above the
+    // common folder, the folder the user opened.
+    ListChain ListsAbove(const std::string& folder) {
+        return Inside(folder, m_folder) ? ListsOf(ParentFolder(folder)) : nullptr;
+    }
+
+    // The lists of a folder not walked (a named file's, or one above a named
+    // folder), each looked for once.
+    ListChain ListsOf(const std::string& folder) {
+        if (const auto known = m_lists.find(folder); known != m_lists.end())
             return known->second;
+        ListChain lists = ListsAbove(folder);
         bool holdsList = false;
         if (std::unique_ptr<DIR, DirCloser> dir{opendir(folder.c_str())})
             while (const dirent* entry = readdir(dir.get()))
@@ -271,8 +291,10 @@ private:
                     holdsList = true;
                     break;
                 }
-        m_listFolders[folder] = holdsList;
-        return holdsList;
+        if (holdsList)
+            lists = std::make_shared<const ListFolder>(ListFolder{folder, std::move(lists)});
+        m_lists[folder] = lists;
+        return lists;
     }
 
     std::string m_folder;
@@ -280,7 +302,8 @@ private:
     const std::atomic<bool>* m_stop;
     std::vector<BatchItem> m_pending;
     std::set<std::pair<dev_t, ino_t>> m_seen;
-    std::map<std::string, bool> m_listFolders;
+    // By folder: the nearest folder at or above it that holds a list.
+    std::map<std::string, ListChain> m_lists;
 };
 
 bool ValidUtf8At(std::string_view text, std::size_t at, std::size_t& length) {

@@ -284,14 +284,22 @@ std::shared_ptr<const FolderLists> FileBatch::ListsOf(const std::string& folder)
     bool reads = false;
     {
         const std::lock_guard lock(m_listsMutex);
+        const std::uint64_t use = ++m_listsUses;
         if (const auto known = m_folderLists.find(folder); known != m_folderLists.end()) {
-            lists = known->second;
+            known->second.lastUse = use;
+            lists = known->second.lists;
         } else {
             // Rows come folder by folder: a few folders' lists are all that is
             // needed at once, and memory stays bounded whatever the walk holds.
+            // The folders used least lately go; those above, whose lists
+            // every file below them looks at, stay.
             if (m_folderLists.size() >= 16)
-                m_folderLists.clear();
-            lists = m_folderLists.emplace(folder, reading.get_future().share()).first->second;
+                m_folderLists.erase(std::min_element(m_folderLists.begin(), m_folderLists.end(),
+                                                     [](const auto& a, const auto& b) {
+                                                         return a.second.lastUse < b.second.lastUse;
+                                                     }));
+            lists = reading.get_future().share();
+            m_folderLists.emplace(folder, KnownLists{lists, use});
             reads = true;
         }
     }
@@ -299,11 +307,34 @@ std::shared_ptr<const FolderLists> FileBatch::ListsOf(const std::string& folder)
     // meet it at the same moment, wait for them instead of reading them too.
     if (reads) {
         // Indexed: every file of the folder looks itself up in the same lists.
+        m_folderListsRead.fetch_add(1);
         FolderLists read = ReadFolderLists(folder);
         IndexFolderLists(read);
         reading.set_value(std::make_shared<const FolderLists>(std::move(read)));
     }
     return lists.get();
+}
+
+std::vector<ListedDigest> FileBatch::ListedFor(const BatchItem& item) {
+    for (const ListFolder* folder = item.listsBeside.get(); folder; folder = folder->above.get()) {
+        const std::string name = ListedNameBelow(folder->path, item.path);
+        if (name.empty())
+            continue;
+        std::vector<ListedDigest> listed = ListedDigestsIn(*ListsOf(folder->path), name);
+        if (listed.empty())
+            continue;
+        // A list above is named as the file's folder reaches it ("../SHA256SUMS"),
+        // so that it is not taken for one of the same name beside the file.
+        std::string upward;
+        for (const char c : name)
+            if (c == '/')
+                upward += "../";
+        if (!upward.empty())
+            for (ListedDigest& digest : listed)
+                digest.listName.insert(0, upward);
+        return listed;
+    }
+    return {};
 }
 
 bool FileBatch::Pause(std::chrono::milliseconds time) {
@@ -393,10 +424,7 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
         for (const DigestKind kind : item.expected->candidates)
             Want(running, kind);
     } else if (item.listsBeside) {
-        const std::size_t slash = item.path.rfind('/');
-        listed =
-            ListedDigestsIn(*ListsOf(ListFolderOf(item.path)),
-                            slash == std::string::npos ? item.path : item.path.substr(slash + 1));
+        listed = ListedFor(item);
         for (const ListedDigest& digest : listed)
             for (const DigestKind kind : digest.candidates)
                 Want(running, kind);

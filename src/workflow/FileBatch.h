@@ -49,7 +49,8 @@ struct BatchResult {
     BatchVerdict verdict = BatchVerdict::None;
     int error = 0;
     // The list a verdict was reached against: the checked list, or the first
-    // list beside the file that gave a value.
+    // list that gave a value, of the nearest folder whose lists name the file
+    // ("SHA256SUMS" beside it, "../SHA256SUMS" one folder up).
     std::string listName;
     // For Unsupported: the algorithm the list names ("BLAKE3").
     std::string unsupported;
@@ -68,8 +69,11 @@ struct BatchResult {
 // their own over one read (FilePassRunner), so the last large files keep
 // the idle cores busy too. A row's file is checked
 // against what its checked list expects, or else against the checksum lists
-// beside it (FindListedDigests); a value the batch does not show is computed
-// in the same read.
+// of the nearest folder, from its own up to the file list's folder, whose
+// lists name it (a list above names it by its path below the list, as
+// `sha256sum -c` run there would); a value the batch does not show is
+// computed in the same read. Each folder's lists are read once for all the
+// files they serve.
 //
 // Finished rows wait in a queue that the owner empties with TakeFinished,
 // so what is kept beyond the rows themselves stays small however many
@@ -120,6 +124,9 @@ public:
     std::uint64_t BytesDone() const { return m_bytesDone.load(); }
     // The sizes the rows' files had when the list was made.
     std::uint64_t BytesTotal() const { return m_bytesTotal.load(); }
+    // How many times a folder's lists were read: once per folder with lists
+    // while its files come, however many files below it they serve.
+    std::size_t FolderListsRead() const { return m_folderListsRead.load(); }
     // Every worker has ended: all rows done, or stopped.
     bool Ended() const { return m_ended.load(std::memory_order_acquire); }
     bool Stopped() const { return m_stop.load(); }
@@ -190,10 +197,19 @@ private:
     std::mutex m_mutex; // guards m_finished; the pause waits on it
     // The lists of the folders met lately, each read once for all its files.
     std::shared_ptr<const FolderLists> ListsOf(const std::string& folder);
+    // What the lists of the nearest folder, from the file's own up, that
+    // name the file expect of it.
+    std::vector<ListedDigest> ListedFor(const BatchItem& item);
     using SharedFolderLists = std::shared_future<std::shared_ptr<const FolderLists>>;
+    struct KnownLists {
+        SharedFolderLists lists;
+        std::uint64_t lastUse = 0;
+    };
     std::mutex m_listsMutex;
     // Each folder's lists, or their reading under way.
-    std::map<std::string, SharedFolderLists> m_folderLists;
+    std::map<std::string, KnownLists> m_folderLists;
+    std::uint64_t m_listsUses = 0;
+    std::atomic<std::size_t> m_folderListsRead{0};
     std::condition_variable m_stopped;
     std::vector<BatchResult> m_finished;
     std::vector<std::thread> m_threads;

@@ -193,6 +193,15 @@ std::vector<ListedDigest> FindListedDigests(const std::string& filePath) {
     return ListedDigestsIn(ReadFolderLists(ListFolderOf(filePath)), ownName);
 }
 
+std::string ListedNameBelow(const std::string& folder, const std::string& filePath) {
+    if (folder == "/")
+        return filePath.size() > 1 && filePath.front() == '/' ? filePath.substr(1) : std::string();
+    if (filePath.size() <= folder.size() + 1 || !filePath.starts_with(folder) ||
+        filePath[folder.size()] != '/')
+        return {};
+    return filePath.substr(folder.size() + 1);
+}
+
 std::string ListFolderOf(const std::string& filePath) {
     const std::size_t slash = filePath.rfind('/');
     return slash == std::string::npos ? std::string(".")

@@ -89,8 +89,15 @@ FolderLists ReadFolderLists(const std::string& folder);
 // long list would search the whole list for its name.
 void IndexFolderLists(FolderLists& folder);
 // What the lists of the folder expect of the file `ownName` in it, as
-// FindListedDigests gives it.
+// FindListedDigests gives it. For a file further down, `ownName` is its path
+// below the folder (ListedNameBelow): the lines that name it so ("sub/x.iso"
+// or "./sub/x.iso") count, as `sha256sum -c` run in the folder reads them.
 std::vector<ListedDigest> ListedDigestsIn(const FolderLists& folder, const std::string& ownName);
+// The name a list in `folder` gives the file at `filePath`: the path below
+// the folder ("x.iso", "sub/x.iso"); empty for a path elsewhere. By the text
+// alone: both are paths as the walk of a file list makes them, without "."
+// or ".." steps, so no ".." name and no absolute name ever matches one.
+std::string ListedNameBelow(const std::string& folder, const std::string& filePath);
 // The folder part of a path as FindListedDigests reads it: "." for none.
 std::string ListFolderOf(const std::string& filePath);
 

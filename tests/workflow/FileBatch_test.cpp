@@ -39,7 +39,8 @@ std::string Lower(std::string text) {
 // Runs a batch to its end and gives its results by row.
 std::map<std::size_t, BatchResult>
 RunBatch(std::vector<BatchItem> items, unsigned workers = 0,
-         std::uint64_t largeFileBytes = FileBatch::kLargeFileBytes) {
+         std::uint64_t largeFileBytes = FileBatch::kLargeFileBytes,
+         std::size_t* folderListsRead = nullptr) {
     std::mutex mutex;
     std::condition_variable woken;
     bool wake = false;
@@ -72,6 +73,8 @@ RunBatch(std::vector<BatchItem> items, unsigned workers = 0,
         take();
         if (batch.Ended()) {
             take();
+            if (folderListsRead)
+                *folderListsRead = batch.FolderListsRead();
             return results;
         }
     }
@@ -115,6 +118,9 @@ TEST(CollectBatchFiles, WalksFoldersInNameOrderWithoutFollowingLinks) {
     EXPECT_EQ(one.items[2].kind, BatchItem::Kind::NotRegular);
     EXPECT_EQ(one.items[3].size, 2);
     EXPECT_EQ(one.items[3].path, dir.File("photos/sub/c.jpg"));
+    // No folder holds a list: no row looks for one.
+    for (const BatchItem& item : one.items)
+        EXPECT_FALSE(item.listsBeside) << item.name;
 
     // A folder and a file elsewhere, named relative to the current folder:
     // the common folder holds both.
@@ -223,6 +229,145 @@ TEST(FileBatch, HashesEveryFileOnceAndChecksItAgainstTheListsBesideIt) {
         EXPECT_EQ(results[rowOf["release/good.iso"]].listName, "SHA256SUMS");
         EXPECT_EQ(results[rowOf["release/bad.iso"]].verdict, BatchVerdict::Mismatch);
         EXPECT_EQ(results[rowOf["release/unlisted"]].verdict, BatchVerdict::None);
+    }
+}
+
+// A folder's lists name the files below it as `sha256sum -c` run there reads
+// them ("sub/f.bin", "./sub/deeper/g.bin"); the nearest folder whose lists
+// name a file decides; lists above the folder opened, names with "../" and
+// absolute names are never followed.
+TEST(FileBatch, ListsAtTheTopOfAFolderCheckTheFilesBelowIt) {
+    TempDir dir;
+    for (const char* folder :
+         {"above", "above/top", "above/top/sub", "above/top/sub/deeper", "above/top/bare"})
+        ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+    const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
+    const DigestAlgorithm& md5 = SelectDigest(HashRow::MD, 0);
+    const auto line = [](const DigestAlgorithm& algorithm, const std::string& bytes,
+                         const std::string& name) {
+        return Lower(Hex(algorithm, bytes)) + "  " + name + "\n";
+    };
+    const std::string odd = "o\nd\xFF d";
+    for (const std::string& name : std::vector<std::string>{
+             "sub/f.bin", "sub/deeper/g.bin", "sub/bad.bin", "sub/near.bin", "sub/" + odd, "h.bin",
+             "sub/plain.bin", "sub/abs.bin", "bare/b.bin"})
+        dir.Write("above/top/" + name, name);
+    const std::string top = dir.File("above/top");
+    // The opened folder's list, for files one and two folders down.
+    dir.Write("above/top/SHA256SUMS", line(sha256, "sub/f.bin", "sub/f.bin") +
+                                          line(sha256, "sub/deeper/g.bin", "./sub/deeper/g.bin") +
+                                          line(sha256, "as published", "sub/bad.bin") +
+                                          line(sha256, "not near.bin", "sub/near.bin") + "\\" +
+                                          line(sha256, "sub/" + odd, "sub/o\\nd\xFF d") +
+                                          line(sha256, "other", top + "/sub/abs.bin") +
+                                          line(sha256, "other", "bare/../sub/plain.bin"));
+    // A nearer list decides for the file it names, whatever the top says; its
+    // "../" name is not followed.
+    dir.Write("above/top/sub/MD5SUMS",
+              line(md5, "sub/near.bin", "near.bin") + line(md5, "other", "../h.bin"));
+    // Above the folder opened: never read.
+    dir.Write("above/SHA256SUMS", line(sha256, "other", "top/sub/plain.bin") +
+                                      line(sha256, "other", "top/h.bin") +
+                                      line(sha256, "other", "top/bare/b.bin"));
+
+    struct Expected {
+        BatchVerdict verdict;
+        std::string listName;
+    };
+    const std::map<std::string, Expected> fromTop{
+        {"sub/f.bin", {BatchVerdict::Match, "../SHA256SUMS"}},
+        {"sub/deeper/g.bin", {BatchVerdict::Match, "../../SHA256SUMS"}},
+        {"sub/bad.bin", {BatchVerdict::Mismatch, "../SHA256SUMS"}},
+        {"sub/near.bin", {BatchVerdict::Match, "MD5SUMS"}},
+        {"sub/" + odd, {BatchVerdict::Match, "../SHA256SUMS"}},
+        {"sub/plain.bin", {BatchVerdict::None, ""}},
+        {"sub/abs.bin", {BatchVerdict::None, ""}},
+        {"h.bin", {BatchVerdict::None, ""}},
+        {"bare/b.bin", {BatchVerdict::None, ""}}};
+    const struct {
+        const char* what;
+        std::vector<std::string> paths;
+        std::map<std::string, Expected> expected;
+    } cases[] = {
+        {"the top folder", {top}, fromTop},
+        // Files and a folder named on their own: the common folder's lists
+        // still reach them.
+        {"files named",
+         {top + "/sub/f.bin", top + "/sub/deeper", top + "/sub/near.bin", top + "/h.bin"},
+         {{"sub/f.bin", fromTop.at("sub/f.bin")},
+          {"sub/deeper/g.bin", fromTop.at("sub/deeper/g.bin")},
+          {"sub/near.bin", fromTop.at("sub/near.bin")},
+          {"h.bin", fromTop.at("h.bin")}}},
+        // The folder opened is below the top list: it is not read.
+        {"a folder below",
+         {top + "/sub"},
+         {{"f.bin", {BatchVerdict::None, ""}},
+          {"deeper/g.bin", {BatchVerdict::None, ""}},
+          {"near.bin", {BatchVerdict::Match, "MD5SUMS"}},
+          {"plain.bin", {BatchVerdict::None, ""}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BatchSource source = CollectBatchFiles(c.paths, "/");
+        std::map<std::string, std::size_t> rowOf;
+        for (std::size_t i = 0; i < source.items.size(); ++i)
+            rowOf[source.items[i].name] = i;
+        for (const unsigned workers : {1u, 4u}) {
+            SCOPED_TRACE(workers);
+            std::map<std::size_t, BatchResult> results = RunBatch(source.items, workers);
+            for (const auto& [name, expected] : c.expected) {
+                SCOPED_TRACE(name);
+                ASSERT_EQ(rowOf.count(name), 1u);
+                const BatchResult& result = results[rowOf[name]];
+                EXPECT_EQ(result.verdict, expected.verdict);
+                EXPECT_EQ(result.listName, expected.listName);
+                // Each file holds its name below the top.
+                EXPECT_EQ(result.hex[1],
+                          Hex(sha256, source.items[rowOf[name]].path.substr(top.size() + 1)));
+            }
+        }
+    }
+}
+
+// However many files a folder's lists serve, and however many folders with
+// lists come between, the lists are read once: 10,000 files below one top
+// list, and more folders with lists of their own than the batch keeps at once.
+TEST(FileBatch, ATopListIsReadOnceForAllTheFilesBelowIt) {
+    TempDir dir;
+    ASSERT_EQ(mkdir(dir.File("all").c_str(), 0755), 0);
+    const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
+    std::string list;
+    for (int i = 0; i < 10000; ++i) {
+        const std::string name = "all/f" + std::to_string(10000 + i);
+        dir.Write(name, name);
+        list += Lower(Hex(sha256, name)) + "  " + name + "\n";
+    }
+    constexpr int kNear = 24;
+    for (int i = 0; i < kNear; ++i) {
+        const std::string folder = "near" + std::to_string(10 + i);
+        ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+        dir.Write(folder + "/x", folder);
+        dir.Write(folder + "/MD5SUMS", Lower(Hex(SelectDigest(HashRow::MD, 0), folder)) + "  x\n");
+        // The top list is the one that names the last file of each: the
+        // nearer list gives way where it does not name it.
+        dir.Write(folder + "/y", "y");
+        list += Lower(Hex(sha256, "y")) + "  " + folder + "/y\n";
+    }
+    dir.Write("SHA256SUMS", list);
+
+    const BatchSource source = CollectBatchFiles({dir.Path()}, "/");
+    ASSERT_EQ(source.items.size(), 10001u + 3 * kNear);
+    for (const unsigned workers : {1u, 8u}) {
+        SCOPED_TRACE(workers);
+        std::size_t read = 0;
+        const std::map<std::size_t, BatchResult> results =
+            RunBatch(source.items, workers, FileBatch::kLargeFileBytes, &read);
+        EXPECT_EQ(read, 1u + kNear);
+        std::size_t matched = 0;
+        for (const auto& [row, result] : results)
+            matched += result.verdict == BatchVerdict::Match ? 1 : 0;
+        // Every file but the lists.
+        EXPECT_EQ(matched, 10000u + 2 * kNear);
     }
 }
 

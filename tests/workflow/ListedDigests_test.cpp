@@ -281,7 +281,8 @@ TEST_F(ListedDigestsTest, FolderOfTenThousandFiles) {
 
 // A folder's lists indexed once (a file list) give each file exactly what
 // searching them for its name gives: one-file lists, "./" names, escaped
-// names, BSD tags, a signed list, disputes, and names of other files.
+// names, BSD tags, a signed list, disputes, names of other files, and names
+// of files further down as a list above them is asked for.
 TEST_F(ListedDigestsTest, IndexedListsGiveWhatSearchingThemGives) {
     dir.Write("CHECKSUMS", std::string(kSha256) + "  x.iso\nSHA1 (./x.iso) = " + kSha1 + "\n" +
                                kSha256 + "  sub/y.iso\n");
@@ -300,14 +301,39 @@ TEST_F(ListedDigestsTest, IndexedListsGiveWhatSearchingThemGives) {
     const FolderLists searched = ReadFolderLists(dir.Path());
     FolderLists indexed = searched;
     IndexFolderLists(indexed);
-    for (const std::string name :
-         {"x.iso", "y.iso", "a\\b\nc", "back\\slash", "X.ISO", "z.iso", "MD5SUMS", "x.iso.md5"}) {
+    for (const std::string name : {"x.iso", "y.iso", "a\\b\nc", "back\\slash", "X.ISO", "z.iso",
+                                   "MD5SUMS", "x.iso.md5", "sub/y.iso", "sub/x.iso"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Describe(ListedDigestsIn(indexed, name)),
                   Describe(ListedDigestsIn(searched, name)));
     }
     EXPECT_EQ(ListedDigestsIn(indexed, "x.iso").size(), 6u);
     EXPECT_EQ(ListedDigestsIn(indexed, "y.iso").size(), 3u);
+    EXPECT_EQ(ListedDigestsIn(indexed, "sub/y.iso").size(), 1u);
+}
+
+// A list's name for a file further down is its path below the list's
+// folder, by the text; a path elsewhere has none.
+TEST(ListedNameBelow, IsThePathBelowTheFolder) {
+    const struct {
+        const char* folder;
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/top", "/top/x.iso", "x.iso"},
+        {"/top", "/top/sub/x.iso", "sub/x.iso"},
+        {"/", "/x.iso", "x.iso"},
+        {"/", "/top/sub/x.iso", "top/sub/x.iso"},
+        {"/top", "/topper/x.iso", ""},
+        {"/top", "/top", ""},
+        {"/top", "/top/", ""},
+        {"/top/sub", "/top/x.iso", ""},
+        {"/top", "/top/o\nd\xFF d", "o\nd\xFF d"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " " + c.path);
+        EXPECT_EQ(ListedNameBelow(c.folder, c.path), c.name);
+    }
 }
 
 TEST_F(ListedDigestsTest, PathsWithoutAFileOrFolderGiveNothing) {
