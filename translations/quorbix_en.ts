@@ -442,6 +442,14 @@
         <source>%1，完成，用时 %2</source>
         <translation>%1, done in %2</translation>
     </message>
+    <message>
+        <source>只看问题</source>
+        <translation>Problems only</translation>
+    </message>
+    <message>
+        <source>单击转到第一个问题</source>
+        <translation>Click to go to the first problem</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

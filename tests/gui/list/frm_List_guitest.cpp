@@ -122,7 +122,7 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     // Copy: the selected rows, one line each, cells split by tabs.
     auto* table = Find<QTableView>(w, QStringLiteral("tblFiles"));
     table->selectRow(1);
-    table->selectionModel()->select(w.Model()->index(2, 0),
+    table->selectionModel()->select(table->model()->index(2, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     Click(w, QStringLiteral("cmdCopy"));
     const QStringList lines = seams.clipboard.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
