@@ -41,16 +41,23 @@ bool FileListProxy::filterAcceptsRow(int sourceRow, const QModelIndex& sourcePar
 bool FileListProxy::lessThan(const QModelIndex& left, const QModelIndex& right) const {
     const QVariant a = m_model->data(left, FileListModel::SortRole);
     const QVariant b = m_model->data(right, FileListModel::SortRole);
+    int order = 0;
     switch (left.column()) {
     case FileListModel::Name:
-        return NaturalCompare(a.toString(), b.toString()) < 0;
+        order = NaturalCompare(a.toString(), b.toString());
+        break;
     case FileListModel::Size:
-        return a.toLongLong() < b.toLongLong();
+        order = a.toLongLong() < b.toLongLong() ? -1 : a.toLongLong() > b.toLongLong() ? 1 : 0;
+        break;
     case FileListModel::Verdict:
-        return a.toInt() < b.toInt();
+        order = a.toInt() - b.toInt();
+        break;
     default:
-        return a.toString() < b.toString();
+        order = a.toString().compare(b.toString());
+        break;
     }
+    // Rows alike stay in the walk's order, whatever order they were in before.
+    return order != 0 ? order < 0 : left.row() < right.row();
 }
 
 int FileListProxy::NaturalCompare(QStringView a, QStringView b) {

@@ -56,20 +56,18 @@ void ResultField::UpdateToolTip() {
     setToolTip(tip);
 }
 
-QColor ResultField::ToneColour() const {
-    if (m_tone == Tone::Plain)
-        return {};
-    return VerdictMark::Colour(m_tone == Tone::Agrees, palette().color(QPalette::Base));
-}
-
 void ResultField::SetTone(Tone tone) {
     if (tone == m_tone)
         return;
     if (m_tone == Tone::Plain)
         m_plainText = palette().color(QPalette::Text);
     m_tone = tone;
+    // Taken once: a style sheet may lend the field other colours while it paints.
+    m_toneColour = tone == Tone::Plain
+                       ? QColor()
+                       : VerdictMark::Colour(tone == Tone::Agrees, palette().color(QPalette::Base));
     QPalette colours = palette();
-    colours.setColor(QPalette::Text, tone == Tone::Plain ? m_plainText : ToneColour());
+    colours.setColor(QPalette::Text, tone == Tone::Plain ? m_plainText : m_toneColour);
     setPalette(colours);
     update();
 }
@@ -80,7 +78,7 @@ void ResultField::paintEvent(QPaintEvent* event) {
         return;
     // Over the field's own one-pixel edge.
     QPainter painter(this);
-    painter.setPen(ToneColour());
+    painter.setPen(m_toneColour);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

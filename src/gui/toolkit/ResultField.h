@@ -30,7 +30,7 @@ public:
     void SetTone(Tone tone);
     Tone CurrentTone() const { return m_tone; }
     // The colour of the value and its edge; invalid while the tone is plain.
-    QColor ToneColour() const;
+    const QColor& ToneColour() const { return m_toneColour; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +44,7 @@ private:
     QString m_spokenName;
     QString m_note;
     Tone m_tone = Tone::Plain;
+    QColor m_toneColour;
     // The text colour the field had before a tone took its place.
     QColor m_plainText;
 };

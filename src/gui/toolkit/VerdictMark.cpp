@@ -34,11 +34,13 @@ double Contrast(const QColor& a, const QColor& b) {
 // Text should stand out at 4.5:1 or more.
 constexpr double kTextContrast = 4.5;
 
+// In whole steps of eight bits, as the colour is drawn.
 QColor Mix(const QColor& from, const QColor& to, double share) {
-    const auto mix = [share](double a, double b) { return a + (b - a) * share; };
-    return QColor::fromRgbF(static_cast<float>(mix(from.redF(), to.redF())),
-                            static_cast<float>(mix(from.greenF(), to.greenF())),
-                            static_cast<float>(mix(from.blueF(), to.blueF())));
+    const auto mix = [share](int a, int b) {
+        return static_cast<int>(std::lround(a + (b - a) * share));
+    };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                  mix(from.blue(), to.blue()));
 }
 
 // A white glyph on a coloured disc reads on light and dark field colours.
