@@ -495,6 +495,14 @@ For these, should the saved list hold the values as listed, or the values as rea
             <numerusform>Saved %1; %n files left out</numerusform>
         </translation>
     </message>
+    <message>
+        <source>只看问题</source>
+        <translation>Problems only</translation>
+    </message>
+    <message>
+        <source>单击转到第一个问题</source>
+        <translation>Click to go to the first problem</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

@@ -1,16 +1,57 @@
 #include "gui/list/FileListModel.h"
 
 #include "gui/toolkit/ReadFailureText.h"
+#include "gui/toolkit/VerdictMark.h"
 #include "workflow/BatchSource.h"
 #include "workflow/FileBatch.h"
 
+#include <QGuiApplication>
 #include <QLocale>
+#include <QPalette>
 #include <QStringList>
 
 #include <algorithm>
 #include <map>
 
-FileListModel::FileListModel(QObject* parent) : QAbstractTableModel(parent) {}
+FileListModel::FileListModel(QObject* parent)
+    : QAbstractTableModel(parent), m_agreesMark(VerdictMark::Icon(true)),
+      m_problemMark(VerdictMark::Icon(false)) {
+    const QColor base = QGuiApplication::palette().color(QPalette::Base);
+    SetVerdictColours(VerdictMark::Colour(true, base), VerdictMark::Colour(false, base));
+}
+
+void FileListModel::SetVerdictColours(const QColor& agrees, const QColor& disagrees) {
+    m_agreesColour = agrees;
+    m_problemColour = disagrees;
+    if (!m_rows.empty())
+        emit dataChanged(index(0, Verdict), index(rowCount() - 1, Verdict), {Qt::ForegroundRole});
+}
+
+bool FileListModel::IsProblem(int row) const {
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    return r.finished && IsProblem(r.result.verdict);
+}
+
+int FileListModel::ProblemCount() const {
+    int count = 0;
+    for (const auto& [verdict, rows] : m_verdictCounts)
+        if (IsProblem(verdict))
+            count += rows;
+    return count;
+}
+
+int FileListModel::VerdictRank(int row) const {
+    const Row& r = m_rows[static_cast<std::size_t>(row)];
+    // Past every verdict there is or may come.
+    constexpr int kAfterProblems = 1 << 20;
+    if (!r.finished)
+        return kAfterProblems + 2;
+    if (r.result.verdict == BatchVerdict::None)
+        return kAfterProblems + 1;
+    if (r.result.verdict == BatchVerdict::Match)
+        return kAfterProblems;
+    return static_cast<int>(r.result.verdict);
+}
 
 void FileListModel::Reset(const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms,
                           bool lowerCase) {
@@ -123,6 +164,22 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         if (!row.result.listName.empty())
             lines << tr("清单：%1").arg(QString::fromStdString(DisplayName(row.result.listName)));
         return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+    }
+    // A row that could not be checked gets no mark: no list judged it.
+    if (index.column() == Verdict && row.finished && row.result.verdict != BatchVerdict::None &&
+        row.result.verdict != BatchVerdict::Unsupported) {
+        const bool agrees = row.result.verdict == BatchVerdict::Match;
+        if (role == Qt::DecorationRole)
+            return agrees ? m_agreesMark : m_problemMark;
+        if (role == Qt::ForegroundRole)
+            return agrees ? m_agreesColour : m_problemColour;
+    }
+    if (role == SortRole) {
+        if (index.column() == Size)
+            return QVariant::fromValue(static_cast<qlonglong>(row.size));
+        if (index.column() == Verdict)
+            return VerdictRank(index.row());
+        return data(index, Qt::DisplayRole);
     }
     if (role != Qt::DisplayRole)
         return {};

@@ -3,6 +3,8 @@
 #include "workflow/FileBatch.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
+#include <QIcon>
 #include <QString>
 
 #include <array>
@@ -19,6 +21,9 @@ class FileListModel : public QAbstractTableModel {
 public:
     // The verdict before the long values, so that it shows without scrolling.
     enum Column { Name, Size, Verdict, MdValue, ShaValue, CrcValue, ColumnCount };
+    // What a column sorts by: the size as a number (-1 when unknown), the
+    // verdict by its rank (VerdictRank), every other column its text.
+    static constexpr int SortRole = Qt::UserRole;
 
     explicit FileListModel(QObject* parent = nullptr);
 
@@ -47,6 +52,20 @@ public:
     QString Summary() const;
     // How a verdict reads in the result column.
     static QString VerdictText(const BatchResult& result);
+    // Every verdict but "nothing to check it against" and "一致" is one the
+    // user should look at, a verdict added later included.
+    static bool IsProblem(BatchVerdict verdict) {
+        return verdict != BatchVerdict::None && verdict != BatchVerdict::Match;
+    }
+    // A finished row whose verdict is a problem.
+    bool IsProblem(int row) const;
+    // The finished rows whose verdict is a problem.
+    int ProblemCount() const;
+    // The result column's order, problems first (each kind together), then
+    // the rows that agree, those with nothing to check, and those not read yet.
+    int VerdictRank(int row) const;
+    // The result column's words take these colours (see VerdictMark::Colour).
+    void SetVerdictColours(const QColor& agrees, const QColor& disagrees);
 
 private:
     struct Row {
@@ -60,4 +79,9 @@ private:
     std::map<BatchVerdict, int> m_verdictCounts;
     std::array<QString, kHashRowCount> m_headers;
     bool m_lowerCase = false;
+    // The main window's marks: a check, a cross.
+    QIcon m_agreesMark;
+    QIcon m_problemMark;
+    QColor m_agreesColour;
+    QColor m_problemColour;
 };

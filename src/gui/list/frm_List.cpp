@@ -1,8 +1,10 @@
 #include "gui/list/frm_List.h"
 
 #include "gui/list/FileListModel.h"
+#include "gui/list/FileListProxy.h"
 #include "gui/toolkit/ReadFailureText.h"
 #include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/VerdictMark.h"
 #include "gui/toolkit/WorkerWakeUp.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "platform/AtomicFile.h"
@@ -13,6 +15,7 @@
 #include "workflow/FileBatch.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
@@ -21,6 +24,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -71,10 +75,21 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     setWindowTitle(tr("文件列表"));
 
     m_model = new FileListModel(this);
+    m_proxy = new FileListProxy(m_model, this);
     tblFiles = new QTableView(this);
     tblFiles->setObjectName(QStringLiteral("tblFiles"));
     tblFiles->setAccessibleName(tr("文件"));
-    tblFiles->setModel(m_model);
+    tblFiles->setModel(m_proxy);
+    // In the walk's order until a header is clicked; a third click brings
+    // that order back.
+    tblFiles->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    tblFiles->horizontalHeader()->setSortIndicatorClearable(true);
+    tblFiles->setSortingEnabled(true);
+    {
+        const QColor base = tblFiles->palette().color(QPalette::Base);
+        m_model->SetVerdictColours(VerdictMark::Colour(true, base),
+                                   VerdictMark::Colour(false, base));
+    }
     tblFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -96,6 +111,9 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     lblProgress->setObjectName(QStringLiteral("lblProgress"));
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
+    lblSummary->installEventFilter(this);
+    chkProblems = new QCheckBox(tr("只看问题"), this);
+    chkProblems->setObjectName(QStringLiteral("chkProblems"));
 
     cmdCheckList = new QPushButton(tr("校验清单…"), this);
     cmdCheckList->setObjectName(QStringLiteral("cmdCheckList"));
@@ -113,15 +131,16 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     cmdCopy->setObjectName(QStringLiteral("cmdCopy"));
     cmdStop = new QPushButton(tr("停止"), this);
     cmdStop->setObjectName(QStringLiteral("cmdStop"));
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{tblFiles, prgTotal, lblProgress, lblSummary, cmdCheckList,
-                                         cboAlgorithm, cboFormat, cmdSave, cmdCopy, cmdStop})
+    for (QWidget* control : std::initializer_list<QWidget*>{
+             tblFiles, prgTotal, lblProgress, lblSummary, chkProblems, cmdCheckList, cboAlgorithm,
+             cboFormat, cmdSave, cmdCopy, cmdStop})
         control->setAccessibleDescription(control->objectName());
 
     auto* progressRow = new QHBoxLayout;
     progressRow->addWidget(prgTotal, 1);
     progressRow->addWidget(cmdStop);
     auto* actionRow = new QHBoxLayout;
+    actionRow->addWidget(chkProblems);
     actionRow->addWidget(lblSummary, 1);
     actionRow->addWidget(cmdCheckList);
     actionRow->addWidget(cmdCopy);
@@ -153,6 +172,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     connect(cmdCopy, &QPushButton::clicked, this, &frm_List::CopySelected);
     connect(cmdSave, &QPushButton::clicked, this, &frm_List::SaveList);
     connect(cmdCheckList, &QPushButton::clicked, this, &frm_List::ChooseList);
+    connect(chkProblems, &QCheckBox::toggled, m_proxy, &FileListProxy::SetProblemsOnly);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &frm_List::Stop);
     auto* copy = new QShortcut(QKeySequence::Copy, tblFiles);
@@ -200,8 +220,10 @@ void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listR
     tblFiles->setColumnWidth(FileListModel::Name, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
     tblFiles->setColumnWidth(FileListModel::Size,
                              metrics.horizontalAdvance(QStringLiteral("000,000,000,000")));
+    // The mark stands before the words.
     tblFiles->setColumnWidth(FileListModel::Verdict,
-                             metrics.horizontalAdvance(tr("无法读取：不是普通文件")) + 12);
+                             metrics.horizontalAdvance(tr("无法读取：不是普通文件")) +
+                                 tblFiles->iconSize().width() + 16);
     for (std::size_t i = 0; i < kHashRowCount; ++i)
         tblFiles->setColumnWidth(
             FileListModel::MdValue + static_cast<int>(i),
@@ -216,7 +238,7 @@ void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listR
                 .toString(),
             static_cast<int>(i));
     cboAlgorithm->setCurrentIndex(listRow ? static_cast<int>(*listRow) : 1);
-    lblSummary->clear();
+    ShowSummary(QString());
 
     m_run = std::move(run);
     m_run->SetNotify([wake = m_wake] { wake->Wake(); });
@@ -308,7 +330,7 @@ void frm_List::Collect() {
     m_results = batch.TakeFinished(std::move(m_results));
     m_model->AddRows(batch);
     m_model->Finish(m_results);
-    lblSummary->setText(m_model->Summary());
+    ShowSummary(m_model->Summary());
     if (ended && m_tick->isActive()) {
         m_tick->stop();
         ShowProgress();
@@ -360,6 +382,7 @@ void frm_List::ShowProgress() {
 }
 
 void frm_List::CopySelected() {
+    // In the order shown.
     std::set<int> rows;
     for (const QModelIndex& index : tblFiles->selectionModel()->selectedIndexes())
         rows.insert(index.row());
@@ -367,7 +390,8 @@ void frm_List::CopySelected() {
         return;
     QString text;
     for (int row : rows)
-        text += m_model->RowText(row) + QLatin1Char('\n');
+        text += m_model->RowText(m_proxy->mapToSource(m_proxy->index(row, 0)).row()) +
+                QLatin1Char('\n');
     UiSeams::Current().SetClipboardText(text);
 }
 
@@ -448,4 +472,49 @@ void frm_List::UpdateButtons() {
     cmdSave->setEnabled(!running && m_run && m_run->Batch().RowsDone() > 0);
     cboAlgorithm->setEnabled(!running);
     cboFormat->setEnabled(!running);
+}
+
+void frm_List::ShowSummary(const QString& text) {
+    lblSummary->setText(text);
+    const bool problems = !text.isEmpty() && m_model->ProblemCount() > 0;
+    if (problems == m_summaryLeads)
+        return;
+    m_summaryLeads = problems;
+    if (!problems) {
+        // The window's own colour and font again.
+        lblSummary->setPalette(QPalette());
+        lblSummary->setFont(QFont());
+        lblSummary->unsetCursor();
+        lblSummary->setToolTip(QString());
+        return;
+    }
+    // Read as a link to the problems.
+    QPalette colours = palette();
+    colours.setColor(QPalette::WindowText,
+                     VerdictMark::Colour(false, colours.color(QPalette::Window)));
+    lblSummary->setPalette(colours);
+    QFont font = this->font();
+    font.setUnderline(true);
+    lblSummary->setFont(font);
+    lblSummary->setCursor(Qt::PointingHandCursor);
+    lblSummary->setToolTip(tr("单击转到第一个问题"));
+}
+
+void frm_List::GoToFirstProblem() {
+    const QModelIndex first = m_proxy->FirstProblem();
+    if (!first.isValid())
+        return;
+    tblFiles->selectionModel()->setCurrentIndex(first, QItemSelectionModel::ClearAndSelect |
+                                                           QItemSelectionModel::Rows);
+    tblFiles->scrollTo(first, QAbstractItemView::PositionAtCenter);
+    tblFiles->setFocus();
+}
+
+bool frm_List::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lblSummary && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        GoToFirstProblem();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -16,6 +16,8 @@
 class BatchRun;
 struct BatchResult;
 class FileListModel;
+class FileListProxy;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QProgressBar;
@@ -55,6 +57,8 @@ public:
     // Files are being listed or read, or the end has not been shown yet.
     bool Running() const;
     FileListModel* Model() const { return m_model; }
+    // The rows in the order and choice shown (the table's model).
+    FileListProxy* Shown() const { return m_proxy; }
     // The algorithms of the three value columns.
     const std::array<const DigestAlgorithm*, kHashRowCount>& Algorithms() const {
         return m_algorithms;
@@ -66,6 +70,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Collect();
@@ -78,6 +83,11 @@ private:
     static QString FailedCheckText(const FailedCheckCounts& counts);
     void ChooseList();
     void UpdateButtons();
+    // The summary line, in the problem colour and leading to the first
+    // problem while there is one.
+    void ShowSummary(const QString& text);
+    // Selects the first problem row shown and scrolls to it.
+    void GoToFirstProblem();
     // Drops the rows and the reading, and shows the run's rows, with its
     // algorithms as the columns; a checked list's row is the one saved.
     void Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow);
@@ -98,7 +108,11 @@ private:
     static constexpr int kCollectInterval = 40; // ms
 
     FileListModel* m_model = nullptr;
+    FileListProxy* m_proxy = nullptr;
     QTableView* tblFiles = nullptr;
+    QCheckBox* chkProblems = nullptr;
+    // The summary line reads as a link to the first problem.
+    bool m_summaryLeads = false;
     QProgressBar* prgTotal = nullptr;
     QLabel* lblProgress = nullptr;
     QLabel* lblSummary = nullptr;

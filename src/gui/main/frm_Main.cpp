@@ -386,8 +386,7 @@ void frm_Main::ApplyFormFont() {
         label->adjustSize();
     // A fallback font wider than Tahoma must not cut a row name at the edge
     // of its box ("SHA256" in DejaVu Sans).
-    FitRowName(HashRow::MD);
-    FitRowName(HashRow::SHA);
+    FitRowNames();
     for (int i = 0; i < 3; ++i)
         KeepInside(lblMain[i]);
     lblProgress->adjustSize();
@@ -519,7 +518,7 @@ void frm_Main::ShowAlgorithm(HashRow row, std::int32_t index) {
     QLabel* const label = lblMain[row == HashRow::MD ? 0 : 1];
     SetAutoSizeCaption(label, items[chosen]->text());
     label->move(TwipsToPixels(120), label->y());
-    FitRowName(row);
+    FitRowNames();
     KeepInside(label);
     // A screen reader names the group, the value and its copy button after
     // the algorithm shown.
@@ -531,22 +530,28 @@ void frm_Main::ShowAlgorithm(HashRow row, std::int32_t index) {
     cmdCopyHash[at]->setAccessibleName(tr("复制%1").arg(tr("%1哈希值").arg(name)));
 }
 
-void frm_Main::FitRowName(HashRow row) {
+void frm_Main::FitRowNames() {
     // The designed boxes hold the designed names ("SHA512"). A longer name
-    // of the algorithms lists use ("BLAKE2b-512") widens its box to the
-    // right; the row's menu button and value field move over by as much, so
-    // the name is read whole and the value still starts at once.
-    const std::size_t at = row == HashRow::MD ? 0 : 1;
-    const double top = row == HashRow::MD ? 300 : 660;
-    const QRect box = TwipsRect(120, top - 90, 735, 375);
-    const QRect button = TwipsRect(900, top, 195, 285);
-    const QRect field = TwipsRect(1200, top, 4995, 285);
-    QLabel* const label = lblMain[at];
-    const int needed = label->x() + label->sizeHint().width() + label->x() / 2;
-    const int extra = std::max(0, needed - box.width());
-    fraMain[at]->setGeometry(box.adjusted(0, 0, extra, 0));
-    (row == HashRow::MD ? cmdMDType : cmdSHAType)->setGeometry(button.translated(extra, 0));
-    (row == HashRow::MD ? txtMd5 : txtSha1)->setGeometry(field.adjusted(extra, 0, 0, 0));
+    // of the algorithms lists use ("BLAKE2b-512") widens the boxes to the
+    // right, and every row's menu button and value field move over by as
+    // much: the name is read whole and the three values still start in line.
+    int extra = 0;
+    for (std::size_t at : {0, 1}) {
+        const QLabel* const label = lblMain[at];
+        const int needed = label->x() + label->sizeHint().width() + label->x() / 2;
+        extra = std::max(extra, needed - TwipsToPixels(735));
+    }
+    const double top[] = {300, 660, 1020};
+    const double boxWidth[] = {735, 735, 975};
+    ResultField* const fields[] = {txtMd5, txtSha1, txtCrc32};
+    QPushButton* const buttons[] = {cmdMDType, cmdSHAType};
+    for (std::size_t at = 0; at < 3; ++at) {
+        fraMain[at]->setGeometry(
+            TwipsRect(120, top[at] - 90, boxWidth[at] + PixelsToTwips(extra), 375));
+        fields[at]->setGeometry(TwipsRect(1200, top[at], 4995, 285).adjusted(extra, 0, 0, 0));
+        if (at < 2)
+            buttons[at]->setGeometry(TwipsRect(900, top[at], 195, 285).translated(extra, 0));
+    }
 }
 
 void frm_Main::ChooseAlgorithm(HashRow row, int index) {

@@ -106,8 +106,9 @@ private:
     void cmdClear_Click();
 
     // Algorithm menus.
-    // A row name longer than its designed box widens it.
-    void FitRowName(HashRow row);
+    // A row name longer than its designed box widens the boxes, and the
+    // three value fields start after the widest.
+    void FitRowNames();
     void ChooseAlgorithm(HashRow row, int index);
 
     // File computations, run by m_fileWork; the window shows what it is told.

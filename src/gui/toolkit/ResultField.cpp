@@ -1,6 +1,10 @@
 #include "gui/toolkit/ResultField.h"
 
 #include "gui/toolkit/FormToolkit.h"
+#include "gui/toolkit/VerdictMark.h"
+
+#include <QPainter>
+#include <QPalette>
 
 ResultField::ResultField(QWidget* parent) : QLineEdit(parent) {
     setReadOnly(true);
@@ -50,4 +54,31 @@ void ResultField::UpdateToolTip() {
     if (!m_note.isEmpty())
         tip = tip.isEmpty() ? m_note : tip + QLatin1Char('\n') + m_note;
     setToolTip(tip);
+}
+
+void ResultField::SetTone(Tone tone) {
+    if (tone == m_tone)
+        return;
+    if (m_tone == Tone::Plain)
+        m_plainText = palette().color(QPalette::Text);
+    m_tone = tone;
+    // Taken once: a style sheet may lend the field other colours while it paints.
+    m_toneColour = tone == Tone::Plain
+                       ? QColor()
+                       : VerdictMark::Colour(tone == Tone::Agrees, palette().color(QPalette::Base));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Text, tone == Tone::Plain ? m_plainText : m_toneColour);
+    setPalette(colours);
+    update();
+}
+
+void ResultField::paintEvent(QPaintEvent* event) {
+    QLineEdit::paintEvent(event);
+    if (m_tone == Tone::Plain)
+        return;
+    // Over the field's own one-pixel edge.
+    QPainter painter(this);
+    painter.setPen(m_toneColour);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }

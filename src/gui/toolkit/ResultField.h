@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QLineEdit>
 #include <QString>
 
@@ -22,6 +23,18 @@ public:
     void SetNote(const QString& note);
     const QString& Note() const { return m_note; }
 
+    // How the value stands against what it was checked against: a value
+    // that agrees, or does not, is written and edged in the verdict's colour
+    // (VerdictMark::Colour), so it reads at a glance beside its mark.
+    enum class Tone { Plain, Agrees, Disagrees };
+    void SetTone(Tone tone);
+    Tone CurrentTone() const { return m_tone; }
+    // The colour of the value and its edge; invalid while the tone is plain.
+    const QColor& ToneColour() const { return m_toneColour; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     // Every change of the text, whoever makes it (a re-casing included).
     void TextChanged();
@@ -30,4 +43,8 @@ private:
 
     QString m_spokenName;
     QString m_note;
+    Tone m_tone = Tone::Plain;
+    QColor m_toneColour;
+    // The text colour the field had before a tone took its place.
+    QColor m_plainText;
 };

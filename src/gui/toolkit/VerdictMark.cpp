@@ -8,7 +8,40 @@
 #include <QPainterPath>
 #include <QPixmap>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+const QColor kMatchColour(0x2E, 0x7D, 0x32);
+const QColor kMismatchColour(0xC6, 0x28, 0x28);
+
+// Relative luminance and contrast ratio as WCAG 2 defines them.
+double Luminance(const QColor& colour) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
+           0.0722 * channel(colour.blueF());
+}
+
+double Contrast(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Text should stand out at 4.5:1 or more.
+constexpr double kTextContrast = 4.5;
+
+// In whole steps of eight bits, as the colour is drawn.
+QColor Mix(const QColor& from, const QColor& to, double share) {
+    const auto mix = [share](int a, int b) {
+        return static_cast<int>(std::lround(a + (b - a) * share));
+    };
+    return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()),
+                  mix(from.blue(), to.blue()));
+}
 
 // A white glyph on a coloured disc reads on light and dark field colours.
 QPixmap DrawMark(bool match, int size) {
@@ -18,7 +51,7 @@ QPixmap DrawMark(bool match, int size) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 16.0, size / 16.0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(match ? QColor(0x2E, 0x7D, 0x32) : QColor(0xC6, 0x28, 0x28));
+    painter.setBrush(match ? kMatchColour : kMismatchColour);
     painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
     QPen pen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
@@ -50,6 +83,18 @@ QIcon VerdictMark::Icon(bool match) {
     return icon;
 }
 
+QColor VerdictMark::Colour(bool match, const QColor& background) {
+    const QColor designed = match ? kMatchColour : kMismatchColour;
+    const QColor towards = Luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    // In tenths, so that the hue stays as near the mark's as it can.
+    for (int step = 0; step <= 10; ++step) {
+        const QColor colour = Mix(designed, towards, step / 10.0);
+        if (Contrast(colour, background) >= kTextContrast)
+            return colour;
+    }
+    return towards;
+}
+
 void VerdictMark::Show(bool match, const QString& words, const QString& note) {
     if (!m_action) {
         m_action = new QAction(this);
@@ -60,6 +105,7 @@ void VerdictMark::Show(bool match, const QString& words, const QString& note) {
     const QString toolTip = note.isEmpty() ? words : words + QLatin1Char('\n') + note;
     m_action->setToolTip(toolTip);
     m_action->setText(words);
+    m_field->SetTone(match ? ResultField::Tone::Agrees : ResultField::Tone::Disagrees);
     // The field says it after its name.
     m_field->SetNote(toolTip);
 }
@@ -70,6 +116,7 @@ void VerdictMark::Clear() {
     m_field->removeAction(m_action);
     delete m_action;
     m_action = nullptr;
+    m_field->SetTone(ResultField::Tone::Plain);
     m_field->SetNote(QString());
     m_value.clear();
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QIcon>
 #include <QObject>
 #include <QString>
@@ -8,7 +9,8 @@ class ResultField;
 
 // The verdict on a value field, shown inside the field's right end: a green
 // check mark when the value agrees with what it was checked against, a red
-// cross when it does not. The field's tool tip (after the value) and its
+// cross when it does not; the field's value and edge take the same colour.
+// The field's tool tip (after the value) and its
 // accessible name carry the verdict's words, so a screen reader says them
 // with the field's name.
 // The mark goes away by itself once the field shows another value; a change
@@ -26,6 +28,10 @@ public:
 
     // The two marks, drawn here so that they look the same on every desktop.
     static QIcon Icon(bool match);
+    // The marks' green or red as text and lines on `background`: the
+    // palette has no such roles, so the mark's own colour is lightened on a
+    // dark background (darkened on a light one) until it reads there.
+    static QColor Colour(bool match, const QColor& background);
 
 private:
     void FieldChanged(const QString& text);

@@ -6,7 +6,9 @@
 #include "workflow/BatchSource.h"
 #include "workflow/FileBatch.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -122,7 +124,7 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     // Copy: the selected rows, one line each, cells split by tabs.
     auto* table = Find<QTableView>(w, QStringLiteral("tblFiles"));
     table->selectRow(1);
-    table->selectionModel()->select(w.Model()->index(2, 0),
+    table->selectionModel()->select(table->model()->index(2, 0),
                                     QItemSelectionModel::Select | QItemSelectionModel::Rows);
     Click(w, QStringLiteral("cmdCopy"));
     const QStringList lines = seams.clipboard.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -338,4 +340,51 @@ TEST_F(FileListTest, SeveralFilesOrAFolderDroppedOnTheMainWindowOpenAList) {
     Settle(main);
     EXPECT_EQ(Text(main, QStringLiteral("txtFileName")), QString::fromStdString(a));
     EXPECT_EQ(ListWindows().size(), 2u);
+}
+
+// Sorted by a header click, filtered to its problems, led to the first one by
+// its summary: what is selected and copied is still the row that is shown.
+TEST_F(FileListTest, ProblemsAreSortedFilteredAndFoundFromTheSummary) {
+    ASSERT_EQ(mkdir(dir.File("release").c_str(), 0755), 0);
+    dir.Write("release/a10.iso", "aaa");
+    dir.Write("release/a2.iso", "bbb");
+    dir.Write("release/a1.iso", "c");
+    dir.Write("release/SHA256SUMS", Sha256Hex("aaa") + "  a10.iso\n" + Sha256Hex("not b") +
+                                        "  a2.iso\n" + Sha256Hex("c") + "  a1.iso\n");
+    frm_List& w = Plain(frm_List::OpenFiles({dir.File("release")}, AppState{}));
+    WaitForEnd(w);
+    auto* table = Find<QTableView>(w, QStringLiteral("tblFiles"));
+    const auto shown = [&] {
+        QStringList names;
+        for (int row = 0; row < table->model()->rowCount(); ++row)
+            names << table->model()->index(row, FileListModel::Name).data().toString();
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(shown(), "SHA256SUMS a1.iso a10.iso a2.iso");
+    table->horizontalHeader()->setSortIndicator(FileListModel::Name, Qt::AscendingOrder);
+    EXPECT_EQ(shown(), "a1.iso a2.iso a10.iso SHA256SUMS");
+
+    // The summary leads to the problem: selected, current, and copied as shown.
+    auto* summary = Find<QLabel>(w, QStringLiteral("lblSummary"));
+    EXPECT_EQ(summary->text(), QStringLiteral("4 个文件：2 一致，1 不一致"));
+    QTest::mouseClick(summary, Qt::LeftButton);
+    const QModelIndexList selected = table->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 1);
+    EXPECT_EQ(table->currentIndex().row(), 1);
+    Click(w, QStringLiteral("cmdCopy"));
+    EXPECT_TRUE(seams.clipboard.startsWith(QStringLiteral("a2.iso\t3\t不一致\t")))
+        << seams.clipboard.toStdString();
+
+    // "只看问题" keeps the mismatch alone; unticked, every row is back.
+    auto* problems = Find<QCheckBox>(w, QStringLiteral("chkProblems"));
+    EXPECT_EQ(problems->text(), QStringLiteral("只看问题"));
+    problems->click();
+    EXPECT_EQ(shown(), "a2.iso");
+    table->selectRow(0);
+    Click(w, QStringLiteral("cmdCopy"));
+    EXPECT_TRUE(seams.clipboard.startsWith(QStringLiteral("a2.iso\t")))
+        << seams.clipboard.toStdString();
+    problems->click();
+    EXPECT_EQ(shown(), "a1.iso a2.iso a10.iso SHA256SUMS");
 }

@@ -213,6 +213,55 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
     }
 }
 
+// Whatever the SHA row shows, the three values start at one x after the
+// widest row name, and no name runs under its row's menu button or field.
+TEST_F(MainLayoutTest, TheThreeValueFieldsStartInLineWhateverTheAlgorithm) {
+    frm_Main& w = Open();
+    QList<QAction*> shaChoices = Find<QMenu>(w, QStringLiteral("mnuSHAHash"))->actions();
+    shaChoices.removeIf([](const QAction* item) { return item->isSeparator(); });
+    const char* const fields[] = {"txtMd5", "txtSha1", "txtCrc32"};
+    const int designedLeft = DesignPx(1200);
+    int widest = 0;
+    for (QAction* choice : shaChoices) {
+        SCOPED_TRACE(choice->text().toStdString());
+        choice->trigger();
+        Settle(w);
+        ASSERT_EQ(Text(w, QStringLiteral("lblMain(1)")), choice->text());
+        const int left = Find<QWidget>(w, QStringLiteral("txtMd5"))->x();
+        EXPECT_GE(left, designedLeft);
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(row);
+            auto* field = Find<QWidget>(w, QString::fromLatin1(fields[row]));
+            auto* label = Find<QLabel>(w, QStringLiteral("lblMain(%1)").arg(row));
+            auto* box = Find<QWidget>(w, QStringLiteral("fraMain(%1)").arg(row));
+            EXPECT_EQ(field->x(), left);
+            // Each field still ends where its copy button begins.
+            EXPECT_LT(field->geometry().right(),
+                      Find<QWidget>(w, QStringLiteral("cmdCopyHash(%1)").arg(row))->x());
+            EXPECT_GE(label->width(), label->sizeHint().width());
+            EXPECT_LT(label->geometry().right(), box->width());
+            const int nameEnd = box->x() + label->geometry().right();
+            if (row < 2) {
+                auto* button = Find<QWidget>(w, row == 0 ? QStringLiteral("cmdMDType")
+                                                         : QStringLiteral("cmdSHAType"));
+                EXPECT_LT(box->geometry().right(), button->x());
+                EXPECT_LT(nameEnd, button->x());
+                EXPECT_LT(button->geometry().right(), field->x());
+                EXPECT_EQ(button->x(), Find<QWidget>(w, QStringLiteral("cmdMDType"))->x());
+            } else {
+                EXPECT_LT(box->geometry().right(), field->x());
+            }
+        }
+        widest = std::max(widest, left);
+    }
+    // The longest names did move the fields; a designed one puts them back.
+    EXPECT_GT(widest, designedLeft);
+    shaChoices.front()->trigger();
+    Settle(w);
+    for (const char* name : fields)
+        EXPECT_EQ(Find<QWidget>(w, QString::fromLatin1(name))->x(), designedLeft) << name;
+}
+
 TEST_F(MainLayoutTest, CalcStringOpensOnTheTextPage) {
     WriteIni("[Set]\nCalcString=1\n");
     frm_Main& w = Open();

@@ -3,6 +3,7 @@
 // as the values they are about. What the design shows otherwise (status
 // caption, copy-all report) stays as it was.
 #include "gui/main/MainWindowKit.h"
+#include "gui/toolkit/ResultField.h"
 #include "platform/ProfileFile.h"
 
 #include <QAccessible>
@@ -66,6 +67,22 @@ Shown MarkOf(QWidget& window, const char* name) {
             visible =
                 visible || (button->isVisible() && button->defaultAction() == actions.front());
         EXPECT_TRUE(visible) << name;
+    }
+    // Beside its mark the value is written and edged in the mark's colour;
+    // without one, as the file's name is.
+    const QColor neutral =
+        Find<QLineEdit>(window, QStringLiteral("txtFileName"))->palette().color(QPalette::Text);
+    const QColor text = field->palette().color(QPalette::Text);
+    // The top edge's middle, clear of the mark.
+    const QRgb edge = field->grab().toImage().pixel(field->width() / 2, 0);
+    if (shown.marked) {
+        EXPECT_NE(text, neutral) << name;
+        EXPECT_EQ(edge, text.rgb()) << name;
+        EXPECT_EQ(text.red() > text.green(), shown.red) << name;
+    } else {
+        EXPECT_EQ(text, neutral) << name;
+        EXPECT_EQ(qobject_cast<ResultField*>(field)->CurrentTone(), ResultField::Tone::Plain)
+            << name;
     }
     // The tool tip gives the whole value first, then the verdict's words.
     QString tip = field->toolTip();
