@@ -94,6 +94,14 @@
         <source>%1 无法校验</source>
         <translation>%1 cannot be checked</translation>
     </message>
+    <message>
+        <source>清单中的值不一</source>
+        <translation>The lists disagree</translation>
+    </message>
+    <message>
+        <source>%1 清单不一</source>
+        <translation>%1 disputed</translation>
+    </message>
 </context>
 <context>
     <name>ProgressBand</name>

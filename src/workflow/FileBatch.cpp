@@ -79,8 +79,16 @@ BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
         result.listedCandidates = digest.candidates;
     };
     for (const ListedDigest& digest : listed) {
-        const BatchVerdict judged = Judge(digest.candidates, digest.hex, running);
-        if (judged == BatchVerdict::Mismatch) {
+        BatchVerdict judged = Judge(digest.candidates, digest.hex, running);
+        // Lists that disagree are never a plain match, whichever value fits.
+        if (digest.disputed) {
+            for (const std::string& other : digest.otherValues)
+                if (Judge(digest.candidates, other, running) == BatchVerdict::Match)
+                    judged = BatchVerdict::Match;
+            if (judged == BatchVerdict::Match)
+                judged = BatchVerdict::Disputed;
+        }
+        if (judged == BatchVerdict::Mismatch || judged == BatchVerdict::Disputed) {
             decidedBy(digest);
             return judged;
         }

@@ -35,6 +35,8 @@ enum class BatchVerdict {
     Outside,     // a checked list names it outside its folder tree: not read
     Unsupported, // the lists give it only digests of an algorithm the table
                  // lacks (`unsupported` names it): not checked
+    Disputed,    // the lists give it different values of one algorithm, and
+                 // it matches one of them
 };
 
 // A row finished, as the workers report it.

@@ -414,7 +414,13 @@ std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) {
     if (!IsDigestOf(value, kind) || !at)
         return std::nullopt;
     const ListedDigest& listed = m_shown.listed[*at];
-    DigestVerdict verdict{SameDigest(value, listed.hex), listed.listName, listed.disputed, {}};
+    // Where the lists disagree, a match with any of their values is said with
+    // the dispute, never as a plain match.
+    const bool matchesOther =
+        std::any_of(listed.otherValues.begin(), listed.otherValues.end(),
+                    [&value](const std::string& other) { return SameDigest(value, other); });
+    DigestVerdict verdict{
+        SameDigest(value, listed.hex) || matchesOther, listed.listName, listed.disputed, {}};
     if (!verdict.match && listed.noneMatched)
         verdict.tried = listed.candidates;
     if (!verdict.match && !listed.noneMatched)

@@ -44,6 +44,7 @@ bool FailedCheck(BatchVerdict verdict) {
     case BatchVerdict::None:
     case BatchVerdict::Match:
     case BatchVerdict::Unsupported:
+    case BatchVerdict::Disputed: // the file matches one of the listed values
         return false;
     }
     return false;
@@ -72,6 +73,7 @@ FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows) {
         case BatchVerdict::None:
         case BatchVerdict::Match:
         case BatchVerdict::Unsupported:
+        case BatchVerdict::Disputed:
             break;
         }
     }

@@ -68,7 +68,8 @@ void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
         for (const ListedDigest& known : found)
             if (known.unsupported == entry.unsupported)
                 return;
-        found.push_back({DigestKind{}, {}, entry.hex, listName, false, false, entry.unsupported});
+        found.push_back(
+            {DigestKind{}, {}, entry.hex, listName, false, {}, false, entry.unsupported});
         return;
     }
     for (ListedDigest& known : found) {
@@ -86,7 +87,7 @@ void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
         known.candidates = std::move(both);
         return;
     }
-    found.push_back({DigestKind{}, entry.candidates, entry.hex, listName, false, false, {}});
+    found.push_back({DigestKind{}, entry.candidates, entry.hex, listName, false, {}, false, {}});
 }
 
 // A later result of the same single algorithm as an earlier one, with
@@ -104,6 +105,7 @@ void Settle(std::vector<ListedDigest>& found) {
             for (ListedDigest& earlier : settled)
                 if (earlier.candidates == result.candidates) {
                     earlier.disputed = true;
+                    earlier.otherValues.push_back(std::move(result.hex));
                     disputes = true;
                     break;
                 }

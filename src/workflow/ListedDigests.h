@@ -35,7 +35,7 @@
 // result to the candidates both allow (an unnamed 64-digit value that a
 // SHA256SUMS also gives is a SHA-256); a result of one algorithm whose value
 // differs from an earlier result of that one algorithm marks the earlier one
-// `disputed` and goes; every other line is a result of its own, so a value
+// `disputed`, its value kept among the earlier one's `otherValues`, and goes; every other line is a result of its own, so a value
 // that may be of another algorithm never disputes a named one. Different
 // algorithms of one row (an MD5 and an MD4) are separate results.
 //
@@ -53,6 +53,9 @@ struct ListedDigest {
     std::string hex;       // upper case
     std::string listName;  // file name of the list that gave it, e.g. "SHA256SUMS"
     bool disputed = false; // a later line names the file with another digest of this algorithm
+    // Those other digests, upper case: a file that matches one of them is
+    // not as the lists say either, since they disagree.
+    std::vector<std::string> otherValues;
     // Set by whoever checked the file against every candidate and found none
     // to match: the value disagrees whatever its algorithm.
     bool noneMatched = false;

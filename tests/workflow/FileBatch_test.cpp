@@ -646,6 +646,47 @@ TEST(FileBatch, ListsOfAnAlgorithmWeLackGiveNoVerdict) {
     EXPECT_EQ(byName["both/f"].listName, "SHA256SUMS");
 }
 
+// Lists that give one file two values of one algorithm are never a plain
+// match, whichever value fits and in whichever order or list they stand.
+TEST(FileBatch, ListsThatDisagreeAreNeverAPlainMatch) {
+    TempDir dir;
+    const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
+    const std::string right = Lower(Hex(sha256, "x")), zeros(64, '0'), ones(64, '1');
+    const struct {
+        const char* folder;
+        std::vector<std::pair<std::string, std::string>> lists;
+        BatchVerdict verdict;
+    } cases[] = {
+        {"right first",
+         {{"SHA256SUMS", right + "  x\n" + zeros + "  x\n"}},
+         BatchVerdict::Disputed},
+        {"right last", {{"SHA256SUMS", zeros + "  x\n" + right + "  x\n"}}, BatchVerdict::Disputed},
+        {"right in the later list",
+         {{"SHA256SUMS", zeros + "  x\n"}, {"SHA256SUMS.txt", right + "  x\n"}},
+         BatchVerdict::Disputed},
+        {"both wrong", {{"SHA256SUMS", zeros + "  x\n" + ones + "  x\n"}}, BatchVerdict::Mismatch},
+        {"the same value twice",
+         {{"SHA256SUMS", right + "  x\n" + right + "  ./x\n"}},
+         BatchVerdict::Match},
+    };
+    std::vector<std::string> folders;
+    for (const auto& c : cases) {
+        ASSERT_EQ(mkdir(dir.File(c.folder).c_str(), 0755), 0);
+        dir.Write(std::string(c.folder) + "/x", "x");
+        for (const auto& [name, bytes] : c.lists)
+            dir.Write(std::string(c.folder) + "/" + name, bytes);
+        folders.push_back(dir.File(c.folder));
+    }
+    BatchSource source = CollectBatchFiles(folders, "/");
+    std::map<std::string, BatchVerdict> verdicts;
+    for (auto& [row, result] : RunBatch(source.items))
+        verdicts[source.items[row].name] = result.verdict;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(verdicts[std::string(c.folder) + "/x"], c.verdict);
+    }
+}
+
 TEST(ChecksumListText, TheToolsAndOurReaderAcceptWhatIsWritten) {
     TempDir dir;
     ASSERT_EQ(mkdir(dir.File("out").c_str(), 0755), 0);

@@ -144,6 +144,8 @@ QString FileListModel::VerdictText(const BatchResult& result) {
         return tr("已修改");
     case BatchVerdict::Outside:
         return tr("不在清单所在文件夹内，未读取");
+    case BatchVerdict::Disputed:
+        return tr("清单中的值不一");
     case BatchVerdict::Unsupported:
         return tr("无法校验：不支持 %1").arg(QString::fromStdString(result.unsupported));
     }
@@ -238,6 +240,7 @@ QString FileListModel::Summary() const {
     add(BatchVerdict::Match, tr("%1 一致"));
     add(BatchVerdict::Mismatch, tr("%1 不一致"));
     add(BatchVerdict::Missing, tr("%1 缺失"));
+    add(BatchVerdict::Disputed, tr("%1 清单不一"));
     int unreadable = 0;
     for (BatchVerdict verdict :
          {BatchVerdict::Unreadable, BatchVerdict::NotRegular, BatchVerdict::Outside})

@@ -31,8 +31,11 @@ void VerdictMarks::Show(HashRow row, const std::optional<DigestVerdict>& verdict
         words = (verdict->match ? tr("与 %1 一致") : tr("与 %1 不一致")).arg(list);
     }
     QStringList notes;
-    if (verdict->disputed)
-        notes << tr("清单中另有不同的值");
+    if (verdict->disputed) {
+        // The lists disagree: whatever the file holds, it is not as they all say.
+        notes << words;
+        words = tr("清单中另有不同的值");
+    }
     if (!verdict->tried.empty()) {
         // The digest did not name its algorithm: none of its length matched.
         QStringList names;
@@ -40,5 +43,5 @@ void VerdictMarks::Show(HashRow row, const std::optional<DigestVerdict>& verdict
             names << QString::fromLatin1(DigestKindName(kind));
         notes << tr("未注明算法，已试：%1").arg(names.join(tr("、")));
     }
-    Mark(row).Show(verdict->match, words, notes.join(QLatin1Char('\n')));
+    Mark(row).Show(verdict->match && !verdict->disputed, words, notes.join(QLatin1Char('\n')));
 }

@@ -138,7 +138,7 @@ TEST_F(MainInEnglishTest, NoChineseCharacterInNamesTipsTitlesOrMessages) {
     ASSERT_FALSE(Find<QLineEdit>(w, QStringLiteral("txtMd5"))->actions().isEmpty());
     EXPECT_EQ(Find<QLineEdit>(w, QStringLiteral("txtMd5"))->toolTip(),
               QString::fromStdString(md5) +
-                  QStringLiteral("\nMatches MD5SUMS\nThe list also gives a different value"));
+                  QStringLiteral("\nThe list also gives a different value\nMatches MD5SUMS"));
     {
         SCOPED_TRACE("a file shown and checked");
         ExpectNoCjk(w);

@@ -151,9 +151,14 @@ TEST_F(VerifyTest, AListBesideTheFileSwitchesTheRowAndMarksTheValue) {
          Expect("check", "与 SHA256SUMS 一致", "SHA256哈希值：与 SHA256SUMS 一致")},
         {"one digit changed", Altered(sha256) + " *file.iso\n",
          Expect("cross", "与 SHA256SUMS 不一致", "SHA256哈希值：与 SHA256SUMS 不一致")},
+        // Lines that disagree are never a plain match, whichever comes first.
         {"lines that disagree", sha256 + "  file.iso\n" + Altered(sha256) + "  ./file.iso\n",
-         Expect("check", "与 SHA256SUMS 一致\n清单中另有不同的值",
-                "SHA256哈希值：与 SHA256SUMS 一致。清单中另有不同的值")},
+         Expect("cross", "清单中另有不同的值\n与 SHA256SUMS 一致",
+                "SHA256哈希值：清单中另有不同的值。与 SHA256SUMS 一致")},
+        {"lines that disagree, the right one last",
+         Altered(sha256) + "  file.iso\n" + sha256 + "  ./file.iso\n",
+         Expect("cross", "清单中另有不同的值\n与 SHA256SUMS 一致",
+                "SHA256哈希值：清单中另有不同的值。与 SHA256SUMS 一致")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
