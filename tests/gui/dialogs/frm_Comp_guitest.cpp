@@ -405,8 +405,9 @@ TEST_F(CompareDialogTest, APasteGoesInAtTheCursorAsOneStep) {
     EXPECT_TRUE(Comp()->text().isEmpty());
 }
 
-// Middle-click pastes the first line of the selection where the platform has
-// one (X11); elsewhere it pastes nothing, as a line edit does.
+// Middle-click (and Ctrl+Shift+Insert) pastes the first line of the
+// selection where the platform has one (X11); elsewhere middle-click pastes
+// nothing, as a line edit does.
 TEST_F(CompareDialogTest, MiddleClickPastesTheSelectionsFirstLine) {
     Open();
     QClipboard* clipboard = QGuiApplication::clipboard();
@@ -417,6 +418,9 @@ TEST_F(CompareDialogTest, MiddleClickPastesTheSelectionsFirstLine) {
     if (clipboard->supportsSelection()) {
         EXPECT_EQ(Comp()->text(), md);
         EXPECT_EQ(PressCompare(0), kSame);
+        Comp()->clear();
+        QTest::keyClick(Comp(), Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Comp()->text(), md);
     } else {
         EXPECT_TRUE(Comp()->text().isEmpty());
     }

@@ -9,6 +9,7 @@
 #include "support/TempDir.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -210,6 +211,10 @@ TEST_F(OptionsDialogTest, SaveWritesSetIniAtOnce) {
 // A log-out ends the program with SIGTERM, which nothing catches: what 保存
 // wrote is on disk all the same.
 TEST_F(OptionsDialogTest, SaveThenSigtermKeepsTheChange) {
+    // A forked copy shares a display server's connection with this process;
+    // the offscreen platform has none.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs the offscreen platform";
     state.bLowerHash = false;
     Open();
     Box("chkLowerHash")->setChecked(true);
