@@ -23,9 +23,9 @@ bool HasLineBreak(QStringView text) {
     return std::any_of(text.begin(), text.end(), IsLineBreak);
 }
 
-// Qt names its standard menu actions only from 6.5 on; before that, the
-// paste action is known by its caption, as the menu's own translation gives
-// it (the shortcut follows a tab).
+// Newer Qt names the menu's paste action; Qt 6.4 does not, and there it is
+// known by its caption as the menu's own translation gives it (the shortcut
+// follows a tab).
 bool IsPasteAction(const QAction* action) {
     if (action->objectName() == QLatin1String("edit-paste"))
         return true;
