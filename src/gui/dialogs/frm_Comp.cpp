@@ -1,6 +1,7 @@
 #include "gui/dialogs/frm_Comp.h"
 
 #include "gui/toolkit/FormToolkit.h"
+#include "gui/toolkit/OneLineBox.h"
 #include "gui/toolkit/RadioGroup.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/mod_MakeFlat.h"
@@ -25,6 +26,14 @@ const QRect kTypeLabelRect = TwipsRect(240, 1500, 420, 195);
 
 QLineEdit* MakeValueBox(QWidget* parent, FieldUse use) {
     QLineEdit* box = MakeValueField(parent, use);
+    box->setMaxLength(kMaxValueLength);
+    return box;
+}
+
+// The value to compare is one line: a pasted line break does not come in.
+QLineEdit* MakeCompareBox(QWidget* parent) {
+    auto* box = new OneLineBox(parent);
+    UseButtonFace(box);
     box->setMaxLength(kMaxValueLength);
     return box;
 }
@@ -93,7 +102,7 @@ void frm_Comp::CreateControls() {
 
     lblComp = new QLabel(tr("对比值:"), this);
     NameControl(lblComp, QStringLiteral("lblComp"), lblComp->text());
-    txtComp = Place(MakeValueBox(this, FieldUse::Editable), QStringLiteral("txtComp"), tr("对比值"),
+    txtComp = Place(MakeCompareBox(this), QStringLiteral("txtComp"), tr("对比值"),
                     TwipsRect(900, 1080, 4335, 270));
     lblComp->setBuddy(txtComp);
 
@@ -142,7 +151,8 @@ void frm_Comp::Compare() {
 }
 
 void frm_Comp::Paste() {
-    const QString text = UiSeams::Current().ClipboardText();
+    // The clipboard's first line, as every paste into the box takes.
+    const QString text = OneLineBox::FirstLine(UiSeams::Current().ClipboardText());
     if (text.isEmpty())
         return;
     txtComp->setText(text);

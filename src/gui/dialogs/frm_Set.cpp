@@ -6,6 +6,7 @@
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "settings/AppState.h"
+#include "settings/mod_Config.h"
 #include "settings/mod_Reg.h"
 
 #include <QCheckBox>
@@ -19,11 +20,12 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QString& captio
 }
 } // namespace
 
-frm_Set::frm_Set(QWidget* mainWindow, AppState& state, QList<QLineEdit*> resultFields,
-                 bool bOnTopAvailable)
+frm_Set::frm_Set(QWidget* mainWindow, AppState& state, std::string iniPath,
+                 QList<QLineEdit*> resultFields, bool bOnTopAvailable)
     : QDialog(mainWindow, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint),
-      m_mainWindow(mainWindow), m_state(state), m_resultFields(std::move(resultFields)) {
+      m_mainWindow(mainWindow), m_state(state), m_iniPath(std::move(iniPath)),
+      m_resultFields(std::move(resultFields)) {
     NameForm(this, QStringLiteral("frm_Set"));
     setWindowTitle(tr("选项"));
     setFixedSize(TwipsToPixels(2235), TwipsToPixels(2205));
@@ -71,6 +73,10 @@ void frm_Set::Save() {
     m_state.bAddMenu = chkAddMenu->isChecked();
     m_state.bCalcString = chkCalcStr->isChecked();
     m_state.bLowerHash = chkLowerHash->isChecked();
+    // On disk before anything else, as the close writes them: the program may
+    // be ended without a close. A file that cannot be written is left to the
+    // close, which writes again and reports an owner it could not give.
+    SaveSettings(m_state, m_iniPath);
 
     SetTopMost(m_mainWindow, m_state.bAlwaysOnTop);
     // Written (or removed) on every save, so a moved program is pointed at anew.

@@ -684,7 +684,7 @@ void frm_Main::cmdCompare_Click() {
 }
 
 void frm_Main::cmdSet_Click() {
-    frm_Set dialog(this, m_state, {txtMd5, txtSha1, txtCrc32});
+    frm_Set dialog(this, m_state, m_iniPath, {txtMd5, txtSha1, txtCrc32});
     m_runDialog(dialog);
 }
 

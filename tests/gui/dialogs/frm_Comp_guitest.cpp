@@ -7,7 +7,11 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -26,6 +30,28 @@ const CompareValues kUpperValues{QStringLiteral("D41D8CD98F00B204E9800998ECF8427
                                  QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"),
                                  QStringLiteral("00000000"), QStringLiteral("MD5"),
                                  QStringLiteral("SHA1")};
+
+// The ways text comes into the value box, each from the real clipboard (or
+// the dropped or committed text).
+enum class Way { CtrlV, ShiftInsert, ContextMenu, PasteButton, Drop, InputMethod };
+
+const char* WayName(Way way) {
+    switch (way) {
+    case Way::CtrlV:
+        return "Ctrl+V";
+    case Way::ShiftInsert:
+        return "Shift+Insert";
+    case Way::ContextMenu:
+        return "context menu";
+    case Way::PasteButton:
+        return "粘贴 button";
+    case Way::Drop:
+        return "drop";
+    case Way::InputMethod:
+        return "input method";
+    }
+    return "?";
+}
 
 // A shown, active compare dialog with a recording seam in force.
 class CompareDialogTest : public ::testing::Test {
@@ -47,6 +73,10 @@ protected:
     // Types a value, picks the row and presses 比较; returns the message shown.
     QString CompareWith(const QString& input, int row) {
         Comp()->setText(input);
+        return PressCompare(row);
+    }
+    // Picks the row and presses 比较 on the value in the box.
+    QString PressCompare(int row) {
         QTest::mouseClick(Control<QRadioButton>(qPrintable(QStringLiteral("optHash(%1)").arg(row))),
                           Qt::LeftButton);
         const std::size_t before = seams.messages.size();
@@ -56,6 +86,58 @@ protected:
         EXPECT_EQ(seams.messages.back().title, QStringLiteral("提示"));
         EXPECT_EQ(seams.messages.back().parent, dialog.get());
         return seams.messages.back().text;
+    }
+    // Brings `text` into the box the given way.
+    void BringIn(Way way, const QString& text) {
+        QLineEdit* box = Comp();
+        QGuiApplication::clipboard()->setText(text);
+        switch (way) {
+        case Way::CtrlV:
+            QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+            break;
+        case Way::ShiftInsert:
+            QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+            break;
+        case Way::ContextMenu: {
+            QContextMenuEvent event(QContextMenuEvent::Mouse, box->rect().center(),
+                                    box->mapToGlobal(box->rect().center()));
+            QApplication::sendEvent(box, &event);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_NE(menu, nullptr);
+            // The menu's own caption, in the language Qt's texts are in.
+            const QString caption = QCoreApplication::translate("QLineEdit", "&Paste");
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->text().section(QLatin1Char('\t'), 0, 0) == caption)
+                    paste = action;
+            ASSERT_NE(paste, nullptr);
+            ASSERT_TRUE(paste->isEnabled());
+            paste->trigger();
+            menu->close();
+            break;
+        }
+        case Way::PasteButton:
+            Click("cmdPaste");
+            break;
+        case Way::Drop: {
+            QMimeData data;
+            data.setText(text);
+            QDragEnterEvent enter(box->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                                  Qt::NoModifier);
+            QApplication::sendEvent(box, &enter);
+            QDropEvent drop(box->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                            Qt::NoModifier);
+            QApplication::sendEvent(box, &drop);
+            EXPECT_TRUE(drop.isAccepted());
+            break;
+        }
+        case Way::InputMethod: {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QApplication::sendEvent(box, &commit);
+            break;
+        }
+        }
     }
 
     RecordingSeams seams;
@@ -244,6 +326,104 @@ TEST_F(CompareDialogTest, PasteReplacesTheValueUnlessTheClipboardIsEmpty) {
     EXPECT_EQ(Comp()->text(), QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"));
     EXPECT_EQ(QApplication::focusWidget(), Comp());
     EXPECT_EQ(CompareWith(Comp()->text(), 0), kSame);
+}
+
+// A line copied with its line break (a terminal's copy of a digest) comes in
+// as the value alone; blanks stay and still count.
+TEST_F(CompareDialogTest, EveryWayInTakesTheFirstLineWithoutItsBreak) {
+    Open();
+    const QString md = kUpperValues.md.toLower();
+    struct Case {
+        QString text;
+        QString kept;
+    };
+    const Case cases[] = {
+        {md + QStringLiteral("\n"), md},
+        {md + QStringLiteral("\r\n"), md},
+        {md + QStringLiteral("\r"), md},
+        {md + QStringLiteral("\n") + kUpperValues.sha + QStringLiteral("\n"), md},
+        {md + QChar(QChar::LineSeparator), md},
+        {md + QStringLiteral(" \n"), md + QStringLiteral(" ")},
+        {QStringLiteral("\t") + md, QStringLiteral("\t") + md},
+        {md, md},
+    };
+    for (Way way : {Way::CtrlV, Way::ShiftInsert, Way::ContextMenu, Way::PasteButton, Way::Drop,
+                    Way::InputMethod}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("%1: %2").arg(
+                QLatin1String(WayName(way)), c.text.toUtf8().toPercentEncoding())));
+            Comp()->clear();
+            Comp()->setFocus();
+            BringIn(way, c.text);
+            EXPECT_EQ(Comp()->text().toStdString(), c.kept.toStdString());
+            EXPECT_EQ(PressCompare(0).toStdString(),
+                      (c.kept == md ? kSame : kDifferent).toStdString());
+        }
+    }
+}
+
+// The menu's paste is found in Qt's Chinese texts as in its English ones.
+TEST_F(CompareDialogTest, TheMenusPasteTakesTheFirstLineInEitherLanguage) {
+    for (UiLanguage language : {UiLanguage::Chinese, UiLanguage::English}) {
+        SCOPED_TRACE(
+            caption_check::LanguageName(::testing::TestParamInfo<UiLanguage>(language, 0)));
+        const UiTranslator translation(language);
+        Open();
+        BringIn(Way::ContextMenu, kUpperValues.md + QStringLiteral("\r\n"));
+        EXPECT_EQ(Comp()->text().toStdString(), kUpperValues.md.toStdString());
+    }
+}
+
+// A paste goes in at the cursor, over the selection, as one undo step; a
+// clipboard whose first line is empty pastes nothing but still replaces a
+// selection, and the 粘贴 button then keeps the value.
+TEST_F(CompareDialogTest, APasteGoesInAtTheCursorAsOneStep) {
+    Open();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    Comp()->setText(QStringLiteral("ab"));
+    Comp()->setCursorPosition(1);
+    clipboard->setText(QStringLiteral("XY\nZ"));
+    QTest::keyClick(Comp(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Comp()->text(), QStringLiteral("aXYb"));
+    EXPECT_EQ(Comp()->cursorPosition(), 3);
+
+    Comp()->setSelection(1, 2);
+    clipboard->setText(QStringLiteral("Q\r\n"));
+    QTest::keyClick(Comp(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Comp()->text(), QStringLiteral("aQb"));
+    QTest::keyClick(Comp(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Comp()->text(), QStringLiteral("aXYb"));
+
+    clipboard->setText(QStringLiteral("\nsecond"));
+    Click("cmdPaste");
+    EXPECT_EQ(Comp()->text(), QStringLiteral("aXYb"));
+    Comp()->setCursorPosition(4);
+    QTest::keyClick(Comp(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Comp()->text(), QStringLiteral("aXYb"));
+    Comp()->selectAll();
+    QTest::keyClick(Comp(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(Comp()->text().isEmpty());
+}
+
+// Middle-click (and Ctrl+Shift+Insert) pastes the first line of the
+// selection where the platform has one (X11); elsewhere middle-click pastes
+// nothing, as a line edit does.
+TEST_F(CompareDialogTest, MiddleClickPastesTheSelectionsFirstLine) {
+    Open();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString md = kUpperValues.md.toLower();
+    clipboard->setText(QStringLiteral("other\n"));
+    clipboard->setText(md + QStringLiteral("\n"), QClipboard::Selection);
+    QTest::mouseClick(Comp(), Qt::MiddleButton, {}, Comp()->rect().center());
+    if (clipboard->supportsSelection()) {
+        EXPECT_EQ(Comp()->text(), md);
+        EXPECT_EQ(PressCompare(0), kSame);
+        Comp()->clear();
+        QTest::keyClick(Comp(), Qt::Key_Insert, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(Comp()->text(), md);
+    } else {
+        EXPECT_TRUE(Comp()->text().isEmpty());
+    }
 }
 
 TEST_F(CompareDialogTest, ClearEmptiesAndFocusesTheBox) {

@@ -2,12 +2,14 @@
 
 #include "gui/toolkit/UiTranslator.h"
 #include "settings/AppState.h"
+#include "settings/mod_Config.h"
 #include "support/CaptionCheck.h"
 #include "support/DialogTestKit.h"
 #include "support/ScopedHome.h"
 #include "support/TempDir.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -15,27 +17,42 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 // HOME and the XDG folders in a temporary folder for one test, so the
-// context-menu entry is written there and nowhere else.
+// context-menu entry and Set.ini are written there and nowhere else.
 class TempHome {
 public:
     std::filesystem::path Launcher() const {
         return std::filesystem::path(m_dir.Path()) / ".local/share/quorbix/quorbix-open";
     }
+    std::string IniPath() const { return m_dir.File(".config/quorbix/Set.ini"); }
 
 private:
     TempDir m_dir;
     ScopedHome m_scoped{m_dir.Path()};
 };
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 class OptionsDialogTest : public ::testing::Test {
 protected:
@@ -49,7 +66,7 @@ protected:
         fields[2]->setText(QString());
     }
     void Open() {
-        dialog = std::make_unique<frm_Set>(&mainWindow, state,
+        dialog = std::make_unique<frm_Set>(&mainWindow, state, home.IniPath(),
                                            QList<QLineEdit*>(fields.begin(), fields.end()));
         dialog->show();
     }
@@ -147,6 +164,87 @@ TEST_F(OptionsDialogTest, SaveAppliesEverythingAndCloses) {
     EXPECT_EQ(fields[1]->text(), QStringLiteral("None"));
 }
 
+// 保存 writes Set.ini there and then, as the close would, all six settings in
+// one replace; the close box writes nothing.
+TEST_F(OptionsDialogTest, SaveWritesSetIniAtOnce) {
+    // The file the program keeps its settings in under this home.
+    ASSERT_EQ(IniFilePath({}), home.IniPath());
+    state.bAlwaysOnTop = false;
+    state.lngMDHashType = 2;
+    state.lngSHAHashType = 3;
+    Open();
+    Box("chkAlwaysOnTop")->setChecked(true);
+    dialog->close();
+    EXPECT_FALSE(std::filesystem::exists(home.IniPath()));
+
+    Open();
+    Box("chkAlwaysOnTop")->setChecked(true);
+    Box("chkCalcStr")->setChecked(true);
+    Save();
+    EXPECT_EQ(ReadAll(home.IniPath()),
+              "[Set]\nAlwaysOnTop=1\nAddMenu=0\nCalcString=1\nLowerHash=0\n"
+              "MDHashType=2\nSHAHashType=3\n");
+
+    Open();
+    Box("chkAlwaysOnTop")->setChecked(false);
+    Box("chkLowerHash")->setChecked(true);
+    Save();
+    EXPECT_EQ(ReadAll(home.IniPath()),
+              "[Set]\nAlwaysOnTop=0\nAddMenu=0\nCalcString=1\nLowerHash=1\n"
+              "MDHashType=2\nSHAHashType=3\n");
+    // Replaced whole: no temporary file is left beside it.
+    std::vector<std::string> entries;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(home.IniPath()).parent_path()))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"Set.ini"});
+
+    // Read back as the next start reads it.
+    AppState next;
+    LoadSettings(next, home.IniPath());
+    EXPECT_FALSE(next.bAlwaysOnTop);
+    EXPECT_TRUE(next.bCalcString);
+    EXPECT_TRUE(next.bLowerHash);
+    EXPECT_EQ(next.lngSHAHashType, 3);
+}
+
+// A log-out ends the program with SIGTERM, which nothing catches: what 保存
+// wrote is on disk all the same.
+TEST_F(OptionsDialogTest, SaveThenSigtermKeepsTheChange) {
+    // A forked copy shares a display server's connection with this process;
+    // the offscreen platform has none.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs the offscreen platform";
+    state.bLowerHash = false;
+    Open();
+    Box("chkLowerHash")->setChecked(true);
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        QTest::mouseClick(dialog->findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        ::signal(SIGTERM, SIG_DFL);
+        ::raise(SIGTERM);
+        ::_exit(0);
+    }
+    int status = 0;
+    pid_t done = 0;
+    for (int wait = 0; wait < 3000 && done == 0; ++wait) {
+        done = ::waitpid(child, &status, WNOHANG);
+        if (done == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        FAIL() << "the saving process did not end";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    AppState saved;
+    LoadSettings(saved, home.IniPath());
+    EXPECT_TRUE(saved.bLowerHash);
+    EXPECT_EQ(saved.bAlwaysOnTop, state.bAlwaysOnTop);
+}
+
 TEST_F(OptionsDialogTest, SaveWithoutChangeWritesTheEntryAgain) {
     state.bAddMenu = true;
     Open();
@@ -156,10 +254,23 @@ TEST_F(OptionsDialogTest, SaveWithoutChangeWritesTheEntryAgain) {
 }
 
 // An entry that cannot be made is said, so the ticked box does not pass for
-// one; the choice is kept all the same, as designed. Removing an entry that
-// is not there says nothing.
+// one; the choice is kept all the same, as designed, and is on disk before
+// the message waits for the user. Removing an entry that is not there says
+// nothing.
 TEST_F(OptionsDialogTest, AnEntryThatCannotBeMadeIsSaid) {
-    dialog_tests::RecordingSeams seams;
+    // What Set.ini holds while the message is up.
+    class SettingsAtMessage : public dialog_tests::RecordingSeams {
+    public:
+        explicit SettingsAtMessage(std::string ini) : m_ini(std::move(ini)) {}
+        void MessageBox(QWidget* parent, const QString& text, const QString& title) override {
+            RecordingSeams::MessageBox(parent, text, title);
+            LoadSettings(saved, m_ini);
+        }
+        AppState saved;
+
+    private:
+        std::string m_ini;
+    } seams(home.IniPath());
     const ScopedHome nowhere("not/a/home"); // no absolute folder to write into
     Open();
     Box("chkAddMenu")->setChecked(true);
@@ -168,6 +279,7 @@ TEST_F(OptionsDialogTest, AnEntryThatCannotBeMadeIsSaid) {
     EXPECT_EQ(dialog->result(), QDialog::Accepted);
     ASSERT_EQ(seams.messages.size(), 1u);
     EXPECT_EQ(seams.messages[0].text, QStringLiteral("无法添加到右键菜单"));
+    EXPECT_TRUE(seams.saved.bAddMenu);
 
     Open();
     Box("chkAddMenu")->setChecked(false);
@@ -242,7 +354,7 @@ TEST_P(OptionsWithoutOnTop, TheBoxIsGreyedAndSaysWhy) {
         SCOPED_TRACE(setting);
         AppState state;
         state.bAlwaysOnTop = setting;
-        frm_Set dialog(&mainWindow, state, {}, false);
+        frm_Set dialog(&mainWindow, state, home.IniPath(), {}, false);
         auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("chkAlwaysOnTop"));
         EXPECT_FALSE(box->isEnabled());
         EXPECT_EQ(box->isChecked(), setting);
@@ -255,7 +367,7 @@ TEST_P(OptionsWithoutOnTop, TheBoxIsGreyedAndSaysWhy) {
         EXPECT_EQ(state.bAlwaysOnTop, setting);
     }
     AppState state;
-    frm_Set usual(&mainWindow, state, {}, true);
+    frm_Set usual(&mainWindow, state, home.IniPath(), {}, true);
     EXPECT_TRUE(usual.findChild<QCheckBox*>(QStringLiteral("chkAlwaysOnTop"))->isEnabled());
     EXPECT_TRUE(usual.findChild<QCheckBox*>(QStringLiteral("chkAlwaysOnTop"))->toolTip().isEmpty());
 }
@@ -270,7 +382,7 @@ TEST_P(OptionsDialogInLanguage, EveryCaptionIsWhole) {
     const UiTranslator translation(GetParam());
     QWidget mainWindow;
     AppState state;
-    frm_Set dialog(&mainWindow, state, {});
+    frm_Set dialog(&mainWindow, state, std::string(), {});
     dialog.show();
     caption_check::ExpectEveryCaptionWhole(&dialog);
 }

@@ -118,7 +118,7 @@ TEST_P(EveryTextTest, WindowsDialogsAndQtsOwnTextsSpeakOneLanguage) {
     AppState state;
     QLineEdit* md = Find<QLineEdit>(w, QStringLiteral("txtMd5"));
     for (bool onTop : {true, false}) {
-        frm_Set options(&w, state, {md}, onTop);
+        frm_Set options(&w, state, std::string(), {md}, onTop);
         Collect(options, "frm_Set", texts);
     }
     frm_Comp compare(&w,
