@@ -258,7 +258,12 @@ public:
         FindGroups(text);
     }
 
-    Role RoleAt(std::size_t offset) const { return Last(m_roles, offset).value_or(Role::Plain); }
+    // In a clear-signed list only the signed text counts: lines before its
+    // armour, after its signature or in a second message are anybody's.
+    Role RoleAt(std::size_t offset) const {
+        const Role role = Last(m_roles, offset).value_or(Role::Plain);
+        return m_clearSigned && role == Role::Plain ? Role::Skipped : role;
+    }
     std::optional<Implied> GroupAt(std::size_t offset) const { return Last(m_groups, offset); }
 
 private:
@@ -287,10 +292,14 @@ private:
                 std::size_t header = NextLine(text, at);
                 while (header < text.size() && !TrimmedLine(text, header).empty())
                     header = NextLine(text, header);
+                // A list that opens a signed message holds no plain lines,
+                // even when the message is cut short.
+                const bool first = !m_clearSigned;
+                m_clearSigned = true;
                 if (header >= text.size())
                     return;
                 at = NextLine(text, header);
-                current = Role::Signed;
+                current = first ? Role::Signed : Role::Skipped;
             } else if (line == kSignature) {
                 std::size_t end = FindLineStarting(text, kEnd, at + 1);
                 while (end != std::string_view::npos && TrimmedLine(text, end) != kEnd)
@@ -333,6 +342,7 @@ private:
     }
 
     std::vector<std::pair<std::size_t, Role>> m_roles;
+    bool m_clearSigned = false;
     std::vector<std::pair<std::size_t, Implied>> m_groups;
 };
 

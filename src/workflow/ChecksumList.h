@@ -32,7 +32,9 @@
 // PGP clear-signed lists: the "-----BEGIN PGP SIGNED MESSAGE-----" line and
 // its armour headers up to the first empty line, and the signature block from
 // "-----BEGIN PGP SIGNATURE-----" to its END line, are skipped; in the signed
-// text a leading "- " (dash escape) is taken off.
+// text a leading "- " (dash escape) is taken off. In a list that holds a
+// signed message only the lines of its first signed text count: anyone can
+// add lines before the armour, after the signature or as a second message.
 //
 // The algorithm of a line comes from its tag; else from a "# SHA512 HASH"
 // comment above it, as Gentoo's DIGESTS files head each group;

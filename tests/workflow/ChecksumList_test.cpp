@@ -556,6 +556,31 @@ TEST(ParseChecksumList, PgpArmourIsSkipped) {
     EXPECT_EQ(ParseChecksumList(after, {}).size(), 2u);
 }
 
+// Of a clear-signed list only the signed text counts: a line put before its
+// armour, after its signature or in a second message is nobody's word.
+TEST(ParseChecksumList, OnlyTheSignedPartOfAClearSignedListCounts) {
+    const std::string signedLine = std::string(kSha256) + "  good.iso\n";
+    const std::string evil = std::string(kSha1) + "  evil.iso\n";
+    const std::string head = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
+    const std::string tail =
+        "-----BEGIN PGP SIGNATURE-----\n\niQIzBAEBCAAd\n-----END PGP SIGNATURE-----\n";
+    const std::string cases[] = {
+        evil + head + signedLine + tail,
+        head + signedLine + tail + evil,
+        head + signedLine + tail + head + evil + tail,
+        "# a comment\n" + evil + "\n" + head + signedLine + tail,
+    };
+    for (const std::string& list : cases) {
+        SCOPED_TRACE(list);
+        const std::vector<ChecksumEntry> entries = ParseChecksumList(list, {});
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].name, "good.iso");
+        // The lookup of one name agrees.
+        EXPECT_TRUE(ParseChecksumListFor(list, {}, "evil.iso").empty());
+        EXPECT_EQ(ParseChecksumListFor(list, {}, "good.iso").size(), 1u);
+    }
+}
+
 TEST(ParseChecksumList, SfvLinesAreNameThenCrc) {
     const std::string list = "; made by a tool\r\n"
                              "file one.iso 1234abcd\r\n"
