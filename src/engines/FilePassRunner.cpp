@@ -19,7 +19,9 @@ constexpr std::size_t kSliceBytes = std::size_t{64} * 1024;
 
 std::atomic<bool> g_probed{false};
 std::mutex g_probeMutex;
-FilePassRunner::ReadProbe g_probe;
+std::condition_variable g_probeReturned;
+int g_probeCalls = 0; // calls under way
+std::shared_ptr<const FilePassRunner::ReadProbe> g_probe;
 
 } // namespace
 
@@ -104,17 +106,31 @@ void FilePassRunner::Cancel() {
 // ---------------------------------------------------------------- reader --
 
 void FilePassRunner::SetReadProbe(ReadProbe probe) {
-    std::lock_guard lock(g_probeMutex);
+    std::unique_lock lock(g_probeMutex);
     g_probed = static_cast<bool>(probe);
-    g_probe = std::move(probe);
+    g_probe = probe ? std::make_shared<const ReadProbe>(std::move(probe)) : nullptr;
+    // What the probe it replaces uses may go once this returns.
+    g_probeReturned.wait(lock, [] { return g_probeCalls == 0; });
 }
 
 void FilePassRunner::Probe(const std::string& path, std::uint64_t offset) {
     if (!g_probed.load(std::memory_order_relaxed))
         return;
-    std::lock_guard lock(g_probeMutex);
-    if (g_probe)
-        g_probe(path, offset);
+    std::shared_ptr<const ReadProbe> probe;
+    {
+        std::lock_guard lock(g_probeMutex);
+        if (!g_probe)
+            return;
+        probe = g_probe;
+        ++g_probeCalls;
+    }
+    // Called unlocked: a probe that holds one read up holds up no other.
+    (*probe)(path, offset);
+    {
+        std::lock_guard lock(g_probeMutex);
+        --g_probeCalls;
+    }
+    g_probeReturned.notify_all();
 }
 
 bool FilePassRunner::Ring::Open(FileReadFailure& failed) {

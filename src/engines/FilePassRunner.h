@@ -104,7 +104,10 @@ public:
 
     // Where tests reach into the read to change a file at a known point: the
     // probe runs on a reader thread before each piece is read, with the
-    // file's path and the piece's offset. None in the program; one at a time.
+    // file's path and the piece's offset. None in the program; one set at a
+    // time, called by every reader at once (it may hold one read up without
+    // holding up the others). Setting another returns once no reader is
+    // inside the one it replaces.
     using ReadProbe = std::function<void(const std::string& path, std::uint64_t offset)>;
     static void SetReadProbe(ReadProbe probe);
 

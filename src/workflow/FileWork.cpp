@@ -95,13 +95,46 @@ void FileWork::DropFileChoices() {
 bool FileWork::Submit(const std::string& path) {
     if (m_shutDown || !FileExists(path))
         return false;
+    // The file the user gives now is the one wanted: the work under way
+    // stops rather than holding the new file up for as long as it reads.
     if (m_state.bBusy) {
-        m_waiting = path;
-        return true;
+        if (!StopForNewFile())
+            return true; // a receiver of the old run's end acted: its word stands
     }
     m_state.bBusy = true;
     StartFlow(path);
     return true;
+}
+
+FileRunKind FileWork::RunKind() const {
+    return m_kind == Kind::Flow         ? FileRunKind::WholeFile
+           : m_kind == Kind::Candidates ? FileRunKind::OtherAlgorithms
+                                        : FileRunKind::OneRow;
+}
+
+void FileWork::DropDoubts() {
+    // A doubted digest stays unanswered: no mark, rather than a guess.
+    for (const HashRow row : kChoosableRows)
+        if (m_doubts[At(row)]) {
+            m_doubts[At(row)].reset();
+            m_shown.verdicts[At(row)].reset();
+            ShowMark(row);
+        }
+}
+
+bool FileWork::StopForNewFile() {
+    const FileRunKind kind = RunKind();
+    m_paste.reset();
+    // The old job is told to stop and let go of; its workers end on their
+    // own (a read that blocks holds up only its own thread) and nothing they
+    // do later reaches this object.
+    DropJob();
+    DropDoubts();
+    const unsigned stops = m_stops;
+    // A run still looking for its lists has reported nothing yet.
+    if (m_events.RunOpen())
+        m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0});
+    return !StoppedSince(stops);
 }
 
 void FileWork::AlgorithmChosen(HashRow row) {
@@ -155,21 +188,12 @@ bool FileWork::VerifyPasted(std::string_view text) {
 bool FileWork::Cancel() {
     if (m_shutDown || !m_state.bBusy)
         return false;
-    m_waiting.reset();
     m_paste.reset();
     const bool mdWaited = RowPending(HashRow::MD);
     const bool shaWaited = RowPending(HashRow::SHA);
-    const FileRunKind kind = m_kind == Kind::Flow         ? FileRunKind::WholeFile
-                             : m_kind == Kind::Candidates ? FileRunKind::OtherAlgorithms
-                                                          : FileRunKind::OneRow;
+    const FileRunKind kind = RunKind();
     DropJob();
-    // A doubted digest stays unanswered: no mark, rather than a guess.
-    for (const HashRow row : kChoosableRows)
-        if (m_doubts[At(row)]) {
-            m_doubts[At(row)].reset();
-            m_shown.verdicts[At(row)].reset();
-            ShowMark(row);
-        }
+    DropDoubts();
     // A row chosen during the run goes back to the algorithm its kept digest
     // was computed with; a row emptied to wait for a value shows it again.
     if (!m_shown.path.empty() && !m_state.bStrMode) {
@@ -202,7 +226,6 @@ bool FileWork::Cancel() {
 
 void FileWork::Shutdown() {
     m_shutDown = true;
-    m_waiting.reset();
     DropJob();
     m_state.bBusy = false;
 }
@@ -220,6 +243,7 @@ void FileWork::GiveHeadStart(std::unique_ptr<FileHeadStart> headStart) {
 }
 
 void FileWork::DropJob() {
+    ++m_stops;
     m_headStart.reset();
     m_lookup.reset();
     DropCandidates();
@@ -305,6 +329,7 @@ void FileWork::StartFlow(const std::string& path) {
 }
 
 void FileWork::ListsFound() {
+    const unsigned stops = m_stops;
     const std::string path = m_lookupPath;
     m_listsSkipped = !m_lookup->Ready();
     m_runListed = m_listsSkipped ? std::vector<ListedDigest>() : m_lookup->Take();
@@ -312,7 +337,7 @@ void FileWork::ListsFound() {
     FollowListedAlgorithms();
     m_view.RepaintWindow();
     m_events.RunBegan(FileRunKind::WholeFile);
-    if (m_shutDown || !m_state.bBusy)
+    if (StoppedSince(stops))
         return;
     m_run = FileResults{};
     m_run.path = path;
@@ -336,6 +361,7 @@ void FileWork::ListsFound() {
 }
 
 void FileWork::FlowFinished() {
+    const unsigned stops = m_stops;
     const std::unique_ptr<FilePassReplay> job = std::move(m_job);
     // Done only where the file was read whole: a value of "None" because
     // the file changed or could not be read is no success.
@@ -344,7 +370,7 @@ void FileWork::FlowFinished() {
     if (outcome.kind == FileRunOutcome::Kind::Done)
         outcome.uncheckedAlgorithm = UncheckableAlgorithm(m_runListed);
     m_events.RunEnded(FileRunKind::WholeFile, outcome);
-    if (m_shutDown || !m_state.bBusy)
+    if (StoppedSince(stops))
         return;
     // The results belong on the file page, also when the user went to the
     // text page while the file was read.
@@ -467,7 +493,10 @@ void FileWork::StartRecompute(HashRow row) {
     // same algorithm: the file may have changed since it was read.
     m_view.ShowDigest(row, std::string());
     m_view.ShowVerdict(row, std::nullopt);
+    const unsigned stops = m_stops;
     m_events.RunBegan(FileRunKind::OneRow);
+    if (StoppedSince(stops))
+        return;
     FilePassPlan plan;
     plan.path = m_shown.path;
     plan[row] = &SelectDigest(row, Current(row));
@@ -475,9 +504,13 @@ void FileWork::StartRecompute(HashRow row) {
 }
 
 void FileWork::RecomputeFinished() {
+    const unsigned stops = m_stops;
     const std::unique_ptr<FilePassReplay> job = std::move(m_job);
     const HashRow row = m_recomputeRow;
     m_events.RunEnded(FileRunKind::OneRow, OutcomeOf(job->Failure()));
+    // Another file arrived, or the work was stopped, while the end was shown.
+    if (StoppedSince(stops))
+        return;
     // Written only where it still belongs: the same file on the file page.
     if (!m_shutDown && !m_state.bStrMode && m_recomputeGeneration == m_generation) {
         const std::string value = job->Result(row);
@@ -505,16 +538,9 @@ void FileWork::RecomputeFinished() {
 }
 
 void FileWork::Continue() {
-    // What arrived meanwhile: the latest file, then any row whose algorithm
-    // was changed after its digest had been computed.
-    while (!m_shutDown && m_state.bBusy) {
-        if (m_waiting) {
-            const std::string next = *m_waiting;
-            m_waiting.reset();
-            if (FileExists(next))
-                return StartFlow(next);
-            continue;
-        }
+    // What arrived meanwhile: any row whose algorithm was changed after its
+    // digest had been computed.
+    if (!m_shutDown && m_state.bBusy) {
         bool started = false;
         // A mismatch that may be another algorithm's match is settled first:
         // its row shows no mark until then.
@@ -532,7 +558,6 @@ void FileWork::Continue() {
             }
         if (started)
             return;
-        break;
     }
     End();
 }
@@ -552,8 +577,11 @@ void FileWork::StartCandidates(HashRow row) {
     m_candidateRow = row;
     m_candidateShare = 0;
     m_recomputeGeneration = m_generation;
+    const unsigned stops = m_stops;
     m_events.RunBegan(FileRunKind::OtherAlgorithms);
     m_events.PassBegan(row, *plan.algorithms[0]);
+    if (StoppedSince(stops))
+        return;
     m_candidates = std::make_unique<FilePassRunner>(m_wake);
     m_candidates->Start(plan);
     // A start that failed has ended every pass; the answer comes as usual.
@@ -561,11 +589,14 @@ void FileWork::StartCandidates(HashRow row) {
 }
 
 void FileWork::CandidatesFinished() {
+    const unsigned stops = m_stops;
     const std::unique_ptr<FilePassRunner> runner = std::move(m_candidates);
     const HashRow row = m_candidateRow;
     const FileReadFailure failure = runner->Failure();
     m_events.PassEnded(row, failure.kind == FileReadFailure::Kind::None);
     m_events.RunEnded(FileRunKind::OtherAlgorithms, OutcomeOf(failure));
+    if (StoppedSince(stops))
+        return;
     std::optional<Doubt> doubt = std::move(m_doubts[At(row)]);
     m_doubts[At(row)].reset();
     if (m_shutDown || m_state.bStrMode || m_recomputeGeneration != m_generation || !doubt)

@@ -5,6 +5,7 @@
 #include "workflow/FileResults.h"
 #include "workflow/ListLookup.h"
 #include "workflow/ListedDigests.h"
+#include "workflow/TrackedRunEvents.h"
 
 #include <chrono>
 
@@ -23,9 +24,8 @@ class IFileView;
 
 // Every file computation of the main window, one at a time: a file's whole
 // run, and the recomputation of one row after an algorithm choice. It owns
-// the job under way, the file that arrived meanwhile (only the latest one
-// waits), the busy flag and the generation of what the file page shows, and
-// tells the window what to show; it holds no widget.
+// the job under way, the busy flag and the generation of what the file page
+// shows, and tells the window what to show; it holds no widget.
 //
 // Nothing here waits. The passes run on worker threads; a worker calls
 // `wake` from its own thread, and the owner answers by calling Advance on
@@ -44,8 +44,11 @@ public:
     FileWork& operator=(const FileWork&) = delete;
 
     // Hashes one file and shows its results on the file page. False when the
-    // path names no regular file (nothing changes). While a computation runs
-    // the file waits, replacing any file that waited before it.
+    // path names no regular file (nothing changes). A computation under way
+    // (a file's run, a row computed again, the other candidates' read) is
+    // stopped as Esc stops it, and the new file's run starts at once: its
+    // reports are those of a run of its own, and nothing the old one did is
+    // shown any more. A row chosen from its menu meanwhile keeps its choice.
     //
     // Before its passes start, the checksum lists of its folder that name it
     // are read (FindListedDigests). A row whose family a list gives, but not
@@ -81,7 +84,7 @@ public:
     // text holds no digest, no file's values are shown, or a computation
     // runs (the values it would be checked against are about to change).
     bool VerifyPasted(std::string_view text);
-    // Stops every computation at once and drops the waiting file. The bar is
+    // Stops every computation at once. The bar is
     // cleared and the run reports its cancel; the fields keep what they showed,
     // and a row emptied for a recomputation gets its name, value and mark back.
     // False when nothing was running.
@@ -118,6 +121,19 @@ private:
     };
 
     void StartFlow(const std::string& path);
+    // Another file arrived: the work under way stops and reports its end,
+    // if it reported its beginning. The rows keep the algorithms they name.
+    // False when a receiver of that end acted (stopped the work, gave
+    // another file): the new file is then not started.
+    bool StopForNewFile();
+    FileRunKind RunKind() const;
+    // Every doubted digest goes unanswered, and its row loses its mark.
+    void DropDoubts();
+    // Whether the work under way when `stops` was read has been stopped since
+    // (by an event's receiver that acted): the caller then does no more.
+    bool StoppedSince(unsigned stops) const {
+        return m_shutDown || !m_state.bBusy || stops != m_stops;
+    }
     // The lists are read (or their time is up): the passes start.
     void ListsFound();
     void FlowFinished();
@@ -165,7 +181,7 @@ private:
 
     AppState& m_state;
     IFileView& m_view;
-    IFileRunEvents& m_events;
+    TrackedRunEvents m_events;
     std::function<void()> m_wake;
 
     std::unique_ptr<FilePassReplay> m_job;
@@ -186,7 +202,8 @@ private:
     bool m_jobFinished = false;
     int m_jobCalls = 0;
     bool m_shutDown = false;
-    std::optional<std::string> m_waiting;
+    // Counts the stops of the work under way (DropJob).
+    unsigned m_stops = 0;
 
     // The run under way: the facts read before its passes, and for a
     // recomputation which row and which file page it was started for.

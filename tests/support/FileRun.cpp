@@ -70,10 +70,9 @@ ChangeDuringRead::ChangeDuringRead(std::string path, std::uint64_t offset,
     : m_change(std::move(change)) {
     FilePassRunner::SetReadProbe(
         [this, path = std::move(path), offset](const std::string& read, std::uint64_t at) {
-            if (!m_happened && read == path && at >= offset) {
-                m_happened = true;
+            // Readers may call at once: the change is made by one of them.
+            if (read == path && at >= offset && !m_happened.exchange(true))
                 m_change();
-            }
         });
 }
 

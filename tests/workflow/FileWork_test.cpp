@@ -1,10 +1,12 @@
 // The file work without a window: every call returns at once, the owner's
 // thread shows what the workers did when woken, a file that arrives while
-// one runs waits (the latest wins), and a cancel stops everything with the
-// view left as it was. Checksum lists beside the file and pasted digests:
+// other work runs stops it and is read at once, and a cancel stops
+// everything with the view left as it was. Checksum lists beside the file and pasted digests:
 // which algorithm a row takes, and which verdict each row gets.
 #include "engines/mod_Hash.h"
 #include "faults/Unprivileged.h"
+#include "support/FileRun.h"
+#include "support/ReadHold.h"
 #include "support/RecordingEvents.h"
 #include "support/SysfsAttribute.h"
 #include "support/TempDir.h"
@@ -35,6 +37,10 @@ namespace {
 
 std::string Digest(HashRow row, std::int32_t index, const std::string& bytes) {
     return HashBytes(SelectDigest(row, index), bytes.data(), bytes.size());
+}
+
+std::size_t Count(const std::vector<std::string>& calls, const std::string& call) {
+    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -106,6 +112,17 @@ protected:
         }
         ASSERT_FALSE(work.Busy());
     }
+    // Lets the work run until `reached` holds, or a minute has passed.
+    void AdvanceUntil(const std::function<bool()>& reached) {
+        for (int i = 0; !reached() && i < 1200; ++i) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_woken; });
+            m_woken = false;
+            lock.unlock();
+            work.Advance();
+        }
+        ASSERT_TRUE(reached());
+    }
 
     TempDir dir;
     AppState state;
@@ -117,7 +134,7 @@ protected:
     FileWork work{state, view, events, [this] { Wake(); }};
 };
 
-TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestWaitingFileFollows) {
+TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestFileIsTheOneRead) {
     const std::string first = dir.WritePattern("first", 40 * 1024 * 1024);
     const std::string second = dir.Write("second", "abc");
     const std::string third = dir.Write("third", "xyz");
@@ -128,15 +145,18 @@ TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestWaitingFileFollows) {
     EXPECT_TRUE(work.Submit(third));
     // The lists beside the file are looked for first, off this thread.
     EXPECT_TRUE(view.calls.empty());
+    EXPECT_FALSE(work.Submit(dir.File("missing")));
     RunToEnd();
-    EXPECT_EQ(view.calls, (std::vector<std::string>{"repaint window", "results " + first,
-                                                    "repaint window", "results " + third}));
+    // The files replaced while their lists were looked for had begun no run.
+    EXPECT_EQ(view.calls, (std::vector<std::string>{"repaint window", "results " + third}));
     EXPECT_EQ(view.shown.md, Digest(HashRow::MD, 0, "xyz"));
     EXPECT_EQ(work.ShownFile(), third);
+    EXPECT_EQ(Count(events.calls, "run file"), 1u);
+    EXPECT_EQ(Count(events.calls, "cancelled"), 0u);
     EXPECT_EQ(events.calls.back(), "done");
 }
 
-TEST_F(FileWorkTest, CancelStopsTheRunAndDropsTheWaitingFile) {
+TEST_F(FileWorkTest, CancelStopsTheRunAndTheFileThatArrivedDuringIt) {
     ASSERT_TRUE(work.Submit(dir.WriteSparse("huge", 4ULL << 30)));
     ASSERT_TRUE(work.Submit(dir.Write("next", "abc")));
     EXPECT_TRUE(work.Cancel());
@@ -147,6 +167,93 @@ TEST_F(FileWorkTest, CancelStopsTheRunAndDropsTheWaitingFile) {
     EXPECT_EQ(events.calls.back(), "cancelled");
     EXPECT_EQ(std::count(events.calls.begin(), events.calls.end(), "end"), 0);
     EXPECT_TRUE(work.ShownFile().empty());
+}
+
+// A file given while other work reads a large one, whose read stalls at
+// 8 MiB as on a hung disk, stops that work as Esc does and is read at once:
+// its values are shown while the old read is still held, and nothing of the
+// old work is shown, then or once the held read goes on. The events give the
+// old run's cancel, then the new run whole. A row's menu choice stands.
+TEST_F(FileWorkTest, AFileGivenDuringOtherWorkStopsItAndIsReadAtOnce) {
+    constexpr std::uint64_t kMiB = 1 << 20;
+    struct Case {
+        const char* work;
+        bool listed;        // a checksums.txt whose digest is no SHA-256 of the file
+        bool chooseMd4;     // MD4 chosen from the menu once the file is shown
+        int readsBefore;    // reads of the large file let past the hold first
+        const char* oldRun; // how the held work's run began
+        std::vector<std::string> viewAfter; // what the view is told after the new file
+    };
+    const Case cases[] = {
+        {"a whole run", false, false, 0, "run file", {"repaint window", "results "}},
+        {"a row computed again", false, true, 1, "run row", {"repaint window", "results "}},
+        // The SHA row named the list's SHA256 for the large file only.
+        {"the other candidates' read",
+         true,
+         false,
+         1,
+         "run row",
+         {"sha row 0", "repaint window", "results "}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.work);
+        TempDir folder;
+        const std::string large = folder.WritePattern("large.iso", 16 * kMiB);
+        const std::string small = folder.Write("small.txt", "abc");
+        if (c.listed)
+            folder.Write("checksums.txt", std::string(64, 'a') + "  large.iso\n");
+        state.lngMDHashType = 0;
+        state.lngSHAHashType = 0;
+        ReadHold hold(large, 8 * kMiB, c.readsBefore);
+        ASSERT_TRUE(work.Submit(large));
+        if (c.chooseMd4) {
+            RunToEnd();
+            state.lngMDHashType = 1;
+            work.AlgorithmChosen(HashRow::MD);
+        }
+        AdvanceUntil([&] { return hold.Holding(); });
+        ASSERT_TRUE(work.Busy());
+        const auto held = std::find_if(events.calls.rbegin(), events.calls.rend(),
+                                       [](const std::string& e) { return StartsWith(e, "run "); });
+        ASSERT_NE(held, events.calls.rend());
+        EXPECT_EQ(*held, c.oldRun);
+        view.calls.clear();
+        events.calls.clear();
+
+        ASSERT_TRUE(work.Submit(small));
+        RunToEnd();
+        // Shown while the large file's read still stands where it stalled.
+        EXPECT_TRUE(hold.Holding());
+        EXPECT_EQ(work.ShownFile(), small);
+        const std::int32_t md = c.chooseMd4 ? 1 : 0;
+        EXPECT_EQ(view.shown.md, Digest(HashRow::MD, md, "abc"));
+        EXPECT_EQ(view.shown.sha, Digest(HashRow::SHA, 0, "abc"));
+        EXPECT_EQ(view.shown.crc, "352441C2");
+        std::vector<std::string> viewAfter = c.viewAfter;
+        viewAfter.back() += small;
+        EXPECT_EQ(view.calls, viewAfter);
+        EXPECT_EQ(events.calls, (std::vector<std::string>{
+                                    "cancelled", "run file", md ? "began MD4" : "began MD5", "end",
+                                    "began SHA1", "end", "began CRC32", "end", "done"}));
+        EXPECT_EQ(state.lngMDHashType, md);
+
+        // The stalled read goes on: whatever its job does now is not seen.
+        const std::vector<std::string> viewBefore = view.calls;
+        const std::vector<std::string> eventsBefore = events.calls;
+        hold.Release();
+        for (int i = 0; !hold.Passed() && i < 1000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_TRUE(hold.Passed());
+        for (int i = 0; i < 5; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            work.Advance();
+        }
+        EXPECT_FALSE(work.Busy());
+        EXPECT_EQ(view.calls, viewBefore);
+        EXPECT_EQ(events.calls, eventsBefore);
+        EXPECT_EQ(view.shown.path, small);
+        work.FileViewCleared();
+    }
 }
 
 // A file whose bytes are not its value shows "None" everywhere and a status
@@ -236,10 +343,6 @@ std::string Lower(std::string text) {
 std::string Altered(std::string hex) {
     hex[10] = hex[10] == '0' ? '1' : '0';
     return hex;
-}
-
-std::size_t Count(const std::vector<std::string>& calls, const std::string& call) {
-    return static_cast<std::size_t>(std::count(calls.begin(), calls.end(), call));
 }
 
 // The file work as the window drives it, with a view whose rows show what

@@ -53,7 +53,7 @@ public:
 
     // Hashes one file and shows its results on the file page. False when the
     // path names no regular file (nothing changes). A file that arrives while
-    // another is being hashed waits; the latest one is hashed afterwards.
+    // a file computation runs stops it, as Esc does, and is hashed at once.
     // The passes run on worker threads and the call returns at once; the
     // results are shown when they are done (State().bBusy falls then).
     bool ShellCalcFileHash(const std::string& strFileName);

@@ -1,9 +1,10 @@
 // Hashing a file: its three doors (command line, open dialog, drop), the
-// progress phases, the page caption, what changes nothing, and the window
-// while a file is being read.
+// progress phases, the page caption, what changes nothing, the window while
+// a file is being read, and a file given then.
 #include "engines/mod_Hash.h"
 #include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
+#include "support/ReadHold.h"
 #include "support/ScopedHome.h"
 
 #include <QAction>
@@ -12,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -335,27 +337,65 @@ TEST_F(FileFlowTest, ASessionEndDuringARunClosesSavesAndWritesNothingMore) {
     EXPECT_FALSE(w.ShellCalcFileHash(path));
 }
 
-TEST_F(FileFlowTest, AFileDroppedDuringARunIsHashedAfterIt) {
-    frm_Main& w = Open();
-    const std::string first = dir.WritePattern("first", 16 * kMiB);
-    const std::string second = dir.Write("second.txt", "abc");
-    const std::string third = dir.Write("third.txt", "xyz");
-    progress.onFirstPump = [&] {
-        DropUrls(&w, {FileUrl(second)});
-        DropUrls(&w, {FileUrl(third)}); // the latest one wins
+// A small file opened or dropped while a large one is read, whose read has
+// stalled at 8 MiB as on a hung disk: the large file's run is stopped there,
+// as Esc stops it, and the small file's values are shown while the stalled
+// read still waits. The bar shows the large run's cancel, then the small
+// file's run whole; nothing of the large file appears, then or once its read
+// goes on, and the window closes as after any run.
+TEST_F(FileFlowTest, AFileGivenDuringARunStopsItAndIsHashedAtOnce) {
+    const std::string large = dir.WritePattern("large.iso", 16 * kMiB);
+    const std::string small = dir.Write("small.txt", "abc");
+    const std::pair<const char*, std::function<void(frm_Main&)>> doors[] = {
+        {"open dialog",
+         [&](frm_Main& w) {
+             seams.openResult = QString::fromStdString(small);
+             Click(w, QStringLiteral("cmdOpen"));
+         }},
+        {"drop", [&](frm_Main& w) { DropUrls(&w, {FileUrl(small)}); }},
     };
-    ASSERT_TRUE(w.ShellCalcFileHash(first));
-    Settle(w);
-    EXPECT_EQ(Text(w, QStringLiteral("txtFileName")).toStdString(), third);
-    EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
-              QStringLiteral("D16FB36F0911F878998C136191AF705E"));
-    // Two whole runs one after the other, never one inside the other.
-    const auto& calls = progress.calls;
-    const auto firstDone = std::find(calls.begin(), calls.end(), "caption 完成");
-    ASSERT_NE(firstDone, calls.end());
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "caption 完成"), 2);
-    EXPECT_EQ(std::count(calls.begin(), firstDone, "caption 计算MD5"), 1);
-    EXPECT_FALSE(w.State().bBusy);
+    for (const auto& [door, give] : doors) {
+        SCOPED_TRACE(door);
+        frm_Main& w = Open();
+        ReadHold hold(large, 8 * kMiB);
+        progress.calls.clear();
+        ASSERT_TRUE(w.ShellCalcFileHash(large));
+        QElapsedTimer clock;
+        clock.start();
+        while (!hold.Holding() && clock.elapsed() < 60'000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(hold.Holding());
+        ASSERT_TRUE(w.State().bBusy);
+
+        give(w);
+        Settle(w);
+        EXPECT_TRUE(hold.Holding());
+        EXPECT_EQ(Text(w, QStringLiteral("txtFileName")).toStdString(), small);
+        EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
+                  QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
+        EXPECT_EQ(Text(w, QStringLiteral("txtCrc32")), QStringLiteral("352441C2"));
+        EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QStringLiteral("计算文件哈希 [3字节]"));
+        EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("完成"));
+        std::vector<std::string> expected = {"clear",   "caption 计算MD5", "clear",
+                                             "repaint", "clear",           "caption 已取消"};
+        const std::vector<std::string> smallRun =
+            WholeRun(Pass("计算MD5", {}), Pass("计算SHA", {}), Pass("计算CRC32", {}));
+        expected.insert(expected.end(), smallRun.begin(), smallRun.end());
+        EXPECT_EQ(progress.calls, expected);
+
+        const std::string shown = Snapshot(w);
+        hold.Release();
+        clock.restart();
+        while (!hold.Passed() && clock.elapsed() < 10'000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(hold.Passed());
+        clock.restart();
+        while (clock.elapsed() < 100)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(Snapshot(w), shown);
+        EXPECT_EQ(progress.calls, expected);
+        EXPECT_TRUE(w.close());
+    }
 }
 
 TEST_F(FileFlowTest, AlgorithmsChosenDuringARunLeaveEveryRowMatchingItsLabel) {

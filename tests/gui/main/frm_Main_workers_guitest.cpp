@@ -1,7 +1,7 @@
 // The file passes run on worker threads while the window shows them in turn:
 // algorithm choices meet the passes where the display stands, closing and a
 // session end at any stage, files that vanish or shrink while read, and runs
-// queued one behind another.
+// stopped for a file that arrived.
 #include "engines/cls_CRC32.h"
 #include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
@@ -108,17 +108,17 @@ TEST_F(WorkerRunTest, AnAlgorithmChoiceMeetsThePassesWhereTheDisplayStands) {
     }
 }
 
-// A run of A (48 MiB) with B dropped during it and SHA256 chosen during B's
-// CRC pass, so a menu recomputation follows B: a close or a session end is
-// tried at each stage.
-TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfQueuedWork) {
+// A run of A (48 MiB) stopped by B dropped during its CRC pass, and SHA256
+// chosen during B's CRC pass, so a menu recomputation follows B: a close or
+// a session end is tried at each stage.
+TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfWorkAndItsStop) {
     const std::string a = dir.WritePattern("a", 48 * kMiB);
     const std::string b = dir.WritePattern("b", 48 * kMiB + 1);
     const std::pair<std::string, int> stages[] = {
         {"box 1925", 1},        // A's MD pass
         {"caption 计算SHA", 1}, // A's SHA pass
-        {"box 2887.5", 1},      // A's CRC pass
-        {"caption 计算MD5", 2}, // B's run, queued behind A
+        {"box 2887.5", 1},      // A's CRC pass, as B arrives
+        {"caption 计算MD5", 2}, // B's run, which stopped A
         {"caption 计算SHA", 3}, // the recomputation after B
     };
     for (const auto& [call, occurrence] : stages) {
@@ -126,9 +126,11 @@ TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfQueuedWork) {
             SCOPED_TRACE(call + " #" + std::to_string(occurrence) +
                          (sessionEnd ? ", session end" : ", close"));
             std::filesystem::remove(IniPath());
+            // What a window closed early left undone is not done in the next.
+            progress.ClearActions();
             frm_Main& w = Open();
             progress.calls.clear();
-            progress.At("box 1925", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
+            progress.At("box 2887.5", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
             progress.At("caption 计算CRC32", 2, [&] { Choose(HashRow::SHA, 1); });
             bool closed = true;
             std::size_t callsAtClose = 0;
@@ -209,27 +211,28 @@ TEST_F(WorkerRunTest, AFileThatShrinksWhileReadShowsNoneForEveryPass) {
     EXPECT_EQ(Bar(w).FilledTo(), 0.0);
 }
 
-TEST_F(WorkerRunTest, RunsQueuedBackToBackEachShowTheirWholeSequence) {
+// Each file that arrives stops the run under way there and then: the bar
+// shows that run's cancel, and the new run from its beginning to "完成".
+TEST_F(WorkerRunTest, RunsStoppedForANewFileEachEndThereAndTheNewOneRunsWhole) {
     frm_Main& w = Open();
     const std::string a = dir.WritePattern("a", 48 * kMiB);
     const std::string b = dir.WritePattern("b", 16 * kMiB);
     const std::string c = dir.Write("c.txt", "abc");
     progress.calls.clear();
     progress.At("box 1925", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
-    // During B's MD pass: C arrives and SHA256 is chosen, in time for B's
-    // SHA pass.
+    // As B's MD pass begins: C arrives and SHA256 is chosen, which C's run
+    // then computes.
     progress.At("caption 计算MD5", 2, [&] {
         ASSERT_TRUE(w.ShellCalcFileHash(c));
         Choose(HashRow::SHA, 1);
     });
     ASSERT_TRUE(w.ShellCalcFileHash(a));
     Settle(w);
-    const std::vector<std::string> box16 = {"box 5775", "pump"};
-    EXPECT_EQ(
-        progress.calls,
-        Joined({Run48(),
-                WholeRun(Pass("计算MD5", box16), Pass("计算SHA", box16), Pass("计算CRC32", {})),
-                WholeRun(Pass("计算MD5", {}), Pass("计算SHA", {}), Pass("计算CRC32", {}))}));
+    EXPECT_EQ(progress.calls,
+              Joined({{"clear", "caption 计算MD5", "clear", "repaint", "box 1925", "clear",
+                       "caption 已取消"},
+                      {"clear", "caption 计算MD5", "clear", "caption 已取消"},
+                      WholeRun(Pass("计算MD5", {}), Pass("计算SHA", {}), Pass("计算CRC32", {}))}));
     EXPECT_EQ(Field("txtFileName"), c);
     EXPECT_EQ(Field("txtMd5"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(Field("txtSha1"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
@@ -237,12 +240,11 @@ TEST_F(WorkerRunTest, RunsQueuedBackToBackEachShowTheirWholeSequence) {
     EXPECT_FALSE(w.State().bBusy);
 }
 
-// Esc stops whatever file work runs, at every stage: the waiting file is
-// dropped, the bar cleared, the status reads "已取消", and the fields stay as
-// they were. A row chosen during a cancelled recomputation goes back to the
-// algorithm its value was computed with, and the value it showed before it
-// was emptied for the recomputation comes back. The next file hashes normally
-// and the window then closes.
+// Esc stops whatever file work runs, at every stage (also the run of a file
+// that has just stopped another): the bar cleared, the status reads "已取消", and the fields stay
+// as they were. A row chosen during a cancelled recomputation goes back to the algorithm its value
+// was computed with, and the value it showed before it was emptied for the recomputation comes
+// back. The next file hashes normally and the window then closes.
 TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
     const std::string a = dir.WritePattern("a", 48 * kMiB);
     const std::string b = dir.WritePattern("b", 48 * kMiB + 1);
@@ -257,8 +259,8 @@ TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
         {"clear", 1, "SHA1", false},           // before A's first pass
         {"box 1925", 1, "SHA1", false},        // A's MD pass
         {"caption 计算SHA", 1, "SHA1", false}, // A's SHA pass
-        {"box 2887.5", 1, "SHA1", false},      // A's CRC pass
-        {"caption 计算MD5", 2, "SHA1", false}, // B's run, queued behind A
+        {"box 2887.5", 1, "SHA1", false},      // A's CRC pass, as B arrives
+        {"caption 计算MD5", 2, "SHA1", false}, // B's run, which stopped A
         {"box 1925", 5, "SHA1", true},         // the recomputation after B, back to SHA1
     };
     for (const Stage& stage : stages) {
@@ -268,7 +270,7 @@ TEST_F(WorkerRunTest, EscCancelsAtEveryStageAndLeavesTheFieldsAsTheyWere) {
         ASSERT_TRUE(w.ShellCalcFileHash(c));
         Settle(w);
         progress.calls.clear();
-        progress.At("box 1925", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
+        progress.At("box 2887.5", 1, [&] { DropUrls(&w, {FileUrl(b)}); });
         progress.At("caption 计算CRC32", 2, [&] { Choose(HashRow::SHA, 1); });
         std::string shownAtEsc;
         progress.At(stage.call, stage.occurrence, [&] {
