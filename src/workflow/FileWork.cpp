@@ -133,7 +133,7 @@ bool FileWork::StopForNewFile() {
     const unsigned stops = m_stops;
     // A run still looking for its lists has reported nothing yet.
     if (m_events.RunOpen())
-        m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0});
+        m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}});
     return !StoppedSince(stops);
 }
 
