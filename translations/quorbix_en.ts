@@ -102,6 +102,10 @@
         <source>%1 清单不一</source>
         <translation>%1 disputed</translation>
     </message>
+    <message>
+        <source>算法：%1</source>
+        <translation>Algorithm: %1</translation>
+    </message>
 </context>
 <context>
     <name>ProgressBand</name>

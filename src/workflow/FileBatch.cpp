@@ -55,15 +55,21 @@ void FailedRead(const BatchItem& item, const FileReadFailure& failure, BatchResu
 // it may be of agrees, a mismatch only when every one of them was computed
 // and none agrees (a digest that does not name its algorithm is never called
 // wrong for a guess), else nothing.
+// A match of a digest that may be of several algorithms says which one it was
+// in `matched`.
 BatchVerdict Judge(const std::vector<DigestKind>& candidates, const std::string& hex,
-                   const std::vector<RunningDigest>& running) {
+                   const std::vector<RunningDigest>& running,
+                   std::optional<DigestKind>* matched = nullptr) {
     bool allKnown = !candidates.empty();
     for (const DigestKind kind : candidates) {
         const std::string* value = ValueOf(running, kind);
-        if (!value || value->empty())
+        if (!value || value->empty()) {
             allKnown = false;
-        else if (*value == hex)
+        } else if (*value == hex) {
+            if (matched && candidates.size() > 1)
+                *matched = kind;
             return BatchVerdict::Match;
+        }
     }
     return allKnown ? BatchVerdict::Mismatch : BatchVerdict::None;
 }
@@ -79,7 +85,8 @@ BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
         result.listedCandidates = digest.candidates;
     };
     for (const ListedDigest& digest : listed) {
-        BatchVerdict judged = Judge(digest.candidates, digest.hex, running);
+        std::optional<DigestKind> matched;
+        BatchVerdict judged = Judge(digest.candidates, digest.hex, running, &matched);
         // Lists that disagree are never a plain match, whichever value fits.
         if (digest.disputed) {
             for (const std::string& other : digest.otherValues)
@@ -95,6 +102,7 @@ BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
         if (judged == BatchVerdict::Match && verdict == BatchVerdict::None) {
             verdict = judged;
             decidedBy(digest);
+            result.matchedKind = matched;
         }
     }
     return verdict;
@@ -107,9 +115,10 @@ void Decide(const BatchItem& item, const std::vector<ListedDigest>& listed,
             const std::vector<RunningDigest>& running, BatchResult& result) {
     if (item.expected) {
         result.unsupported = item.expected->unsupported;
-        result.verdict = result.unsupported.empty()
-                             ? Judge(item.expected->candidates, item.expected->hex, running)
-                             : BatchVerdict::Unsupported;
+        result.verdict =
+            result.unsupported.empty()
+                ? Judge(item.expected->candidates, item.expected->hex, running, &result.matchedKind)
+                : BatchVerdict::Unsupported;
         return;
     }
     result.verdict = ListVerdict(listed, running, result);

@@ -61,6 +61,9 @@ struct BatchResult {
     // and the algorithms it may be of.
     std::string listedHex;
     std::vector<DigestKind> listedCandidates;
+    // For a Match against a value that named no algorithm: the one whose
+    // value it was (a 64-digit value that is a SHA3-256).
+    std::optional<DigestKind> matchedKind;
 };
 
 // Hashes the rows of a file list on a pool of worker threads, one file at a

@@ -595,6 +595,10 @@ TEST(BatchFromChecksumList, AnUnnamedAlgorithmIsCheckedWithEveryOneOfItsLength) 
     EXPECT_EQ(results.at(0).verdict, BatchVerdict::Match);
     EXPECT_EQ(results.at(1).verdict, BatchVerdict::Match);
     EXPECT_EQ(results.at(2).verdict, BatchVerdict::Mismatch);
+    // The row says which algorithm the value turned out to be of.
+    EXPECT_EQ(results.at(0).matchedKind, (DigestKind{sha3.row, sha3.index}));
+    EXPECT_EQ(results.at(1).matchedKind, (DigestKind{blake2b.row, blake2b.index}));
+    EXPECT_FALSE(results.at(2).matchedKind);
 }
 
 // A list of an algorithm the table lacks gives no verdict but says why, in a

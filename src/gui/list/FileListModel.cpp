@@ -165,6 +165,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             lines << verdict;
         if (!row.result.listName.empty())
             lines << tr("清单：%1").arg(QString::fromStdString(DisplayName(row.result.listName)));
+        // A value that named no algorithm: which one it turned out to be.
+        if (row.result.matchedKind)
+            lines
+                << tr("算法：%1").arg(QString::fromLatin1(DigestKindName(*row.result.matchedKind)));
         return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
     }
     // A row that could not be checked gets no mark: no list judged it.
