@@ -210,12 +210,26 @@ bool IsWritableByUs(const std::string& path, const SmallFile& file) {
 
 } // namespace
 
+ProfileFile ProfileFile::Read(const std::string& path) {
+    ProfileFile profile;
+    SmallFile file;
+    if (ReadSmallFile(path, kMaxProfileBytes, file) == ReadOutcome::Read) {
+        profile.m_read = true;
+        profile.m_bytes = std::move(file.bytes);
+    }
+    return profile;
+}
+
 std::int32_t ProfileFile::GetInt(const std::string& section, const std::string& key,
                                  std::int32_t defaultValue, const std::string& path) {
-    SmallFile file;
-    if (ReadSmallFile(path, kMaxProfileBytes, file) != ReadOutcome::Read)
+    return Read(path).Int(section, key, defaultValue);
+}
+
+std::int32_t ProfileFile::Int(const std::string& section, const std::string& key,
+                              std::int32_t defaultValue) const {
+    if (!m_read)
         return defaultValue;
-    std::vector<Line> lines = SplitLines(file.bytes);
+    std::vector<Line> lines = SplitLines(m_bytes);
     std::optional<SectionRange> range = FindSection(lines, section);
     if (!range)
         return defaultValue;

@@ -12,6 +12,13 @@
 // a file in a folder that takes no new file is rewritten in place instead.
 class ProfileFile {
 public:
+    // The file as it stands now, read once: several keys read from it are of
+    // one version, even while another program replaces the file.
+    static ProfileFile Read(const std::string& path);
+    // GetInt of this read.
+    std::int32_t Int(const std::string& section, const std::string& key,
+                     std::int32_t defaultValue) const;
+
     // The integer reading of the Windows profile functions: empty value gives
     // the default; else leading blanks, an optional sign, decimal digits up to
     // the first other character; no digits gives 0; clamped to 32 bits. As on
@@ -34,4 +41,8 @@ public:
                         const std::string& path, bool* ownerRefused = nullptr);
     static bool WriteString(const std::string& section, const std::string& key,
                             const std::string& value, const std::string& path);
+
+private:
+    bool m_read = false; // the file was read (else every key is its default)
+    std::string m_bytes;
 };

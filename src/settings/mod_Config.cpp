@@ -32,12 +32,12 @@ std::string WithoutTrailingSlashes(std::string folder) {
     return folder;
 }
 
-bool ReadFlag(const char* key, bool defaultValue, const std::string& iniPath) {
-    return ProfileFile::GetInt(kSection, key, defaultValue ? 1 : 0, iniPath) != 0;
+bool ReadFlag(const ProfileFile& ini, const char* key, bool defaultValue) {
+    return ini.Int(kSection, key, defaultValue ? 1 : 0) != 0;
 }
 
-std::int32_t ReadIndex(const char* key, std::int32_t highest, const std::string& iniPath) {
-    std::int32_t value = ProfileFile::GetInt(kSection, key, 0, iniPath);
+std::int32_t ReadIndex(const ProfileFile& ini, const char* key, std::int32_t highest) {
+    std::int32_t value = ini.Int(kSection, key, 0);
     return (value < 0 || value > highest) ? 0 : value;
 }
 
@@ -68,12 +68,15 @@ std::string IniFilePath(const std::string& programFolder) {
 }
 
 void LoadSettings(AppState& state, const std::string& iniPath) {
-    state.bAlwaysOnTop = ReadFlag("AlwaysOnTop", true, iniPath);
-    state.bAddMenu = ReadFlag("AddMenu", false, iniPath);
-    state.bCalcString = ReadFlag("CalcString", false, iniPath);
-    state.bLowerHash = ReadFlag("LowerHash", false, iniPath);
-    state.lngMDHashType = ReadIndex("MDHashType", HighestIndex(HashRow::MD), iniPath);
-    state.lngSHAHashType = ReadIndex("SHAHashType", HighestIndex(HashRow::SHA), iniPath);
+    // One read for every key: a save by another instance meanwhile gives the
+    // old settings or the new ones, never a mix.
+    const ProfileFile ini = ProfileFile::Read(iniPath);
+    state.bAlwaysOnTop = ReadFlag(ini, "AlwaysOnTop", true);
+    state.bAddMenu = ReadFlag(ini, "AddMenu", false);
+    state.bCalcString = ReadFlag(ini, "CalcString", false);
+    state.bLowerHash = ReadFlag(ini, "LowerHash", false);
+    state.lngMDHashType = ReadIndex(ini, "MDHashType", HighestIndex(HashRow::MD));
+    state.lngSHAHashType = ReadIndex(ini, "SHAHashType", HighestIndex(HashRow::SHA));
 }
 
 bool SaveSettings(const AppState& state, const std::string& iniPath, bool* ownerRefused) {

@@ -4,11 +4,13 @@
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -124,6 +126,43 @@ TEST_F(ConfigTest, SaveReportsFailureAndKeepsTheOldFile) {
     fs::permissions(m_ini, fs::perms::owner_read);
     EXPECT_FALSE(SaveSettings(AppState{}, m_ini));
     EXPECT_EQ(ReadAll(m_ini), "[Set]\nAddMenu=1\n");
+}
+
+// Another instance saving while this one loads: every load gives one save's
+// settings whole, never some keys of each.
+TEST_F(ConfigTest, ALoadDuringAnotherSaveGivesOneSaveWhole) {
+    const std::string a = "[Set]\nAlwaysOnTop=1\nAddMenu=1\nCalcString=1\nLowerHash=1\n"
+                          "MDHashType=2\nSHAHashType=3\n";
+    const std::string b = "[Set]\nAlwaysOnTop=0\nAddMenu=0\nCalcString=0\nLowerHash=0\n"
+                          "MDHashType=0\nSHAHashType=0\n";
+    fs::create_directories(m_dir.File("config/quorbix"));
+    const auto write = [this](const std::string& path, const std::string& bytes) {
+        std::ofstream(path, std::ios::binary) << bytes;
+    };
+    write(m_dir.File("a"), a);
+    write(m_dir.File("b"), b);
+    write(m_ini, a);
+    std::atomic<bool> done{false};
+    // Replaced atomically, as every save replaces it, as fast as it goes.
+    std::thread saver([&] {
+        for (bool first = false; !done; first = !first) {
+            fs::copy_file(m_dir.File(first ? "a" : "b"), m_ini + ".new",
+                          fs::copy_options::overwrite_existing);
+            fs::rename(m_ini + ".new", m_ini);
+        }
+    });
+    int mixed = 0;
+    for (int i = 0; i < 3000; ++i) {
+        AppState state;
+        LoadSettings(state, m_ini);
+        const int ones = state.bAlwaysOnTop + state.bAddMenu + state.bCalcString +
+                         state.bLowerHash + (state.lngMDHashType == 2) +
+                         (state.lngSHAHashType == 3);
+        mixed += ones != 0 && ones != 6;
+    }
+    done = true;
+    saver.join();
+    EXPECT_EQ(mixed, 0);
 }
 
 TEST(ConfigLocation, FollowsPortableThenXdgThenHome) {
