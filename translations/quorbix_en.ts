@@ -500,13 +500,6 @@ For these, should the saved list hold the values as listed, or the values as rea
         <source>读取的值</source>
         <translation>Values as read</translation>
     </message>
-    <message numerus="yes">
-        <source>已保存 %1，%n 个文件未写入</source>
-        <translation>
-            <numerusform>Saved %1; %n file left out</numerusform>
-            <numerusform>Saved %1; %n files left out</numerusform>
-        </translation>
-    </message>
     <message>
         <source>只看问题</source>
         <translation>Problems only</translation>
@@ -514,6 +507,56 @@ For these, should the saved list hold the values as listed, or the values as rea
     <message>
         <source>单击转到第一个问题</source>
         <translation>Click to go to the first problem</translation>
+    </message>
+    <message numerus="yes">
+        <source>读取已停止，%n 个文件未读取：保存的清单不含这些文件。</source>
+        <translation>
+            <numerusform>Reading was stopped; %n file was not read: the saved list leaves it out.</numerusform>
+            <numerusform>Reading was stopped; %n files were not read: the saved list leaves them out.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件不在清单所在的文件夹中，清单将写入它们的完整路径；本程序校验这样的清单时不接受这些路径。
+保存到它们所在的文件夹 %1 吗？</source>
+        <translation>
+            <numerusform>%n file is not in the list&apos;s folder: the list will give its full path, which this program does not accept when it checks the list.
+Save in the folder that holds the files, %1?</numerusform>
+            <numerusform>%n files are not in the list&apos;s folder: the list will give their full paths, which this program does not accept when it checks the list.
+Save in the folder that holds the files, %1?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>换到该文件夹</source>
+        <translation>Use that folder</translation>
+    </message>
+    <message>
+        <source>仍然保存</source>
+        <translation>Save anyway</translation>
+    </message>
+    <message numerus="yes">
+        <source>，读取已停止，%n 个文件未读取</source>
+        <translation>
+            <numerusform>; reading was stopped, %n file not read</numerusform>
+            <numerusform>; reading was stopped, %n files not read</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，%n 个文件名含控制字符，未写入</source>
+        <translation>
+            <numerusform>; %n file name holds control characters, not written</numerusform>
+            <numerusform>; %n file names hold control characters, not written</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>，%n 个文件未写入</source>
+        <translation>
+            <numerusform>; %n file not written</numerusform>
+            <numerusform>; %n files not written</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -3,7 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -111,10 +117,8 @@ bool GiveFolder(const std::string& folder, NewEntryOwner& owner) {
     return false;
 }
 
-std::string BaseName(const std::string& path) {
-    std::size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+constexpr std::string_view kTemporaryPrefix = ".quorbix-tmp-";
+constexpr std::size_t kTemporaryDigits = 16;
 
 } // namespace
 
@@ -241,17 +245,77 @@ std::string FinalLinkTarget(const std::string& path) {
     return {};
 }
 
+std::string NewTemporaryFileName() {
+    static std::mutex lock;
+    static std::mt19937_64 random{std::random_device{}()};
+    std::uint64_t value = 0;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        value = random();
+    }
+    std::string name(kTemporaryPrefix);
+    for (int shift = 60; shift >= 0; shift -= 4)
+        name += "0123456789abcdef"[(value >> shift) & 0xF];
+    return name;
+}
+
+bool IsTemporaryFileName(std::string_view name) {
+    if (name.size() != kTemporaryPrefix.size() + kTemporaryDigits ||
+        !name.starts_with(kTemporaryPrefix))
+        return false;
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(kTemporaryPrefix.size()),
+                       name.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+void RemoveStaleTemporaryFiles(const std::string& folder, long minAgeSeconds) {
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() < 0)
+        return;
+    struct stat folderInfo {};
+    if (::fstat(fd.Get(), &folderInfo) != 0)
+        return;
+    // The stream owns a duplicate, so `fd` stays ours to use and close.
+    const int listed = ::dup(fd.Get());
+    if (listed < 0)
+        return;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::fdopendir(listed), &::closedir);
+    if (!dir) {
+        ::close(listed);
+        return;
+    }
+    const uid_t us = ::geteuid();
+    const time_t now = ::time(nullptr);
+    while (const dirent* entry = ::readdir(dir.get())) {
+        if (!IsTemporaryFileName(entry->d_name))
+            continue;
+        struct stat st {};
+        if (::fstatat(fd.Get(), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(st.st_mode) || st.st_nlink != 1)
+            continue;
+        const bool ours = st.st_uid == us || (us == 0 && st.st_uid == folderInfo.st_uid);
+        if (ours && now - st.st_mtime >= minAgeSeconds)
+            ::unlinkat(fd.Get(), entry->d_name, 0);
+    }
+}
+
 bool ReplaceFileAtomically(const std::string& path, const std::string& bytes, mode_t mode,
                            const SmallFile* previous, NewEntryOwner* newOwner) {
     IgnoreFileSizeSignal();
     const std::string folder = ParentFolder(path);
-    std::string pattern = folder + "/." + BaseName(path) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+    std::string tempPath;
+    int created = -1;
+    // Another writer's temporary may hold a name drawn: draw again.
+    for (int attempt = 0; attempt < 100 && created < 0; ++attempt) {
+        tempPath = folder + "/" + NewTemporaryFileName();
+        created =
+            ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (created < 0 && errno != EEXIST)
+            return false;
+    }
+    UniqueFd fd(created);
     if (fd.Get() < 0)
         return false;
-    const std::string tempPath = name.data();
     TempFileGuard guard(tempPath);
 
     if (!WriteAll(fd.Get(), bytes) || ::fchmod(fd.Get(), mode) != 0)

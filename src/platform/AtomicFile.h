@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 // Small configuration files, read without ever blocking and replaced so that
@@ -51,6 +52,20 @@ bool MakeFolders(const std::string& folder, mode_t mode, NewEntryOwner* owner = 
 // The path a chain of symbolic links ends at (which need not exist yet); the
 // path itself when it is no link; empty on a loop or an unreadable link.
 std::string FinalLinkTarget(const std::string& path);
+
+// The temporary files a replace writes beside its target are named
+// ".quorbix-tmp-" and 16 hex digits, whatever the target's name: the name
+// fits any file system's limit beside a target of the longest name, matches
+// no checksum list's name (a temporary left by a killed save is never read as
+// a list), and tells what a later save may remove.
+std::string NewTemporaryFileName();
+bool IsTemporaryFileName(std::string_view name);
+
+// Removes what a killed replace left in the folder: regular files of the
+// temporaries' name, of one link, not changed for at least `minAgeSeconds`,
+// and owned by us (or, as root, by the folder's owner, to whom we give what
+// we make there). Anything else of that name is left alone.
+void RemoveStaleTemporaryFiles(const std::string& folder, long minAgeSeconds);
 
 // Writes bytes to a temporary file beside path, syncs it, gives it the mode
 // (and, when running as root, the owner of `previous`; with no previous file,

@@ -1,8 +1,10 @@
 #include "workflow/ListSave.h"
 
+#include "platform/AtomicFile.h"
 #include "workflow/ListedDigests.h"
 
 #include <algorithm>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -10,6 +12,20 @@ namespace {
 bool Exists(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0;
+}
+
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// Which file a path names, through links; none when nothing stands there.
+std::optional<FileId> IdOf(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
 }
 
 bool HasValue(const BatchResult& result, HashRow column) {
@@ -81,11 +97,18 @@ FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows) {
 }
 
 ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, HashRow column,
-                          DigestKind algorithm, FailedRowsSaved failedRows) {
+                          DigestKind algorithm, FailedRowsSaved failedRows,
+                          const std::string& listPath) {
     ListSavePlan plan;
+    const std::string folder = ParentFolder(listPath);
+    const std::optional<FileId> list = IdOf(listPath);
     for (const ListSaveRow& row : rows) {
         const std::string* hex = nullptr;
-        if (row.result) {
+        if (!row.result) {
+            ++plan.unfinished;
+        } else if (row.item->path == listPath || (list && IdOf(row.item->path) == list)) {
+            hex = nullptr; // the list being written over: its value is gone once saved
+        } else {
             const BatchVerdict verdict = row.result->verdict;
             if (verdict == BatchVerdict::Outside)
                 hex = nullptr; // a name the program's own check would refuse
@@ -94,12 +117,30 @@ ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, HashRow column,
             else if (HasValue(*row.result, column))
                 hex = &row.result->hex[static_cast<std::size_t>(column)];
         }
-        if (hex)
-            plan.lines.push_back({row.item->path, *hex});
-        else
+        const std::string name = hex ? ChecksumListName(row.item->path, folder) : std::string();
+        if (hex && !ChecksumListNameWritable(name)) {
+            hex = nullptr;
+            ++plan.unwritableNames;
+        }
+        if (!hex) {
             ++plan.leftOut;
+            continue;
+        }
+        if (name == row.item->path)
+            ++plan.outside;
+        plan.lines.push_back({row.item->path, *hex});
     }
     return plan;
+}
+
+std::string CommonFolder(const std::vector<ChecksumListLine>& lines) {
+    if (lines.empty())
+        return {};
+    std::string common = ParentFolder(lines.front().path);
+    for (const ChecksumListLine& line : lines)
+        while (common != "/" && ChecksumListName(line.path, common) == line.path)
+            common = ParentFolder(common);
+    return common;
 }
 
 std::vector<std::string> JudgedLists(const std::vector<ListSaveRow>& rows,

@@ -42,14 +42,25 @@ enum class FailedRowsSaved {
 struct ListSavePlan {
     std::vector<ChecksumListLine> lines;
     // Rows without a line: not finished (a stopped run), a failed check
-    // without a value of the chosen kind, a file outside the list's folder.
+    // without a value of the chosen kind, a file outside the list's folder,
+    // a name no line can hold, the list's own file.
     std::size_t leftOut = 0;
+    std::size_t unfinished = 0;      // of leftOut: rows a stopped run did not reach
+    std::size_t unwritableNames = 0; // of leftOut: names with control bytes
+    // Lines naming a file outside the folder the list is saved in: written by
+    // their absolute path, which the program's own check refuses.
+    std::size_t outside = 0;
 };
 
 // The lines of the list of `column`'s values, whose algorithm is `algorithm`,
-// in row order.
+// in row order, for a list saved at `listPath`. The file at `listPath` (the
+// list written over, a link's target) is never one of them.
 ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, HashRow column,
-                          DigestKind algorithm, FailedRowsSaved failedRows);
+                          DigestKind algorithm, FailedRowsSaved failedRows,
+                          const std::string& listPath);
+
+// The deepest folder that holds every line's file ("/" at worst).
+std::string CommonFolder(const std::vector<ChecksumListLine>& lines);
 
 // The lists the rows were judged against, as paths: the checked list, and
 // each list beside a file that gave it its verdict.

@@ -2,6 +2,7 @@
 
 #include "support/TempDir.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
@@ -92,9 +93,12 @@ TEST(PlanListSave, FailedChecksAreWrittenAsChosenAndTheRestCounted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ListSavePlan plan = PlanListSave(View(rows), HashRow::SHA, c.algorithm, c.failed);
+        const ListSavePlan plan =
+            PlanListSave(View(rows), HashRow::SHA, c.algorithm, c.failed, "/pub/SHA256SUMS");
         EXPECT_EQ(Lines(plan), c.lines);
         EXPECT_EQ(plan.leftOut, c.leftOut);
+        EXPECT_EQ(plan.unfinished, 1u);
+        EXPECT_EQ(plan.outside, 0u);
     }
 }
 
@@ -109,7 +113,8 @@ TEST(PlanListSave, ListsBesideTheFilesGiveTheirValues) {
     row.result.listedHex = "B0";
     row.result.listedCandidates = {kSha256};
     const std::vector<Row> rows{row};
-    EXPECT_EQ(Lines(PlanListSave(View(rows), HashRow::SHA, kSha256, FailedRowsSaved::AsListed)),
+    EXPECT_EQ(Lines(PlanListSave(View(rows), HashRow::SHA, kSha256, FailedRowsSaved::AsListed,
+                                 "/pub/OUT")),
               std::vector<std::string>{"/pub/a B0"});
     EXPECT_EQ(JudgedLists(View(rows), "/pub/CHECKSUMS"),
               (std::vector<std::string>{"/pub/CHECKSUMS", "/pub/SHA256SUMS"}));
@@ -126,4 +131,38 @@ TEST(SuggestedListPath, NeverTheCheckedListNorATakenName) {
     // Judged, though gone since.
     EXPECT_EQ(SuggestedListPath(dir.File("."), "MD5", {dir.File("./MD5SUMS")}),
               dir.File("./MD5SUMS-2"));
+}
+
+// The list saved never names itself (the list written over, reached by its
+// path or through a link) nor a name no line can hold; what lies outside
+// the list's folder is counted, and the rows' common folder holds them all.
+TEST(PlanListSave, NeverTheListItselfAndOutsideNamesCounted) {
+    TempDir dir;
+    dir.Write("SHA1SUMS", "old\n");
+    std::filesystem::create_symlink("SHA1SUMS", dir.File("link"));
+    std::vector<Row> rows;
+    for (const std::string name : {"a", "SHA1SUMS", "sub/b", "c\x01d"}) {
+        Row row;
+        row.item.path = dir.File(name);
+        row.result.size = 1;
+        row.result.hex[1] = "AA";
+        rows.push_back(row);
+    }
+    for (const std::string target : {"SHA1SUMS", "link"}) {
+        SCOPED_TRACE(target);
+        const ListSavePlan plan = PlanListSave(View(rows), HashRow::SHA, kSha1,
+                                               FailedRowsSaved::AsRead, dir.File(target));
+        EXPECT_EQ(Lines(plan),
+                  (std::vector<std::string>{dir.File("a") + " AA", dir.File("sub/b") + " AA"}));
+        EXPECT_EQ(plan.leftOut, 2u);
+        EXPECT_EQ(plan.unwritableNames, 1u);
+        EXPECT_EQ(plan.outside, 0u);
+    }
+    const ListSavePlan elsewhere =
+        PlanListSave(View(rows), HashRow::SHA, kSha1, FailedRowsSaved::AsRead, dir.File("sub/L"));
+    EXPECT_EQ(elsewhere.lines.size(), 3u);
+    EXPECT_EQ(elsewhere.outside, 2u);
+    EXPECT_EQ(CommonFolder(elsewhere.lines), dir.Path());
+    EXPECT_EQ(CommonFolder({{"/a/b/c", ""}, {"/a/bc/d", ""}}), "/a");
+    EXPECT_EQ(CommonFolder({{"/x", ""}, {"/a/b", ""}}), "/");
 }

@@ -425,39 +425,79 @@ void frm_List::SaveList() {
         return;
     const auto row = static_cast<HashRow>(cboAlgorithm->currentData().toInt());
     const DigestAlgorithm* algorithm = m_algorithms[static_cast<std::size_t>(row)];
+    const DigestKind kind{algorithm->row, algorithm->index};
     const auto style = static_cast<ChecksumListStyle>(cboFormat->currentData().toInt());
     const std::vector<ListSaveRow> rows = SaveRows();
+    UiSeams& seams = UiSeams::Current();
     // A failed check is never written as a pass without the user's word.
     FailedRowsSaved failedRows = FailedRowsSaved::AsRead;
     if (const FailedCheckCounts failed = CountFailedChecks(rows); failed.Total() > 0) {
-        const int choice = UiSeams::Current().Choose(this, tr("提示"), FailedCheckText(failed),
-                                                     {tr("原有的值"), tr("读取的值")});
+        const int choice = seams.Choose(this, tr("提示"), FailedCheckText(failed),
+                                        {tr("原有的值"), tr("读取的值")});
         if (choice < 0)
             return;
         failedRows = choice == 0 ? FailedRowsSaved::AsListed : FailedRowsSaved::AsRead;
     }
-    const QString suggested = QFile::decodeName(QByteArray::fromStdString(
-        SuggestedListPath(m_folder, algorithm->name, JudgedLists(rows, m_checkedList))));
-    const QString chosen = UiSeams::Current().SaveFileDialog(this, tr("保存为"), suggested);
+    // A stopped run's list is no list of the folder: never let it pass for one.
+    const auto unfinished = static_cast<int>(
+        std::count_if(rows.begin(), rows.end(), [](const ListSaveRow& r) { return !r.result; }));
+    if (unfinished > 0 && seams.Choose(this, tr("提示"),
+                                       tr("读取已停止，%n 个文件未读取：保存的清单不含这些文件。",
+                                          nullptr, unfinished),
+                                       {tr("保存")}) < 0)
+        return;
+    const std::vector<std::string> judged = JudgedLists(rows, m_checkedList);
+    const auto toQt = [](const std::string& path) {
+        return QFile::decodeName(QByteArray::fromStdString(path));
+    };
+    QString chosen = seams.SaveFileDialog(
+        this, tr("保存为"), toQt(SuggestedListPath(m_folder, algorithm->name, judged)));
     if (chosen.isEmpty())
         return;
-    const std::string path = QFile::encodeName(chosen).toStdString();
-    const ListSavePlan plan =
-        PlanListSave(rows, row, DigestKind{algorithm->row, algorithm->index}, failedRows);
+    std::string path = QFile::encodeName(chosen).toStdString();
+    ListSavePlan plan = PlanListSave(rows, row, kind, failedRows, path);
+    // Names outside the list's folder are written whole, which sha256sum -c
+    // takes but our own check refuses: offer the folder that holds them all.
+    if (plan.outside > 0) {
+        const std::string common = CommonFolder(plan.lines);
+        const int choice =
+            seams.Choose(this, tr("提示"),
+                         tr("%n 个文件不在清单所在的文件夹中，清单将写入它们的完整路径；"
+                            "本程序校验这样的清单时不接受这些路径。\n"
+                            "保存到它们所在的文件夹 %1 吗？",
+                            nullptr, static_cast<int>(plan.outside))
+                             .arg(toQt(common)),
+                         {tr("换到该文件夹"), tr("仍然保存")});
+        if (choice < 0)
+            return;
+        if (choice == 0) {
+            chosen = seams.SaveFileDialog(this, tr("保存为"),
+                                          toQt(SuggestedListPath(common, algorithm->name, judged)));
+            if (chosen.isEmpty())
+                return;
+            path = QFile::encodeName(chosen).toStdString();
+            plan = PlanListSave(rows, row, kind, failedRows, path);
+        }
+    }
     const std::string text =
         ChecksumListText(plan.lines, algorithm->name, style, ParentFolder(path));
     int error = 0;
     if (!SaveChecksumList(path, text, error)) {
         const QString reason = ReadFailureText::Reason(error);
-        UiSeams::Current().MessageBox(
-            this, reason.isEmpty() ? tr("无法保存清单") : tr("无法保存清单：%1").arg(reason),
-            tr("提示"));
+        seams.MessageBox(this,
+                         reason.isEmpty() ? tr("无法保存清单") : tr("无法保存清单：%1").arg(reason),
+                         tr("提示"));
         return;
     }
-    lblProgress->setText(plan.leftOut == 0 ? tr("已保存 %1").arg(chosen)
-                                           : tr("已保存 %1，%n 个文件未写入", nullptr,
-                                                static_cast<int>(plan.leftOut))
-                                                 .arg(chosen));
+    QString status = tr("已保存 %1").arg(chosen);
+    if (plan.unfinished > 0)
+        status += tr("，读取已停止，%n 个文件未读取", nullptr, static_cast<int>(plan.unfinished));
+    if (plan.unwritableNames > 0)
+        status +=
+            tr("，%n 个文件名含控制字符，未写入", nullptr, static_cast<int>(plan.unwritableNames));
+    if (const std::size_t other = plan.leftOut - plan.unfinished - plan.unwritableNames; other > 0)
+        status += tr("，%n 个文件未写入", nullptr, static_cast<int>(other));
+    lblProgress->setText(status);
 }
 
 void frm_List::ChooseList() {

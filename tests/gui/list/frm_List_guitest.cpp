@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -290,6 +291,60 @@ TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
     EXPECT_EQ(w.Model()->rowCount(), 12);
 }
 
+// A list saved of a folder is one its own check and sha256sum take: a list
+// written over is not listed in itself and stays the file it was; a folder
+// that does not hold the files is questioned, and their own folder offered.
+TEST_F(FileListTest, ASavedListNeverNamesItselfAndStaysCheckable) {
+    ASSERT_EQ(mkdir(dir.File("pub").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("elsewhere").c_str(), 0755), 0);
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        dir.Write(std::string("pub/") + name, name);
+    const std::string list = dir.File("pub/SHA1SUMS");
+    const auto saveOnce = [&](const std::string& path) {
+        frm_List& w = Plain(frm_List::OpenFiles({dir.File("pub")}, AppState{}));
+        WaitForEnd(w);
+        seams.saveResult = QString::fromStdString(path);
+        Click(w, QStringLiteral("cmdSave"));
+        w.close();
+        return w.Model()->rowCount();
+    };
+    EXPECT_EQ(saveOnce(list), 3);
+    EXPECT_EQ(seams.saveSuggested, QString::fromStdString(list));
+    ASSERT_EQ(chmod(list.c_str(), 0600), 0);
+    // Saved over at the same name, the folder now holding the list too.
+    EXPECT_EQ(saveOnce(list), 4);
+    EXPECT_TRUE(seams.questions.empty());
+    const std::string saved = ReadFile(list);
+    EXPECT_EQ(saved.find("SHA1SUMS"), std::string::npos) << saved;
+    struct stat info {};
+    ASSERT_EQ(stat(list.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    int error = 0;
+    std::optional<BatchSource> back = BatchFromChecksumList(list, "/", error);
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->items.size(), 3u);
+    for (const BatchItem& item : back->items)
+        EXPECT_EQ(item.kind, BatchItem::Kind::File) << item.name;
+
+    // Another folder (the four files now with the list): asked first; the
+    // files' folder is offered instead.
+    seams.answers = {0};
+    seams.saveResults = {QString::fromStdString(dir.File("elsewhere/OUT"))};
+    saveOnce(dir.File("pub/MOVED"));
+    ASSERT_EQ(seams.questions.size(), 1u);
+    EXPECT_TRUE(seams.questions[0].startsWith(QStringLiteral("4 个文件不在清单所在的文件夹中")))
+        << seams.questions[0].toStdString();
+    EXPECT_TRUE(seams.questions[0].contains(QString::fromStdString(dir.File("pub"))));
+    EXPECT_EQ(seams.saveOffers.back(), QString::fromStdString(dir.File("pub/SHA1SUMS-2")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere/OUT")));
+    EXPECT_NE(ReadFile(dir.File("pub/MOVED")).find("  a.bin\n"), std::string::npos);
+    // Saved there all the same: whole paths, as asked for.
+    seams.answers = {1};
+    saveOnce(dir.File("elsewhere/OUT"));
+    EXPECT_NE(ReadFile(dir.File("elsewhere/OUT")).find("  " + dir.File("pub/a.bin")),
+              std::string::npos);
+}
+
 TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
     std::vector<std::string> paths;
     for (int i = 0; i < 64; ++i)
@@ -310,6 +365,22 @@ TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
     }
     EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
                     .startsWith(QStringLiteral("%1/64 个文件，").arg(finished)));
+    if (finished == 64 || finished == 0)
+        return; // stopped too late or too early to leave part of a list
+    // A list of a stopped run says so before it is saved, and after.
+    Click(w, QStringLiteral("cmdSave"));
+    ASSERT_EQ(seams.questions.size(), 1u);
+    EXPECT_EQ(
+        seams.questions[0],
+        QStringLiteral("读取已停止，%1 个文件未读取：保存的清单不含这些文件。").arg(64 - finished));
+    EXPECT_TRUE(seams.saveTitles.empty());
+    seams.answers = {0};
+    seams.saveResult = QString::fromStdString(dir.File("PART"));
+    Click(w, QStringLiteral("cmdSave"));
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")),
+              QStringLiteral("已保存 %1，读取已停止，%2 个文件未读取")
+                  .arg(seams.saveResult)
+                  .arg(64 - finished));
 }
 
 TEST_F(FileListTest, SeveralFilesOrAFolderDroppedOnTheMainWindowOpenAList) {

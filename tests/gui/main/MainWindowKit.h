@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -52,10 +53,21 @@ public:
     QString SaveFileDialog(QWidget*, const QString& title, const QString& suggested) override {
         saveTitles.push_back(title);
         saveSuggested = suggested;
+        saveOffers.push_back(suggested);
+        if (!saveResults.empty()) {
+            const QString result = saveResults.front();
+            saveResults.pop_front();
+            return result;
+        }
         return saveResult;
     }
     int Choose(QWidget*, const QString&, const QString& text, const QStringList&) override {
         questions.push_back(text);
+        if (!answers.empty()) {
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        }
         return choice;
     }
     bool OpenUrl(const QUrl&) override { return true; }
@@ -68,9 +80,12 @@ public:
     std::vector<QString> openTitles;
     QString saveResult;
     QString saveSuggested;
+    std::vector<QString> saveOffers; // every name the save dialog offered
+    std::deque<QString> saveResults; // chosen in turn before saveResult
     std::vector<QString> saveTitles;
     std::vector<QString> questions;
-    int choice = -1; // the answer to every question: Cancel
+    std::deque<int> answers; // given in turn, before `choice`
+    int choice = -1;         // the answer to every question: Cancel
 };
 
 // What the progress band does on screen, one line a call, so tests can assert
