@@ -20,8 +20,8 @@ struct ChecksumEntry;
 // relative to the common folder of what was named (a named folder counts as
 // its own folder) and the rows are in byte order of those names. Relative
 // paths are taken from `currentFolder`; a ".." in a name goes up from where
-// the name has led so far, links followed, as the kernel takes it. Once `stop` (when given) is set, the
-// walk ends early with what it has.
+// the name has led so far, links followed, as the kernel takes it. Once
+// `stop` (when given) is set, the walk ends early with what it has.
 BatchSource CollectBatchFiles(const std::vector<std::string>& paths,
                               const std::string& currentFolder,
                               const std::atomic<bool>* stop = nullptr);
