@@ -1,5 +1,7 @@
 #include "platform/FileReader.h"
 
+#include "platform/FolderHandle.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -93,7 +95,7 @@ bool FileReader::OpenOnce(const std::string& path, bool look, const SeenVersion*
     // waited for either.
     struct stat info {};
     if (look) {
-        if (stat(path.c_str(), &info) != 0)
+        if (StatusOf(path, info) != 0)
             return false;
         if (!S_ISREG(info.st_mode)) {
             errno = 0; // not a file: no reason to give
@@ -103,7 +105,7 @@ bool FileReader::OpenOnce(const std::string& path, bool look, const SeenVersion*
     // O_NONBLOCK keeps the open of a FIFO without writer from waiting, should
     // one take the path's place now, and the open of a leased file from
     // waiting for the holder; it is dropped once the file is known.
-    int fd = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    int fd = OpenPath(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     m_fd = fd;
@@ -146,6 +148,32 @@ bool FileReader::OpenOnce(const std::string& path, bool look, const SeenVersion*
     m_offset = 0;
     m_advised = 0;
     return true;
+}
+
+bool FileReader::OpenBeneath(const FolderHandle& folder, const std::string& name,
+                             const Pause& pause) {
+    m_beneath = &folder;
+    const bool opened = Open(name, pause);
+    m_beneath = nullptr;
+    return opened;
+}
+
+int FileReader::StatusOf(const std::string& path, struct stat& info) const {
+    if (!m_beneath)
+        return stat(path.c_str(), &info);
+    // O_PATH: a device or FIFO there is not opened.
+    const int fd = m_beneath->OpenBeneath(path, O_PATH);
+    if (fd < 0)
+        return -1;
+    const int status = fstat(fd, &info);
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return status;
+}
+
+int FileReader::OpenPath(const std::string& path, int flags) const {
+    return m_beneath ? m_beneath->OpenBeneath(path, flags) : open(path.c_str(), flags);
 }
 
 bool FileReader::OnPseudoFileSystem(const std::string& path) {

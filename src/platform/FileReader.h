@@ -13,6 +13,8 @@
 #include <sys/types.h>
 #include <vector>
 
+class FolderHandle;
+
 // A regular file opened for reading, closed on destruction or by the next
 // Open: one reader may go through many files, and keeps what it sets up
 // once (its inotify instance) from one to the next. Anything else (a
@@ -76,6 +78,11 @@ public:
     // and is refused as no file, as the open would refuse it.
     bool Open(const std::string& path, const Pause& pause = {}, PathSeen seen = PathSeen::Unknown,
               const SeenVersion* seenVersion = nullptr);
+    // Open, of `name` as it leads beneath `folder`: a name that leads outside
+    // it (a link, ".." or an absolute name; see FolderHandle::OpenBeneath)
+    // fails as Unreadable with EXDEV. Judged at the look and at the open
+    // alike, so a link put in the name's place meanwhile does not lead out.
+    bool OpenBeneath(const FolderHandle& folder, const std::string& name, const Pause& pause = {});
     // The length when the file was opened: 0 where the size is unknown.
     std::uint64_t Length() const { return m_length; }
     // False for a file whose size says nothing of its content: a size of 0
@@ -149,6 +156,9 @@ private:
     // One attempt; false with errno set when the file was refused. `look`:
     // the path's status is asked first, so that no device or FIFO is opened.
     bool OpenOnce(const std::string& path, bool look, const SeenVersion* seen);
+    // The status of the path, and its open, beneath m_beneath where set.
+    int StatusOf(const std::string& path, struct stat& info) const;
+    int OpenPath(const std::string& path, int flags) const;
     // Whether the version a look saw may stand for the open file's status.
     bool TakesSeenVersion(const SeenVersion& seen) const;
     bool Fail(FileReadFailure::Kind kind, int error = 0);
@@ -204,4 +214,6 @@ private:
     bool m_devicePseudo = false;
     bool m_deviceLocal = false;
     FileReadFailure m_failure;
+    // During OpenBeneath: the folder the name is resolved beneath.
+    const FolderHandle* m_beneath = nullptr;
 };

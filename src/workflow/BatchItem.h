@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/FileReader.h"
+#include "platform/FolderHandle.h"
 #include "workflow/DigestKind.h"
 
 #include <cstdint>
@@ -46,6 +47,10 @@ struct BatchItem {
         std::string unsupported;
     };
     std::optional<Expected> expected;
+    // A checked list's folder: the row's file is `name` as it leads beneath
+    // it (FileReader::OpenBeneath), never `path`, so no link takes the read
+    // outside the folder. Null for rows not from a checked list.
+    std::shared_ptr<const FolderHandle> beneath;
     // The nearest folder, from its own up to the file list's folder, that
     // holds a checksum list by name; null when none does (such a file costs
     // nothing more). Its lists, then those of the folders above, may name it.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <memory>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -32,8 +34,8 @@ std::string Absolute(const std::string& path, const std::string& currentFolder) 
 }
 
 // "." and ".." steps and repeated slashes taken out by the text alone; a ".."
-// above the root stays at the root. Links are not looked at: a name is
-// judged by what it says.
+// above the root stays at the root. Links are not looked at, so only a path
+// without ".." names the same file after it (see KernelPath).
 std::string Lexical(const std::string& path) {
     std::vector<std::string_view> parts;
     std::string_view rest(path);
@@ -56,6 +58,32 @@ std::string Lexical(const std::string& path) {
         out += part;
     }
     return out.empty() ? "/" : out;
+}
+
+// The absolute path of the file the kernel opens by the name. A ".." goes up
+// from where the steps before it lead, a link to a folder followed, so the
+// part up to the last ".." is resolved as the kernel resolves it; the rest,
+// and a name without "..", keep their text and links ("." steps and repeated
+// slashes taken out). Where that part leads nowhere the name stays as given,
+// and the kernel refuses it as well.
+std::string KernelPath(const std::string& path, const std::string& currentFolder) {
+    std::string absolute = Absolute(path, currentFolder);
+    std::size_t upTo = std::string::npos; // the end of the last ".." step
+    for (std::size_t start = 0; start <= absolute.size();) {
+        std::size_t end = absolute.find('/', start);
+        if (end == std::string::npos)
+            end = absolute.size();
+        if (absolute.compare(start, end - start, "..") == 0)
+            upTo = end;
+        start = end + 1;
+    }
+    if (upTo == std::string::npos)
+        return Lexical(absolute);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        realpath(absolute.substr(0, upTo).c_str(), nullptr), &std::free);
+    if (!resolved)
+        return absolute;
+    return Lexical(std::string(resolved.get()) + "/" + absolute.substr(upTo));
 }
 
 bool Inside(const std::string& path, const std::string& folder) {
@@ -357,7 +385,7 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
     const std::time_t lookedFrom = FileReader::StampClockSeconds(); // no later than the looks below
     for (const std::string& given : paths) {
         Named n;
-        n.path = Lexical(Absolute(given, currentFolder));
+        n.path = KernelPath(given, currentFolder);
         // A name given is followed, a link to a folder included: the user
         // pointed at what it leads to.
         if (stat(n.path.c_str(), &n.info) != 0)
@@ -410,7 +438,7 @@ std::optional<DigestKind> FirstKindOf(const ChecksumEntry& entry) {
 std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
                                                  const std::string& currentFolder, int& error) {
     error = 0;
-    const std::string path = Lexical(Absolute(listPath, currentFolder));
+    const std::string path = KernelPath(listPath, currentFolder);
     SmallFile list;
     errno = 0;
     if (ReadSmallFile(path, kMaxCheckedListBytes, list) != ReadOutcome::Read) {
@@ -431,23 +459,32 @@ std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
     for (const ChecksumEntry& entry : entries)
         if ((source.listKind = FirstKindOf(entry)))
             break;
-    std::map<std::string, bool> listFolders;
+    // Each name is judged by where it leads from the folder, links and ".."
+    // as the kernel takes them, and its file is opened the same way when its
+    // turn comes: what a name leads to outside the folder is never read.
+    const auto beneath = std::make_shared<const FolderHandle>(folder);
     for (const ChecksumEntry& entry : entries) {
         BatchItem item;
         item.name = entry.name;
-        item.path = Lexical(Absolute(entry.name, folder));
+        item.path = KernelPath(entry.name, folder);
+        item.beneath = beneath;
         item.expected = BatchItem::Expected{FirstKindOf(entry).value_or(DigestKind{}), entry.hex,
                                             entry.candidates, entry.unsupported};
+        // O_PATH: looked at, not opened, whatever it is.
+        const int fd = beneath->OpenBeneath(entry.name, O_PATH);
         struct stat info {};
-        if (!Inside(item.path, folder))
-            item.kind = BatchItem::Kind::Outside;
-        else if (stat(item.path.c_str(), &info) == 0) {
+        if (fd < 0) {
+            // A missing file is found missing when its turn comes.
+            if (errno == EXDEV)
+                item.kind = BatchItem::Kind::Outside;
+        } else if (fstat(fd, &info) == 0) {
             if (S_ISREG(info.st_mode))
                 item.size = info.st_size;
             else
                 item.kind = BatchItem::Kind::NotRegular;
         }
-        // A missing file is found missing when its turn comes.
+        if (fd >= 0)
+            close(fd);
         source.items.push_back(std::move(item));
     }
     return source;

@@ -19,8 +19,9 @@ struct ChecksumEntry;
 // a folder that cannot be read becomes a row that says why. Names are taken
 // relative to the common folder of what was named (a named folder counts as
 // its own folder) and the rows are in byte order of those names. Relative
-// paths are taken from `currentFolder`. Once `stop` (when given) is set, the
-// walk ends early with what it has.
+// paths are taken from `currentFolder`; a ".." in a name goes up from where
+// the name has led so far, links followed, as the kernel takes it. Once
+// `stop` (when given) is set, the walk ends early with what it has.
 BatchSource CollectBatchFiles(const std::vector<std::string>& paths,
                               const std::string& currentFolder,
                               const std::atomic<bool>* stop = nullptr);
@@ -36,8 +37,11 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
                     const std::atomic<bool>* stop = nullptr);
 
 // The rows a checksum list names, in its order; each expects the digest its
-// line gives. A name that leaves the list's folder tree (an absolute path
-// elsewhere, or "../") is a row marked Outside and is never read. No value
+// line gives. A name that leads out of the list's folder tree (an absolute
+// path elsewhere, "../", or a link to a file or folder elsewhere, judged as
+// the kernel resolves the name) is a row marked Outside and is never read;
+// the rows' files are opened beneath the folder (BatchItem::beneath), so the
+// judgement holds at the open. No value
 // when the list cannot be read (`error` then holds the errno, 0 for a file
 // that is no regular file or too large) or holds no usable line (`error` 0).
 std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,

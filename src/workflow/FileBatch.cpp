@@ -45,6 +45,8 @@ void FailedRead(const BatchItem& item, const FileReadFailure& failure, BatchResu
         result.verdict = BatchVerdict::Changed;
     else if (failure.error == ENOENT && item.expected)
         result.verdict = BatchVerdict::Missing;
+    else if (failure.error == EXDEV && item.beneath)
+        result.verdict = BatchVerdict::Outside; // led outside by the time it was opened
     else if (failure.error == 0)
         result.verdict = BatchVerdict::NotRegular;
     else
@@ -450,8 +452,11 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     // Cores to spare and nothing wanted beyond the batch's own digests.
     const std::size_t planned = static_cast<std::size_t>(
         std::count_if(m_algorithms.begin(), m_algorithms.end(), [](auto* a) { return a; }));
-    if (item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
-        running.size() == planned && planned > 1 && RowsWaiting() < m_workerCount) {
+    // A checked list's row is opened beneath its folder, which the passes'
+    // own reader does not do: it is read here.
+    if (!item.beneath && item.size >= 0 &&
+        static_cast<std::uint64_t>(item.size) >= m_largeFileBytes && running.size() == planned &&
+        planned > 1 && RowsWaiting() < m_workerCount) {
         // The files waiting are told now, not after the large file's passes.
         FinishWaiting(worker);
         if (const std::optional<bool> done = RunPasses(item, result)) {
@@ -475,7 +480,10 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     // A size means a status that said "regular file" when the row was made.
     const FileReader::PathSeen seen =
         item.size >= 0 ? FileReader::PathSeen::RegularFile : FileReader::PathSeen::Unknown;
-    if (!file.Open(item.path, pause, seen, item.seenVersion ? &*item.seenVersion : nullptr)) {
+    const bool opened = item.beneath ? file.OpenBeneath(*item.beneath, item.name, pause)
+                                     : file.Open(item.path, pause, seen,
+                                                 item.seenVersion ? &*item.seenVersion : nullptr);
+    if (!opened) {
         if (m_stop.load())
             return RowOutcome::Stopped;
         FailedRead(item, file.Failure(), result);

@@ -135,6 +135,44 @@ TEST(CollectBatchFiles, WalksFoldersInNameOrderWithoutFollowingLinks) {
     EXPECT_EQ(missing.items[0].error, ENOENT);
 }
 
+// A named path's ".." goes up from where the kernel stands at that step: from
+// the folder a link leads to, not from the folder that holds the link. The
+// file read is the one `cat` opens by that name, for a named file and for a
+// list named with --check alike; names without ".." keep their links.
+TEST(CollectBatchFiles, ADotDotAfterALinkLeadsWhereTheKernelGoes) {
+    TempDir dir;
+    for (const char* folder : {"far", "far/deep"})
+        ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+    ASSERT_EQ(symlink(dir.File("far/deep").c_str(), dir.File("lnk").c_str()), 0);
+    dir.Write("x", "near");
+    dir.Write("far/x", "far");
+    dir.Write("far/deep/z", "z");
+    dir.Write("y", "y");
+    const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
+
+    BatchSource source = CollectBatchFiles({"lnk/../x", "y"}, dir.Path());
+    EXPECT_EQ(source.folder, dir.Path());
+    EXPECT_EQ(Names(source), (std::vector<std::string>{"far/x", "y"}));
+    ASSERT_EQ(source.items.size(), 2u);
+    EXPECT_EQ(source.items[0].path, dir.File("far/x"));
+    std::map<std::size_t, BatchResult> results = RunBatch(source.items);
+    EXPECT_EQ(results[0].hex[1], Hex(sha256, "far"));
+
+    BatchSource linked = CollectBatchFiles({"lnk/z", "./y"}, dir.Path());
+    EXPECT_EQ(Names(linked), (std::vector<std::string>{"lnk/z", "y"}));
+
+    dir.Write("SHA256SUMS", Lower(Hex(sha256, "near")) + "  x\n");
+    dir.Write("far/SHA256SUMS", Lower(Hex(sha256, "far")) + "  x\n");
+    int error = -1;
+    std::optional<BatchSource> checked =
+        BatchFromChecksumList("lnk/../SHA256SUMS", dir.Path(), error);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->folder, dir.File("far"));
+    results = RunBatch(checked->items);
+    EXPECT_EQ(results[0].verdict, BatchVerdict::Match);
+    EXPECT_EQ(results[0].hex[1], Hex(sha256, "far"));
+}
+
 // The walk hands its rows over in groups as it goes, already in the byte
 // order of their names, also where a folder's name starts another name
 // ("a b/y" before "a/x", as "a b" < "a/"), and in the order a collected
@@ -571,6 +609,75 @@ TEST(BatchFromChecksumList, RowsAreTheListsEntriesInsideItsFolderTree) {
     EXPECT_EQ(error, 0);
     EXPECT_FALSE(BatchFromChecksumList(dir.File("pub/none"), "/", error));
     EXPECT_EQ(error, ENOENT);
+}
+
+// A checked list's name is judged by where it leads, not by its text: a link
+// in the list's folder to a file or folder outside it, or a ".." after a
+// link to a folder outside, is shown and not read, while links that stay
+// inside are read. The judgement holds when the file is opened, so a link
+// put in a name's place after the list was read does not get out either.
+TEST(BatchFromChecksumList, NamesThatLeadOutOfTheListsFolderThroughLinksAreNotRead) {
+    TempDir dir;
+    for (const char* folder : {"pub", "pub/inner", "pub/inner/deep", "etc", "etc/deep"})
+        ASSERT_EQ(mkdir(dir.File(folder).c_str(), 0755), 0);
+    dir.Write("hostname", "secret host");
+    dir.Write("etc/passwd", "root:x:0:0");
+    dir.Write("etc/b", "outer b");
+    dir.Write("pub/a", "a");
+    dir.Write("pub/b", "near b");
+    dir.Write("pub/inner/b", "inner b");
+    dir.Write("pub/swapped", "s");
+    const auto link = [&](const std::string& target, const std::string& name) {
+        ASSERT_EQ(symlink(target.c_str(), dir.File(name).c_str()), 0) << name;
+    };
+    link(dir.File("hostname"), "pub/linkout");
+    link("../hostname", "pub/relout");
+    link(dir.File("etc"), "pub/linkdir");
+    link(dir.File("etc/deep"), "pub/outdir");
+    link("inner/deep", "pub/indir");
+    link("a", "pub/alias");
+    link(dir.File("pub/a"), "pub/absalias");
+
+    const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
+    struct Case {
+        const char* name;
+        const char* content; // what the list gives the value of
+        BatchVerdict verdict;
+    };
+    const Case cases[] = {
+        {"linkout", "secret host", BatchVerdict::Outside},
+        {"relout", "secret host", BatchVerdict::Outside},
+        {"linkdir/passwd", "root:x:0:0", BatchVerdict::Outside},
+        {"outdir/../b", "outer b", BatchVerdict::Outside},
+        {"indir/../b", "inner b", BatchVerdict::Match},
+        {"alias", "a", BatchVerdict::Match},
+        {"absalias", "a", BatchVerdict::Match},
+        {"swapped", "secret host", BatchVerdict::Outside},
+    };
+    std::string list;
+    for (const Case& c : cases)
+        list += Lower(Hex(sha256, c.content)) + "  " + c.name + "\n";
+    dir.Write("pub/SHA256SUMS", list);
+
+    int error = -1;
+    std::optional<BatchSource> source =
+        BatchFromChecksumList(dir.File("pub/SHA256SUMS"), "/", error);
+    ASSERT_TRUE(source);
+    ASSERT_EQ(source->items.size(), std::size(cases));
+    // After the list was read, before the file is opened.
+    ASSERT_EQ(unlink(dir.File("pub/swapped").c_str()), 0);
+    link(dir.File("hostname"), "pub/swapped");
+
+    const std::map<std::size_t, BatchResult> results = RunBatch(source->items);
+    ASSERT_EQ(results.size(), std::size(cases));
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        SCOPED_TRACE(cases[row].name);
+        EXPECT_EQ(source->items[row].name, cases[row].name);
+        EXPECT_EQ(results.at(row).verdict, cases[row].verdict);
+        if (cases[row].verdict == BatchVerdict::Outside) {
+            EXPECT_TRUE(results.at(row).hex[1].empty());
+        }
+    }
 }
 
 // A list that does not name its algorithm (checksums.txt of 64 or 128 hex
