@@ -47,6 +47,7 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
         return false;
     m_started = true;
     m_ring->path = plan.path;
+    m_ring->beneath = plan.beneath;
     {
         std::lock_guard lock(m_ring->mutex);
         for (std::size_t i = 0; i < m_passes.size(); ++i) {
@@ -134,7 +135,8 @@ void FilePassRunner::Probe(const std::string& path, std::uint64_t offset) {
 }
 
 bool FilePassRunner::Ring::Open(FileReadFailure& failed) {
-    if (!file.Open(path, [this](std::chrono::milliseconds time) { return Pause(time); })) {
+    const FileReader::Pause pause = [this](std::chrono::milliseconds time) { return Pause(time); };
+    if (!(beneath ? file.OpenBeneath(*beneath, path, pause) : file.Open(path, pause))) {
         failed = file.Failure();
         return false;
     }

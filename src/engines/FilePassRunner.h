@@ -25,6 +25,9 @@ constexpr std::size_t kMaxFilePasses = 5;
 // slots are the rows (HashRow's values); the others take further algorithms.
 struct FilePassPlan {
     std::string path;
+    // Where set, `path` is a name opened as it leads beneath this folder
+    // (FileReader::OpenBeneath): a checked list's entry never leaves it.
+    std::shared_ptr<const FolderHandle> beneath;
     // The algorithm each slot's pass computes (a row of the digest table);
     // null for a slot not computed.
     std::array<const DigestAlgorithm*, kMaxFilePasses> algorithms{};
@@ -129,6 +132,7 @@ private:
     // The read, shared by the reader thread and the passes.
     struct Ring {
         std::string path;
+        std::shared_ptr<const FolderHandle> beneath;
         FileReader file; // the reader thread's alone
         std::atomic<std::uint64_t> length{0};
         std::atomic<bool> sizeKnown{true};

@@ -452,11 +452,8 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     // Cores to spare and nothing wanted beyond the batch's own digests.
     const std::size_t planned = static_cast<std::size_t>(
         std::count_if(m_algorithms.begin(), m_algorithms.end(), [](auto* a) { return a; }));
-    // A checked list's row is opened beneath its folder, which the passes'
-    // own reader does not do: it is read here.
-    if (!item.beneath && item.size >= 0 &&
-        static_cast<std::uint64_t>(item.size) >= m_largeFileBytes && running.size() == planned &&
-        planned > 1 && RowsWaiting() < m_workerCount) {
+    if (item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
+        running.size() == planned && planned > 1 && RowsWaiting() < m_workerCount) {
         // The files waiting are told now, not after the large file's passes.
         FinishWaiting(worker);
         if (const std::optional<bool> done = RunPasses(item, result)) {
@@ -629,7 +626,9 @@ std::optional<bool> FileBatch::RunPasses(const BatchItem& item, BatchResult& res
         woken.notify_all();
     });
     FilePassPlan plan;
-    plan.path = item.path;
+    // A checked list's row is opened as its name leads beneath the list's folder.
+    plan.path = item.beneath ? item.name : item.path;
+    plan.beneath = item.beneath;
     for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
         plan[row] = m_algorithms[static_cast<std::size_t>(row)];
     if (!runner.Start(plan))

@@ -668,14 +668,20 @@ TEST(BatchFromChecksumList, NamesThatLeadOutOfTheListsFolderThroughLinksAreNotRe
     ASSERT_EQ(unlink(dir.File("pub/swapped").c_str()), 0);
     link(dir.File("hostname"), "pub/swapped");
 
-    const std::map<std::size_t, BatchResult> results = RunBatch(source->items);
-    ASSERT_EQ(results.size(), std::size(cases));
-    for (std::size_t row = 0; row < std::size(cases); ++row) {
-        SCOPED_TRACE(cases[row].name);
-        EXPECT_EQ(source->items[row].name, cases[row].name);
-        EXPECT_EQ(results.at(row).verdict, cases[row].verdict);
-        if (cases[row].verdict == BatchVerdict::Outside) {
-            EXPECT_TRUE(results.at(row).hex[1].empty());
+    // Read whole by a worker, and with each digest on a thread of its own
+    // (every file taken for a large one, a worker for every row).
+    const std::pair<unsigned, std::uint64_t> runs[] = {{0, FileBatch::kLargeFileBytes}, {32, 1}};
+    for (const auto& [workers, large] : runs) {
+        SCOPED_TRACE(large);
+        const std::map<std::size_t, BatchResult> results = RunBatch(source->items, workers, large);
+        ASSERT_EQ(results.size(), std::size(cases));
+        for (std::size_t row = 0; row < std::size(cases); ++row) {
+            SCOPED_TRACE(cases[row].name);
+            EXPECT_EQ(source->items[row].name, cases[row].name);
+            EXPECT_EQ(results.at(row).verdict, cases[row].verdict);
+            if (cases[row].verdict == BatchVerdict::Outside) {
+                EXPECT_TRUE(results.at(row).hex[1].empty());
+            }
         }
     }
 }
