@@ -2,6 +2,8 @@
 // once, and only then loads the windows (a module with Qt): loading Qt takes
 // as long as reading thousands of small files, or tens of megabytes of one,
 // and the reading goes on while it loads.
+#include "DisplayReach.h"
+#include "engines/DigestAlgorithm.h"
 #include "platform/mod_Main.h"
 #include "settings/CommandLine.h"
 #include "settings/LaunchLine.h"
@@ -12,20 +14,44 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <dlfcn.h>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
 // Qt takes out of the words only its own options and their values, and each
-// of those begins with a word that begins with "-".
+// of those begins with a word that begins with "-"; a --check in first place
+// is the program's own.
 bool NothingForQt(int endOfOptions, const char* const* argv) {
-    for (int i = 1; i < endOfOptions; ++i)
+    const int first = endOfOptions > 1 && std::strcmp(argv[1], "--check") == 0 ? 2 : 1;
+    for (int i = first; i < endOfOptions; ++i)
         if (argv[i][0] == '-')
             return false;
     return true;
+}
+
+// The user has chosen Qt's platform (QT_QPA_PLATFORM=offscreen, -platform
+// vnc): whether it can run is Qt's to say.
+bool PlatformChosen(int endOfOptions, const char* const* argv) {
+    if (const char* platform = std::getenv("QT_QPA_PLATFORM"); platform && *platform)
+        return true;
+    for (int i = 1; i < endOfOptions; ++i)
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0)
+            return true;
+    return false;
+}
+
+std::vector<std::string_view> AlgorithmNames() {
+    std::vector<std::string_view> names;
+    for (const DigestAlgorithm& algorithm : DigestTable())
+        names.push_back(algorithm.name);
+    return names;
 }
 
 // The windows' module: beside the program in its build folder, in the
@@ -55,15 +81,42 @@ int main(int argc, char** argv) {
     std::setlocale(LC_ALL, "");
     // Before anything needs a display: --help works over ssh and in scripts.
     int firstPath = 1;
-    if (std::optional<int> status = AnswerInformation(ReadOptions(argc, argv, firstPath)))
+    if (std::optional<int> status =
+            AnswerInformation(ReadOptions(argc, argv, firstPath), AlgorithmNames()))
         return *status;
 
     HeadStart start;
     start.iniPath = IniFilePath(ProgramFolder());
+    const int endOfOptions = EndOfOptionsIndex(argc, argv);
     // A line that holds nothing for Qt is read before Qt loads, and the
     // files it names are read while it loads and the window is built.
-    if (NothingForQt(EndOfOptionsIndex(argc, argv), argv)) {
+    const bool readNow = NothingForQt(endOfOptions, argv);
+    if (readNow) {
         start.line = ReadLaunchLine(argc, argv);
+        // The list to check says what is wrong with it before any window
+        // is tried, with or without a display.
+        if (start.line->action == CommandLineAction::CheckList) {
+            int error = 0;
+            const std::string& list = start.line->commandLine;
+            if (!list.empty())
+                start.checkList = BatchFromChecksumList(list, CurrentFolder(), error);
+            if (!start.checkList) {
+                const CheckListComplaint complaint = ComplaintOfList(list, error);
+                std::fputs(complaint.line.c_str(), stderr);
+                return complaint.status;
+            }
+        }
+    }
+    // Qt ends the process when it finds no display; nothing is started
+    // then, so nothing is left to stop.
+    if (!PlatformChosen(endOfOptions, argv) && NoDisplayAtHand([](const char* name) {
+            const char* value = std::getenv(name);
+            return std::string(value ? value : "");
+        })) {
+        std::fputs(kNoDisplayLine, stderr);
+        return 1;
+    }
+    if (readNow) {
         const LaunchLine& line = *start.line;
         if (!line.paths.empty()) {
             LoadSettings(start.settings, start.iniPath);

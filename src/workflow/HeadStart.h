@@ -2,6 +2,7 @@
 #include "settings/AppState.h"
 #include "settings/LaunchLine.h"
 #include "workflow/BatchRun.h"
+#include "workflow/BatchSource.h"
 #include "workflow/FileHeadStart.h"
 
 #include <memory>
@@ -23,6 +24,9 @@ struct HeadStart {
     std::unique_ptr<BatchRun> listRun;
     // One existing file: its passes, running.
     std::unique_ptr<FileHeadStart> fileHeadStart;
+    // --check: the list's rows, read before the toolkit so that a list that
+    // cannot be taken is said at once, with or without a display.
+    std::optional<BatchSource> checkList;
 };
 
 // The windows' entry, in the module the program loads once its head start

@@ -1,89 +1,17 @@
 // The program itself on the command line: --help and --version answer on
 // standard output and exit, without a display.
+#include "ProgramRun.h"
 #include "Version.h"
+#include "engines/DigestAlgorithm.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-struct ProgramRun {
-    int status = -1; // exit code; -1 when it did not exit normally
-    std::string out, err;
-};
-
-std::string ReadAllFrom(int fd) {
-    std::string text;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        text.append(buffer, static_cast<std::size_t>(n));
-    ::close(fd);
-    return text;
-}
-
-// Runs the built program (or `program`) with the arguments, in an
-// environment without any display and with `extraEnvironment`, from
-// `folder` when one is given; stdoutPath, when given, takes its standard
-// output instead.
-ProgramRun RunProgram(const std::vector<std::string>& arguments, const char* stdoutPath = nullptr,
-                      const std::string& program = QUORBIX_PROGRAM,
-                      const std::vector<std::string>& extraEnvironment = {},
-                      const std::string& folder = {}) {
-    std::vector<std::string> env = extraEnvironment;
-    for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
-            std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
-            env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (std::string& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> words{program};
-    words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    int out[2], err[2];
-    ProgramRun run;
-    if (::pipe(out) != 0 || ::pipe(err) != 0)
-        return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutPath)
-        posix_spawn_file_actions_addopen(&actions, 1, stdoutPath, O_WRONLY, 0);
-    else
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, err[1], 2);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addclose(&actions, err[0]);
-    if (!folder.empty())
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = -1;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    ::close(err[1]);
-    // Small outputs: reading one pipe to its end before the other cannot block.
-    run.out = ReadAllFrom(out[0]);
-    run.err = ReadAllFrom(err[0]);
-    int status = 0;
-    if (spawned == 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status))
-        run.status = WEXITSTATUS(status);
-    return run;
-}
 
 TEST(ProgramOptions, HelpAndVersionAnswerOnStandardOutputAndExit) {
     const std::string version = std::string(QUORBIX_TITLE " ") + QUORBIX_VERSION + "\n";
@@ -102,7 +30,7 @@ TEST(ProgramOptions, HelpAndVersionAnswerOnStandardOutputAndExit) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.arguments.front() + (row.arguments.size() > 1 ? " ..." : ""));
-        const ProgramRun run = RunProgram(row.arguments);
+        const ProgramRun run = RunProgram({row.arguments, {"LANG=en_US.UTF-8"}});
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.out.substr(0, row.outputStart.size()), row.outputStart);
         // Qt, once started, may say what it makes of the environment.
@@ -115,7 +43,7 @@ TEST(ProgramOptions, HelpAndVersionAnswerOnStandardOutputAndExit) {
 TEST(ProgramOptions, HelpThatCannotBeWrittenFails) {
     if (::access("/dev/full", W_OK) != 0)
         GTEST_SKIP() << "no /dev/full";
-    const ProgramRun run = RunProgram({"--help"}, "/dev/full");
+    const ProgramRun run = RunProgram({.arguments = {"--help"}, .stdoutPath = "/dev/full"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("quorbix: write error: ", 0), 0u) << run.err;
 }
@@ -131,11 +59,11 @@ TEST(ProgramOptions, AProgramWithoutItsWindowsSaysSo) {
     const std::filesystem::path core = QUORBIX_CORE_LIBRARY;
     std::filesystem::copy_file(core, dir.File(core.filename().string()));
     const ProgramRun windowless =
-        RunProgram({"-platform", "offscreen", "--version"}, nullptr, copy);
+        RunProgram({.arguments = {"-platform", "offscreen", "--version"}, .program = copy});
     EXPECT_EQ(windowless.status, 1);
     EXPECT_EQ(windowless.err.rfind("quorbix: cannot load the windows", 0), 0u) << windowless.err;
     EXPECT_EQ(windowless.out, "");
-    EXPECT_EQ(RunProgram({"--version"}, nullptr, copy).status, 0);
+    EXPECT_EQ(RunProgram({.arguments = {"--version"}, .program = copy}).status, 0);
 }
 
 // The program and its windows' module look for their libraries in their own
@@ -144,8 +72,9 @@ TEST(ProgramOptions, AProgramWithoutItsWindowsSaysSo) {
 // library of the same name.
 TEST(ProgramOptions, LibrariesAreNotLookedForInTheFolderItStartsIn) {
     TempDir dir;
-    const ProgramRun run = RunProgram({"-platform", "offscreen", "--version"}, nullptr,
-                                      QUORBIX_PROGRAM, {"LD_DEBUG=libs"}, dir.Path());
+    const ProgramRun run = RunProgram({.arguments = {"-platform", "offscreen", "--version"},
+                                       .environment = {"LD_DEBUG=libs"},
+                                       .folder = dir.Path()});
     EXPECT_EQ(run.status, 0);
     std::size_t tried = 0;
     const std::string marker = "trying file=";
@@ -160,8 +89,9 @@ TEST(ProgramOptions, LibrariesAreNotLookedForInTheFolderItStartsIn) {
     EXPECT_GT(tried, 0u) << run.err.substr(0, 400);
 }
 
-} // namespace
-
+// Said before the toolkit loads, with or without a display: nothing of Qt's
+// comes before it, and no complaint of a missing display instead of it. With
+// words for Qt before --check, Qt takes them out first.
 TEST(ProgramOptions, AListToCheckThatCannotBeReadIsToldOnTheTerminal) {
     TempDir dir;
     const std::string notes = dir.Write("notes.txt", "no checksum here\n");
@@ -170,19 +100,82 @@ TEST(ProgramOptions, AListToCheckThatCannotBeReadIsToldOnTheTerminal) {
         std::string err;
         int status;
     } rows[] = {
-        {{"-platform", "offscreen", "--check", dir.File("none")},
+        {{"--check", dir.File("none")},
          "quorbix: " + dir.File("none") + ": No such file or directory\n",
          1},
-        {{"-platform", "offscreen", "--check", notes},
-         "quorbix: " + notes + ": no checksum lines\n",
-         1},
-        {{"-platform", "offscreen", "--check"}, "quorbix: --check needs a checksum list\n", 2},
+        {{"--check", notes}, "quorbix: " + notes + ": no checksum lines\n", 1},
+        {{"--check"}, "quorbix: --check needs a checksum list\n", 2},
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.err);
-        const ProgramRun run = RunProgram(row.arguments);
-        EXPECT_EQ(run.status, row.status);
-        EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
-        EXPECT_EQ(run.out, "");
+    const struct {
+        const char* name;
+        std::vector<std::string> words, environment;
+    } launches[] = {
+        {"no display", {}, {}},
+        {"offscreen", {}, {"QT_QPA_PLATFORM=offscreen"}},
+        {"words for Qt", {"-platform", "offscreen"}, {}},
+    };
+    for (const auto& launch : launches) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(launch.name) + ": " + row.err);
+            std::vector<std::string> arguments = launch.words;
+            arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+            const ProgramRun run = RunProgram({arguments, launch.environment});
+            EXPECT_EQ(run.status, row.status);
+            if (launch.words.empty()) {
+                EXPECT_EQ(run.err, row.err);
+            } else {
+                EXPECT_NE(run.err.find(row.err), std::string::npos) << run.err;
+            }
+            EXPECT_EQ(run.out, "");
+        }
     }
 }
+
+// A name stands whole in the help: after a blank, before a comma or the
+// line's end (SHA512 is not found inside SHA512/256).
+bool NamedWhole(const std::string& text, std::string_view name) {
+    for (std::size_t at = text.find(name); at != std::string::npos; at = text.find(name, at + 1)) {
+        const std::size_t end = at + name.size();
+        if (at > 0 && text[at - 1] == ' ' && end < text.size() &&
+            (text[end] == ',' || text[end] == '\n'))
+            return true;
+    }
+    return false;
+}
+
+// The help speaks the window's language, as the locale decides it before Qt
+// is loaded, and names every algorithm of the table and each form of the
+// command line; the windows' module, which answers when words for Qt come
+// first, says the very same.
+TEST(ProgramOptions, HelpSpeaksTheUsersLanguageAndNamesEveryAlgorithm) {
+    const struct {
+        std::vector<std::string> environment;
+        std::string usage;
+        std::vector<std::string> forms;
+    } rows[] = {
+        {{"LANG=en_US.UTF-8"},
+         "Usage: quorbix [--] [FILE]\n",
+         {"quorbix FILE ", "quorbix FILE FILE... ", "quorbix FOLDER ", "quorbix --check LIST "}},
+        {{"LANG=zh_CN.UTF-8"},
+         "用法：quorbix [--] [文件]\n",
+         {"quorbix 文件 ", "quorbix 文件 文件... ", "quorbix 文件夹 ", "quorbix --check 清单 "}},
+        // No locale at all is the design's Chinese; a list of preferences
+        // takes the first language spoken.
+        {{}, "用法：quorbix [--] [文件]\n", {}},
+        {{"LANG=zh_CN.UTF-8", "LANGUAGE=de:en:zh"}, "Usage: quorbix [--] [FILE]\n", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.environment.empty() ? "no locale" : row.environment.back());
+        const ProgramRun run = RunProgram({{"--help"}, row.environment});
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_TRUE(run.out.starts_with(row.usage)) << run.out.substr(0, 200);
+        for (const DigestAlgorithm& algorithm : DigestTable())
+            EXPECT_TRUE(NamedWhole(run.out, algorithm.name)) << algorithm.name;
+        for (const std::string& form : row.forms)
+            EXPECT_NE(run.out.find("\n  " + form), std::string::npos) << form;
+        EXPECT_EQ(RunProgram({{"-platform", "offscreen", "--help"}, row.environment}).out, run.out);
+    }
+}
+
+} // namespace

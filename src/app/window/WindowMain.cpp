@@ -1,6 +1,8 @@
 // The windows' side of the program's start, loaded by the program once its
 // head start runs: Qt, the language, the icon, then the window the command
 // line asks for.
+#include "ToolkitStartWatch.h"
+#include "engines/DigestAlgorithm.h"
 #include "gui/list/frm_List.h"
 #include "gui/main/frm_Main.h"
 #include "gui/toolkit/AccessibleRoles.h"
@@ -26,28 +28,35 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
 
 // Checks a checksum list's files in a file list window; the list's own
-// faults are told on the terminal.
-int CheckListWindow(const std::string& listPath, const std::string& iniPath) {
-    if (listPath.empty()) {
-        std::fputs("quorbix: --check needs a checksum list\n", stderr);
-        return 2;
-    }
+// faults are told on the terminal. The program has read the list already
+// unless words for Qt stood before it.
+int CheckListWindow(const std::string& listPath, std::optional<BatchSource> source,
+                    const std::string& iniPath) {
     int error = 0;
-    std::optional<BatchSource> source = BatchFromChecksumList(listPath, CurrentFolder(), error);
+    if (!source && !listPath.empty())
+        source = BatchFromChecksumList(listPath, CurrentFolder(), error);
     if (!source) {
-        std::fprintf(stderr, "quorbix: %s: %s\n", listPath.c_str(),
-                     error != 0 ? std::strerror(error) : "no checksum lines");
-        return 1;
+        const CheckListComplaint complaint = ComplaintOfList(listPath, error);
+        std::fputs(complaint.line.c_str(), stderr);
+        return complaint.status;
     }
     AppState state;
     LoadSettings(state, iniPath);
     frm_List::Open(std::move(*source), state);
     return QApplication::exec();
+}
+
+std::vector<std::string_view> AlgorithmNames() {
+    std::vector<std::string_view> names;
+    for (const DigestAlgorithm& algorithm : DigestTable())
+        names.push_back(algorithm.name);
+    return names;
 }
 
 int WindowMain(int argc, char** argv, HeadStart& start) {
@@ -64,13 +73,15 @@ int WindowMain(int argc, char** argv, HeadStart& start) {
     // On a Wayland session the designed window behaviour (on top, centred,
     // dialogs over their owner) needs XWayland; see DisplayServer.h.
     PreferXWayland();
+    std::optional<ToolkitStartWatch> watch(std::in_place, start);
     QApplication app(qtCount, qtArguments.data());
+    watch.reset();
     std::vector<const char*> words(qtArguments.begin(), qtArguments.begin() + qtCount);
     words.insert(words.end(), argv + endOfOptions, argv + argc);
     if (!line)
         line = ReadLaunchLine(static_cast<int>(words.size()), words.data());
     // Qt's options may have stood before --help.
-    if (std::optional<int> status = AnswerInformation(line->action))
+    if (std::optional<int> status = AnswerInformation(line->action, AlgorithmNames()))
         return *status;
 
     // The user's language, from the locale, before the first window is built.
@@ -92,7 +103,7 @@ int WindowMain(int argc, char** argv, HeadStart& start) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorbix.Quorbix"), builtIn));
 
     if (line->action == CommandLineAction::CheckList)
-        return CheckListWindow(line->commandLine, iniPath);
+        return CheckListWindow(line->commandLine, std::move(start.checkList), iniPath);
     const std::string& commandLine = line->commandLine;
     const std::string& cmdFile = line->cmdFile;
     // Several files or a folder: a file list window alone.
