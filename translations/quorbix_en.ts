@@ -266,7 +266,7 @@
     </message>
     <message>
         <source>确定</source>
-        <translation>OK</translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>主页:</source>
@@ -281,7 +281,7 @@
     </message>
     <message>
         <source>对比值:</source>
-        <translation>Value:</translation>
+        <translation>&amp;Value:</translation>
     </message>
     <message>
         <source>对比值</source>
@@ -289,23 +289,23 @@
     </message>
     <message>
         <source>类型:</source>
-        <translation>Type:</translation>
+        <translation>T&amp;ype:</translation>
     </message>
     <message>
         <source>比较</source>
-        <translation>Compare</translation>
+        <translation>&amp;Compare</translation>
     </message>
     <message>
         <source>粘贴</source>
-        <translation>Paste</translation>
+        <translation>&amp;Paste</translation>
     </message>
     <message>
         <source>清除</source>
-        <translation>Clear</translation>
+        <translation>C&amp;lear</translation>
     </message>
     <message>
         <source>关闭</source>
-        <translation>Close</translation>
+        <translation>Cl&amp;ose</translation>
     </message>
     <message>
         <source>请先输入对比哈希值</source>
@@ -344,15 +344,7 @@
     </message>
     <message>
         <source>校验清单…</source>
-        <translation>Check list…</translation>
-    </message>
-    <message>
-        <source>清单算法</source>
-        <translation>List algorithm</translation>
-    </message>
-    <message>
-        <source>清单格式</source>
-        <translation>List format</translation>
+        <translation>C&amp;heck list…</translation>
     </message>
     <message>
         <source>GNU 格式</source>
@@ -364,15 +356,15 @@
     </message>
     <message>
         <source>保存为…</source>
-        <translation>Save as…</translation>
+        <translation>&amp;Save as…</translation>
     </message>
     <message>
         <source>复制</source>
-        <translation>Copy</translation>
+        <translation>&amp;Copy</translation>
     </message>
     <message>
         <source>停止</source>
-        <translation>Stop</translation>
+        <translation>S&amp;top</translation>
     </message>
     <message>
         <source>文件列表 - %1</source>
@@ -442,6 +434,22 @@
         <source>%1，完成，用时 %2</source>
         <translation>%1, done in %2</translation>
     </message>
+    <message>
+        <source>保存的算法</source>
+        <translation>Algorithm to save</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>Format</translation>
+    </message>
+    <message>
+        <source>查找文件名</source>
+        <translation>Find a file name</translation>
+    </message>
+    <message>
+        <source>未找到</source>
+        <translation>Not found</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>
@@ -475,7 +483,7 @@
     </message>
     <message>
         <source>复制</source>
-        <translation>Copy</translation>
+        <translation>&amp;Copy</translation>
     </message>
     <message>
         <source>计算文件哈希</source>
@@ -507,35 +515,35 @@
     </message>
     <message>
         <source>清除</source>
-        <translation>Clear</translation>
+        <translation>C&amp;lear</translation>
     </message>
     <message>
         <source>粘贴</source>
-        <translation>Paste</translation>
+        <translation>Pa&amp;ste</translation>
     </message>
     <message>
         <source>打开...</source>
-        <translation>Open...</translation>
+        <translation>&amp;Open...</translation>
     </message>
     <message>
         <source>比较</source>
-        <translation>Compare</translation>
+        <translation>Co&amp;mpare</translation>
     </message>
     <message>
         <source>选项</source>
-        <translation>Options</translation>
+        <translation>O&amp;ptions</translation>
     </message>
     <message>
         <source>计算字符串&gt;</source>
-        <translation>Text &gt;</translation>
+        <translation>&amp;Text &gt;</translation>
     </message>
     <message>
         <source>关于</source>
-        <translation>About</translation>
+        <translation>&amp;About</translation>
     </message>
     <message>
         <source>计算文件&gt;</source>
-        <translation>File &gt;</translation>
+        <translation>&amp;File &gt;</translation>
     </message>
     <message>
         <source>计算文件哈希 %1</source>
@@ -572,6 +580,11 @@
         <source>%1哈希值</source>
         <translation>%1 hash value</translation>
     </message>
+    <message>
+        <source>复制</source>
+        <comment>tool tip</comment>
+        <translation>Copy</translation>
+    </message>
 </context>
 <context>
     <name>frm_Set</name>
@@ -581,23 +594,23 @@
     </message>
     <message>
         <source>总在最前</source>
-        <translation>Always on top</translation>
+        <translation>&amp;Always on top</translation>
     </message>
     <message>
         <source>添加到右键菜单</source>
-        <translation>Context menu</translation>
+        <translation>&amp;Context menu</translation>
     </message>
     <message>
         <source>默认为计算字符串</source>
-        <translation>Text page first</translation>
+        <translation>&amp;Text page first</translation>
     </message>
     <message>
         <source>小写哈希值格式</source>
-        <translation>Lower-case hex</translation>
+        <translation>&amp;Lower-case hex</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation>Save</translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>Wayland 桌面不允许程序让窗口总在最前</source>
