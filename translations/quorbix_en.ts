@@ -436,11 +436,11 @@
     </message>
     <message>
         <source>保存的算法</source>
-        <translation>Algorithm to save</translation>
+        <translation>&amp;Algorithm to save</translation>
     </message>
     <message>
         <source>格式</source>
-        <translation>Format</translation>
+        <translation>&amp;Format</translation>
     </message>
     <message>
         <source>查找文件名</source>

@@ -106,10 +106,18 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     cmdCheckList->setObjectName(QStringLiteral("cmdCheckList"));
     cboAlgorithm = new QComboBox(this);
     cboAlgorithm->setObjectName(QStringLiteral("cboAlgorithm"));
-    cboAlgorithm->setAccessibleName(tr("保存的算法"));
     cboFormat = new QComboBox(this);
     cboFormat->setObjectName(QStringLiteral("cboFormat"));
-    cboFormat->setAccessibleName(tr("格式"));
+    // On Linux a screen reader says a combo box's current item as its name
+    // and takes what it is for from the label beside it.
+    lblAlgorithm = new QLabel(tr("保存的算法"), this);
+    lblAlgorithm->setObjectName(QStringLiteral("lblAlgorithm"));
+    lblAlgorithm->setBuddy(cboAlgorithm);
+    cboAlgorithm->setAccessibleName(SpokenCaption(lblAlgorithm->text()));
+    lblFormat = new QLabel(tr("格式"), this);
+    lblFormat->setObjectName(QStringLiteral("lblFormat"));
+    lblFormat->setBuddy(cboFormat);
+    cboFormat->setAccessibleName(SpokenCaption(lblFormat->text()));
     cboFormat->addItem(tr("GNU 格式"), static_cast<int>(ChecksumListStyle::Gnu));
     cboFormat->addItem(tr("BSD 格式"), static_cast<int>(ChecksumListStyle::Bsd));
     cmdSave = new QPushButton(tr("保存为…"), this);
@@ -130,7 +138,9 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     actionRow->addWidget(lblSummary, 1);
     actionRow->addWidget(cmdCheckList);
     actionRow->addWidget(cmdCopy);
+    actionRow->addWidget(lblAlgorithm);
     actionRow->addWidget(cboAlgorithm);
+    actionRow->addWidget(lblFormat);
     actionRow->addWidget(cboFormat);
     actionRow->addWidget(cmdSave);
     auto* layout = new QVBoxLayout(this);

@@ -110,6 +110,8 @@ private:
     QLabel* lblSummary = nullptr;
     QComboBox* cboAlgorithm = nullptr;
     QComboBox* cboFormat = nullptr;
+    QLabel* lblAlgorithm = nullptr;
+    QLabel* lblFormat = nullptr;
     QPushButton* cmdCheckList = nullptr;
     QPushButton* cmdCopy = nullptr;
     QPushButton* cmdSave = nullptr;

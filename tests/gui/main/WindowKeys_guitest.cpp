@@ -225,6 +225,15 @@ TEST_F(WindowKeysTest, TheListWindowsCombosAreNamedAndItsKeysReachItsActions) {
               QStringLiteral("保存的算法"));
     EXPECT_EQ(Find<QComboBox>(list, QStringLiteral("cboFormat"))->accessibleName(),
               QStringLiteral("格式"));
+    // Over AT-SPI a combo box's name is its item; the label says what it is for.
+    for (const char* name : {"cboAlgorithm", "cboFormat"}) {
+        auto* combo = Find<QComboBox>(list, QString::fromLatin1(name));
+        const QList<QLabel*> labels = list.findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [&](const QLabel* label) {
+            return label->buddy() == combo && label->isVisible() &&
+                   label->text() == combo->accessibleName();
+        })) << name;
+    }
     auto* table = Find<QTableView>(list, QStringLiteral("tblFiles"));
 
     QTest::keyClick(table, Qt::Key_S, Qt::ControlModifier);
