@@ -286,7 +286,7 @@
     </message>
     <message>
         <source>确定</source>
-        <translation>OK</translation>
+        <translation>&amp;OK</translation>
     </message>
     <message>
         <source>主页:</source>
@@ -301,7 +301,7 @@
     </message>
     <message>
         <source>对比值:</source>
-        <translation>Value:</translation>
+        <translation>&amp;Value:</translation>
     </message>
     <message>
         <source>对比值</source>
@@ -309,23 +309,23 @@
     </message>
     <message>
         <source>类型:</source>
-        <translation>Type:</translation>
+        <translation>T&amp;ype:</translation>
     </message>
     <message>
         <source>比较</source>
-        <translation>Compare</translation>
+        <translation>&amp;Compare</translation>
     </message>
     <message>
         <source>粘贴</source>
-        <translation>Paste</translation>
+        <translation>&amp;Paste</translation>
     </message>
     <message>
         <source>清除</source>
-        <translation>Clear</translation>
+        <translation>C&amp;lear</translation>
     </message>
     <message>
         <source>关闭</source>
-        <translation>Close</translation>
+        <translation>Cl&amp;ose</translation>
     </message>
     <message>
         <source>请先输入对比哈希值</source>
@@ -364,15 +364,7 @@
     </message>
     <message>
         <source>校验清单…</source>
-        <translation>Check list…</translation>
-    </message>
-    <message>
-        <source>清单算法</source>
-        <translation>List algorithm</translation>
-    </message>
-    <message>
-        <source>清单格式</source>
-        <translation>List format</translation>
+        <translation>C&amp;heck list…</translation>
     </message>
     <message>
         <source>GNU 格式</source>
@@ -384,15 +376,15 @@
     </message>
     <message>
         <source>保存为…</source>
-        <translation>Save as…</translation>
+        <translation>&amp;Save as…</translation>
     </message>
     <message>
         <source>复制</source>
-        <translation>Copy</translation>
+        <translation>&amp;Copy</translation>
     </message>
     <message>
         <source>停止</source>
-        <translation>Stop</translation>
+        <translation>S&amp;top</translation>
     </message>
     <message>
         <source>文件列表 - %1</source>
@@ -502,7 +494,7 @@ For these, should the saved list hold the values as listed, or the values as rea
     </message>
     <message>
         <source>只看问题</source>
-        <translation>Problems only</translation>
+        <translation>&amp;Problems only</translation>
     </message>
     <message>
         <source>单击转到第一个问题</source>
@@ -558,6 +550,22 @@ Save in the folder that holds the files, %1?</numerusform>
             <numerusform>; %n files not written</numerusform>
         </translation>
     </message>
+    <message>
+        <source>保存的算法</source>
+        <translation>&amp;Algorithm to save</translation>
+    </message>
+    <message>
+        <source>格式</source>
+        <translation>&amp;Format</translation>
+    </message>
+    <message>
+        <source>查找文件名</source>
+        <translation>Find a file name</translation>
+    </message>
+    <message>
+        <source>未找到</source>
+        <translation>Not found</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>
@@ -591,7 +599,7 @@ Save in the folder that holds the files, %1?</numerusform>
     </message>
     <message>
         <source>复制</source>
-        <translation>Copy</translation>
+        <translation>&amp;Copy</translation>
     </message>
     <message>
         <source>计算文件哈希</source>
@@ -623,35 +631,35 @@ Save in the folder that holds the files, %1?</numerusform>
     </message>
     <message>
         <source>清除</source>
-        <translation>Clear</translation>
+        <translation>C&amp;lear</translation>
     </message>
     <message>
         <source>粘贴</source>
-        <translation>Paste</translation>
+        <translation>Pa&amp;ste</translation>
     </message>
     <message>
         <source>打开...</source>
-        <translation>Open...</translation>
+        <translation>&amp;Open...</translation>
     </message>
     <message>
         <source>比较</source>
-        <translation>Compare</translation>
+        <translation>Co&amp;mpare</translation>
     </message>
     <message>
         <source>选项</source>
-        <translation>Options</translation>
+        <translation>O&amp;ptions</translation>
     </message>
     <message>
         <source>计算字符串&gt;</source>
-        <translation>Text &gt;</translation>
+        <translation>&amp;Text &gt;</translation>
     </message>
     <message>
         <source>关于</source>
-        <translation>About</translation>
+        <translation>&amp;About</translation>
     </message>
     <message>
         <source>计算文件&gt;</source>
-        <translation>File &gt;</translation>
+        <translation>&amp;File &gt;</translation>
     </message>
     <message>
         <source>计算文件哈希 %1</source>
@@ -688,6 +696,11 @@ Save in the folder that holds the files, %1?</numerusform>
         <source>%1哈希值</source>
         <translation>%1 hash value</translation>
     </message>
+    <message>
+        <source>复制</source>
+        <comment>tool tip</comment>
+        <translation>Copy</translation>
+    </message>
 </context>
 <context>
     <name>frm_Set</name>
@@ -697,23 +710,23 @@ Save in the folder that holds the files, %1?</numerusform>
     </message>
     <message>
         <source>总在最前</source>
-        <translation>Always on top</translation>
+        <translation>&amp;Always on top</translation>
     </message>
     <message>
         <source>添加到右键菜单</source>
-        <translation>Context menu</translation>
+        <translation>&amp;Context menu</translation>
     </message>
     <message>
         <source>默认为计算字符串</source>
-        <translation>Text page first</translation>
+        <translation>&amp;Text page first</translation>
     </message>
     <message>
         <source>小写哈希值格式</source>
-        <translation>Lower-case hex</translation>
+        <translation>&amp;Lower-case hex</translation>
     </message>
     <message>
         <source>保存</source>
-        <translation>Save</translation>
+        <translation>&amp;Save</translation>
     </message>
     <message>
         <source>Wayland 桌面不允许程序让窗口总在最前</source>

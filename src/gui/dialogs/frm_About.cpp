@@ -3,6 +3,7 @@
 #include "Version.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/WindowKeys.h"
 #include "gui/toolkit/mod_WindowServices.h"
 
 #include <QEvent>
@@ -79,6 +80,7 @@ void frm_About::CreateControls() {
     cmdOk->setDefault(true);
     cmdOk->setFocus();
     connect(cmdOk, &QPushButton::clicked, this, &QDialog::accept);
+    WindowKeys::Install(this);
 }
 
 bool frm_About::eventFilter(QObject* watched, QEvent* event) {

@@ -4,6 +4,7 @@
 #include "gui/toolkit/OneLineBox.h"
 #include "gui/toolkit/RadioGroup.h"
 #include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/WindowKeys.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
 
@@ -105,10 +106,13 @@ void frm_Comp::CreateControls() {
     txtComp = Place(MakeCompareBox(this), QStringLiteral("txtComp"), tr("对比值"),
                     TwipsRect(900, 1080, 4335, 270));
     lblComp->setBuddy(txtComp);
+    // Read without the access-key mark it may have in a translation.
+    lblComp->setAccessibleName(SpokenCaption(lblComp->text()));
 
     lblType = new QLabel(tr("类型:"), this);
     NameControl(lblType, QStringLiteral("lblType"), lblType->text());
     lblType->setBuddy(grpType);
+    lblType->setAccessibleName(SpokenCaption(lblType->text()));
 
     cmdComp = Place(MakeButton(this, tr("比较")), QStringLiteral("cmdComp"), tr("比较"),
                     TwipsRect(900, 1860, 975, 315));
@@ -119,11 +123,11 @@ void frm_Comp::CreateControls() {
     cmdClose = Place(MakeButton(this, tr("关闭")), QStringLiteral("cmdClose"), tr("关闭"),
                      TwipsRect(4140, 1860, 975, 315));
 
-    // Tab order by the designed tab index: txtComp 0, cmdComp 5, cmdClose 6,
-    // txtHash 7-9, cmdPaste 10, optHash 12-14, cmdClear 15.
-    const std::array<QWidget*, 11> tabOrder = {txtComp,    cmdComp,    cmdClose, txtHash[0],
-                                               txtHash[1], txtHash[2], cmdPaste, optHash[0],
-                                               optHash[1], optHash[2], cmdClear};
+    // Reading order, top to bottom and left to right; the focus still starts
+    // in txtComp.
+    const std::array<QWidget*, 11> tabOrder = {txtHash[0], txtHash[1], txtHash[2], txtComp,
+                                               optHash[0], optHash[1], optHash[2], cmdComp,
+                                               cmdPaste,   cmdClear,   cmdClose};
     for (std::size_t i = 1; i < tabOrder.size(); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -132,6 +136,7 @@ void frm_Comp::CreateControls() {
     connect(cmdClear, &QPushButton::clicked, this, &frm_Comp::Clear);
     // Esc and the close box reject the dialog as well: all three just close.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    WindowKeys::Install(this);
 }
 
 void frm_Comp::Compare() {

@@ -3,6 +3,7 @@
 #include "gui/toolkit/DisplayServer.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/WindowKeys.h"
 #include "gui/toolkit/mod_MakeFlat.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "settings/AppState.h"
@@ -61,11 +62,12 @@ void frm_Set::CreateControls() {
                     TwipsRect(720, 1860, 975, 285));
     connect(cmdSave, &QPushButton::clicked, this, &frm_Set::Save);
 
-    // The designed tab order differs from the top-to-bottom order on purpose.
-    setTabOrder(chkAlwaysOnTop, chkCalcStr);
-    setTabOrder(chkCalcStr, chkAddMenu);
-    setTabOrder(chkAddMenu, chkLowerHash);
+    // Top to bottom, as the boxes are read.
+    setTabOrder(chkAlwaysOnTop, chkAddMenu);
+    setTabOrder(chkAddMenu, chkCalcStr);
+    setTabOrder(chkCalcStr, chkLowerHash);
     setTabOrder(chkLowerHash, cmdSave);
+    WindowKeys::Install(this);
 }
 
 void frm_Set::Save() {

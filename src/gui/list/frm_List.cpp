@@ -2,9 +2,11 @@
 
 #include "gui/list/FileListModel.h"
 #include "gui/list/FileListProxy.h"
+#include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ReadFailureText.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/VerdictMark.h"
+#include "gui/toolkit/WindowKeys.h"
 #include "gui/toolkit/WorkerWakeUp.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "platform/AtomicFile.h"
@@ -23,6 +25,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -94,6 +97,8 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     tblFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     tblFiles->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblFiles->setWordWrap(false);
+    // Tab leaves the table for the buttons; the arrows move within it.
+    tblFiles->setTabKeyNavigation(false);
     tblFiles->verticalHeader()->hide();
     // Fixed row heights and column widths: nothing is measured per row, so
     // a hundred thousand rows cost no more to show than a screenful.
@@ -119,10 +124,18 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     cmdCheckList->setObjectName(QStringLiteral("cmdCheckList"));
     cboAlgorithm = new QComboBox(this);
     cboAlgorithm->setObjectName(QStringLiteral("cboAlgorithm"));
-    cboAlgorithm->setAccessibleName(tr("清单算法"));
     cboFormat = new QComboBox(this);
     cboFormat->setObjectName(QStringLiteral("cboFormat"));
-    cboFormat->setAccessibleName(tr("清单格式"));
+    // On Linux a screen reader says a combo box's current item as its name
+    // and takes what it is for from the label beside it.
+    lblAlgorithm = new QLabel(tr("保存的算法"), this);
+    lblAlgorithm->setObjectName(QStringLiteral("lblAlgorithm"));
+    lblAlgorithm->setBuddy(cboAlgorithm);
+    cboAlgorithm->setAccessibleName(SpokenCaption(lblAlgorithm->text()));
+    lblFormat = new QLabel(tr("格式"), this);
+    lblFormat->setObjectName(QStringLiteral("lblFormat"));
+    lblFormat->setBuddy(cboFormat);
+    cboFormat->setAccessibleName(SpokenCaption(lblFormat->text()));
     cboFormat->addItem(tr("GNU 格式"), static_cast<int>(ChecksumListStyle::Gnu));
     cboFormat->addItem(tr("BSD 格式"), static_cast<int>(ChecksumListStyle::Bsd));
     cmdSave = new QPushButton(tr("保存为…"), this);
@@ -144,7 +157,9 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     actionRow->addWidget(lblSummary, 1);
     actionRow->addWidget(cmdCheckList);
     actionRow->addWidget(cmdCopy);
+    actionRow->addWidget(lblAlgorithm);
     actionRow->addWidget(cboAlgorithm);
+    actionRow->addWidget(lblFormat);
     actionRow->addWidget(cboFormat);
     actionRow->addWidget(cmdSave);
     auto* layout = new QVBoxLayout(this);
@@ -152,6 +167,12 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     layout->addLayout(progressRow);
     layout->addWidget(lblProgress);
     layout->addLayout(actionRow);
+    CreateFindBar(layout);
+    // Reading order: the table, its find box, the progress row, the action row.
+    QWidget* const tabOrder[] = {tblFiles, txtFind,      cmdStop,   chkProblems, cmdCheckList,
+                                 cmdCopy,  cboAlgorithm, cboFormat, cmdSave};
+    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
+        setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
     m_wake = new WorkerWakeUp(this);
     connect(m_wake, &WorkerWakeUp::woken, this, &frm_List::Collect);
@@ -174,7 +195,25 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     connect(cmdCheckList, &QPushButton::clicked, this, &frm_List::ChooseList);
     connect(chkProblems, &QCheckBox::toggled, m_proxy, &FileListProxy::SetProblemsOnly);
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, &frm_List::Stop);
+    connect(escape, &QShortcut::activated, this, [this] {
+        // Esc in the find box closes it; anywhere else it stops the reading.
+        if (txtFind->hasFocus())
+            CloseFind();
+        else
+            Stop();
+    });
+    const struct {
+        QKeyCombination key;
+        void (frm_List::*action)();
+    } keys[] = {{Qt::CTRL | Qt::Key_O, &frm_List::ChooseList},
+                {Qt::CTRL | Qt::Key_S, &frm_List::SaveList},
+                {Qt::CTRL | Qt::Key_F, &frm_List::OpenFind},
+                {QKeyCombination(Qt::Key_F3), &frm_List::FindNext},
+                {Qt::SHIFT | Qt::Key_F3, &frm_List::FindPrevious}};
+    for (const auto& key : keys)
+        connect(new QShortcut(QKeySequence(key.key), this), &QShortcut::activated, this,
+                key.action);
+    WindowKeys::Install(this);
     auto* copy = new QShortcut(QKeySequence::Copy, tblFiles);
     copy->setContext(Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, &frm_List::CopySelected);
@@ -421,7 +460,8 @@ QString frm_List::FailedCheckText(const FailedCheckCounts& counts) {
 }
 
 void frm_List::SaveList() {
-    if (Running() || cboAlgorithm->currentIndex() < 0)
+    // Ctrl+S saves when the button would.
+    if (!cmdSave->isEnabled() || Running() || cboAlgorithm->currentIndex() < 0)
         return;
     const auto row = static_cast<HashRow>(cboAlgorithm->currentData().toInt());
     const DigestAlgorithm* algorithm = m_algorithms[static_cast<std::size_t>(row)];
@@ -557,4 +597,82 @@ bool frm_List::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// ------------------------------------------------------------------ find --
+
+void frm_List::CreateFindBar(QVBoxLayout* layout) {
+    fraFind = new QWidget(this);
+    fraFind->setObjectName(QStringLiteral("fraFind"));
+    txtFind = new QLineEdit(fraFind);
+    txtFind->setObjectName(QStringLiteral("txtFind"));
+    txtFind->setAccessibleName(tr("查找文件名"));
+    txtFind->setPlaceholderText(tr("查找文件名"));
+    txtFind->setClearButtonEnabled(true);
+    lblFind = new QLabel(fraFind);
+    lblFind->setObjectName(QStringLiteral("lblFind"));
+    auto* row = new QHBoxLayout(fraFind);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(txtFind, 1);
+    row->addWidget(lblFind);
+    fraFind->hide();
+    // Right under the table it searches.
+    layout->insertWidget(layout->indexOf(tblFiles) + 1, fraFind);
+    // Typing finds from the current row on; Enter goes on to the next one.
+    connect(txtFind, &QLineEdit::textEdited, this, [this] { Find(0, true); });
+    connect(txtFind, &QLineEdit::returnPressed, this, &frm_List::FindNext);
+}
+
+void frm_List::OpenFind() {
+    fraFind->show();
+    txtFind->setFocus(Qt::ShortcutFocusReason);
+    txtFind->selectAll();
+}
+
+void frm_List::CloseFind() {
+    fraFind->hide();
+    lblFind->clear();
+    tblFiles->setFocus(Qt::OtherFocusReason);
+}
+
+void frm_List::FindNext() {
+    if (!fraFind->isVisible())
+        OpenFind();
+    else
+        Find(1, true);
+}
+
+void frm_List::FindPrevious() {
+    if (!fraFind->isVisible())
+        OpenFind();
+    else
+        Find(1, false);
+}
+
+bool frm_List::Find(int skip, bool forward) {
+    const QString wanted = txtFind->text();
+    if (wanted.isEmpty()) {
+        lblFind->clear();
+        return false;
+    }
+    // The view's own rows, in the order it shows them.
+    const QAbstractItemModel* rows = tblFiles->model();
+    const int count = rows->rowCount();
+    const int current = tblFiles->currentIndex().isValid() ? tblFiles->currentIndex().row()
+                        : forward                          ? 0
+                                                           : count - 1;
+    for (int step = 0; step < count; ++step) {
+        const int offset = skip + step;
+        const int row = ((forward ? current + offset : current - offset) % count + count) % count;
+        const QModelIndex name = rows->index(row, FileListModel::Name);
+        if (!rows->data(name).toString().contains(wanted, Qt::CaseInsensitive))
+            continue;
+        tblFiles->selectionModel()->setCurrentIndex(name, QItemSelectionModel::ClearAndSelect |
+                                                              QItemSelectionModel::Rows);
+        tblFiles->scrollTo(name);
+        lblFind->clear();
+        return true;
+    }
+    ShowCaption(lblFind, tr("未找到"));
+    return false;
 }

@@ -20,10 +20,12 @@ class FileListProxy;
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTimer;
+class QVBoxLayout;
 class WorkerWakeUp;
 
 // A window of many files: every file a row with its size, its three values
@@ -93,6 +95,17 @@ private:
     void Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow);
     void ShowFolder(const std::string& folder, const std::string& listName);
 
+    // Ctrl+F: a box under the table that finds rows by a part of their name.
+    void CreateFindBar(QVBoxLayout* layout);
+    void OpenFind();
+    void CloseFind();
+    void FindNext();
+    void FindPrevious();
+    // Makes the first row from the current one on (after `skip` rows, in
+    // the direction given, wrapping round) whose name holds the find text the
+    // current, selected row; false when no row does.
+    bool Find(int skip, bool forward);
+
     AppState m_state;
     std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms{};
     std::string m_folder;
@@ -118,10 +131,15 @@ private:
     QLabel* lblSummary = nullptr;
     QComboBox* cboAlgorithm = nullptr;
     QComboBox* cboFormat = nullptr;
+    QLabel* lblAlgorithm = nullptr;
+    QLabel* lblFormat = nullptr;
     QPushButton* cmdCheckList = nullptr;
     QPushButton* cmdCopy = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdStop = nullptr;
+    QWidget* fraFind = nullptr;
+    QLineEdit* txtFind = nullptr;
+    QLabel* lblFind = nullptr;
     WorkerWakeUp* m_wake = nullptr;
     QTimer* m_tick = nullptr;
 };

@@ -14,6 +14,7 @@
 #include "gui/toolkit/ResultField.h"
 #include "gui/toolkit/TextInputBox.h"
 #include "gui/toolkit/UiSeams.h"
+#include "gui/toolkit/WindowKeys.h"
 #include "gui/toolkit/WorkerWakeUp.h"
 #include "gui/toolkit/mod_Dialog.h"
 #include "gui/toolkit/mod_DragFile.h"
@@ -94,6 +95,13 @@ frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidg
     auto* verify = new QShortcut(QKeySequence::Paste, this);
     verify->setObjectName(QStringLiteral("PasteToVerify"));
     connect(verify, &QShortcut::activated, this, [this] { PasteToVerify(); });
+    auto* open = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    open->setObjectName(QStringLiteral("Open"));
+    connect(open, &QShortcut::activated, this, [this] { cmdOpen_Click(); });
+    auto* about = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    about->setObjectName(QStringLiteral("About"));
+    connect(about, &QShortcut::activated, this, [this] { cmdAbout_Click(); });
+    WindowKeys::Install(this);
     // The key filter: F4 with any modifier is swallowed wherever the focus
     // is in this window; the shortcuts take it before the focused control.
     const Qt::KeyboardModifier held[] = {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
@@ -172,7 +180,7 @@ void frm_Main::CreateResultArea() {
         cmdCopyHash[i] =
             Place(MakeButton(fraHash, QStringLiteral(">")), ArrayName("cmdCopyHash", i),
                   tr("复制%1").arg(spokenValue[i]), TwipsRect(6240, fieldTop[i], 315, 285));
-        cmdCopyHash[i]->setToolTip(tr("复制"));
+        cmdCopyHash[i]->setToolTip(tr("复制", "tool tip"));
         cmdCopyHash[i]->setFont(Tahoma825());
     }
     txtMd5 = fields[0];
@@ -295,13 +303,15 @@ void frm_Main::CreateMenus() {
 }
 
 void frm_Main::SetTabOrder() {
-    // The designed tab indices, lowest first; labels, frames and the progress
-    // bar take no focus and are left out.
-    QWidget* const order[] = {cmdOpen,   cmdCopy,        cmdCompare,     cmdSet,         cmdAbout,
-                              cmdType,   txtCreateTime,  txtModifyTime,  txtFileName,    txtMd5,
-                              txtSha1,   txtCrc32,       txtString,      optChar[0],     optChar[1],
-                              cmdClear,  cmdCopyHash[0], cmdCopyHash[1], cmdCopyHash[2], cmdPaste,
-                              cmdMDType, cmdSHAType};
+    // Reading order: each result row's menu button, value and copy button,
+    // then the page shown (the file page's fields or the text page's box,
+    // buttons and options), then the button row. Labels, frames and the
+    // progress bar take no focus and are left out.
+    QWidget* const order[] = {cmdMDType,      txtMd5,    cmdCopyHash[0], cmdSHAType,  txtSha1,
+                              cmdCopyHash[1], txtCrc32,  cmdCopyHash[2], txtFileName, txtCreateTime,
+                              txtModifyTime,  txtString, cmdClear,       cmdPaste,    optChar[0],
+                              optChar[1],     cmdOpen,   cmdCopy,        cmdCompare,  cmdSet,
+                              cmdType,        cmdAbout};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

@@ -18,10 +18,34 @@ QString ArrayName(const char* name, int index) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
 }
 
+QString SpokenCaption(const QString& caption) {
+    QString spoken;
+    spoken.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == QLatin1Char('&')) {
+            if (i + 1 == caption.size())
+                break;
+            ++i;
+        }
+        spoken += caption[i];
+    }
+    return spoken;
+}
+
+namespace {
+// Buttons and labels with a buddy draw '&' as the underline of an access key.
+QString SpokenFor(const QWidget* control, const QString& caption) {
+    const auto* label = qobject_cast<const QLabel*>(control);
+    if (qobject_cast<const QAbstractButton*>(control) || (label && label->buddy()))
+        return SpokenCaption(caption);
+    return caption;
+}
+} // namespace
+
 void NameControl(QWidget* control, const QString& name, const QString& spoken) {
     control->setObjectName(name);
     control->setAccessibleDescription(name);
-    control->setAccessibleName(spoken);
+    control->setAccessibleName(SpokenFor(control, spoken));
 }
 
 void NameForm(QWidget* form, const QString& name) {
@@ -88,7 +112,7 @@ void ShowCaption(QWidget* control, const QString& caption) {
         button->setText(caption);
     // The widget raises the name-changed event itself; a status label that
     // changes is announced this way.
-    control->setAccessibleName(caption);
+    control->setAccessibleName(SpokenFor(control, caption));
 }
 
 void SetAutoSizeCaption(QLabel* label, const QString& caption) {

@@ -41,9 +41,14 @@ constexpr QRect TwipsRect(double left, double top, double width, double height) 
 // Name of a control-array element: "lblMain(3)".
 QString ArrayName(const char* name, int index);
 
+// A caption without its access-key marks: "&Open..." is read "Open...",
+// "A&&B" is read "A&B".
+QString SpokenCaption(const QString& caption);
+
 // The designed name goes into objectName and the accessible description, so
 // scripts and assistive tools find the control by it; `spoken` is what a
-// screen reader says.
+// screen reader says (a button's or a buddied label's without its
+// access-key marks).
 void NameControl(QWidget* control, const QString& name, const QString& spoken);
 
 // A form gets its designed name the same way; a screen reader says its

@@ -8,4 +8,7 @@ class RadioGroup : public QWidget {
     Q_OBJECT
 public:
     RadioGroup(QWidget* parent, const QString& spokenName);
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 };

@@ -224,9 +224,9 @@ TEST_F(CompareDialogTest, LoadsValuesFontAndFocus) {
         EXPECT_FALSE(Control<QPushButton>(name)->isDefault());
     }
     EXPECT_EQ(dialog_tests::TabChain(Comp()),
-              (std::vector<QString>{"txtComp", "cmdComp", "cmdClose", "txtHash(0)", "txtHash(1)",
-                                    "txtHash(2)", "cmdPaste", "optHash(0)", "optHash(1)",
-                                    "optHash(2)", "cmdClear"}));
+              (std::vector<QString>{"txtComp", "optHash(0)", "optHash(1)", "optHash(2)", "cmdComp",
+                                    "cmdPaste", "cmdClear", "cmdClose", "txtHash(0)", "txtHash(1)",
+                                    "txtHash(2)"}));
 }
 
 TEST_F(CompareDialogTest, CaptionsFollowTheCurrentAlgorithms) {

@@ -101,7 +101,7 @@ TEST_F(OptionsDialogTest, ControlsSitWhereDesigned) {
                                      {"cmdSave", 720, 1860, 975, 285, "保存"},
                                  });
     EXPECT_EQ(dialog_tests::TabChain(Box("chkAlwaysOnTop")),
-              (std::vector<QString>{"chkAlwaysOnTop", "chkCalcStr", "chkAddMenu", "chkLowerHash",
+              (std::vector<QString>{"chkAlwaysOnTop", "chkAddMenu", "chkCalcStr", "chkLowerHash",
                                     "cmdSave"}));
     EXPECT_FALSE(dialog->findChild<QPushButton*>("cmdSave")->autoDefault());
     EXPECT_FALSE(dialog->findChild<QPushButton*>("cmdSave")->isDefault());

@@ -210,7 +210,9 @@ TEST_F(MainInEnglishTest, CountsAndSizesReadAsEnglish) {
     frm_Main& w = Open();
     EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QStringLiteral("File hash"));
     EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("Done"));
-    EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("Text >"));
+    EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("&Text >"));
+    EXPECT_EQ(Find<QWidget>(w, QStringLiteral("cmdType"))->accessibleName(),
+              QStringLiteral("Text >"));
 
     struct SizeCase {
         std::string bytes;
@@ -242,7 +244,7 @@ TEST_F(MainInEnglishTest, CountsAndSizesReadAsEnglish) {
               QStringLiteral("Size: [None]"));
 
     Click(w, QStringLiteral("cmdType"));
-    EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("File >"));
+    EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("&File >"));
     auto* box = Find<QWidget>(w, QStringLiteral("txtString"));
     const std::pair<const char*, const char*> texts[] = {
         {"", "Text hash [0 bytes, 0 characters]"},

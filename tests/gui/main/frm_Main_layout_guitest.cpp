@@ -124,16 +124,17 @@ TEST_F(MainLayoutTest, FirstStartShowsTheFilePageFixedAndCentred) {
     EXPECT_TRUE(Find<QRadioButton>(w, QStringLiteral("optChar(0)"))->isChecked());
 }
 
-TEST_F(MainLayoutTest, TabVisitsTheFocusableControlsInTabIndexOrder) {
+// Both pages' controls, in reading order; Tab passes over the page behind.
+TEST_F(MainLayoutTest, TheFocusChainHoldsBothPagesInReadingOrder) {
     frm_Main& w = Open();
     const QStringList expected = {
-        "cmdOpen",   "cmdCopy",        "cmdCompare",     "cmdSet",         "cmdAbout",
-        "cmdType",   "txtCreateTime",  "txtModifyTime",  "txtFileName",    "txtMd5",
-        "txtSha1",   "txtCrc32",       "txtString",      "optChar(0)",     "optChar(1)",
-        "cmdClear",  "cmdCopyHash(0)", "cmdCopyHash(1)", "cmdCopyHash(2)", "cmdPaste",
-        "cmdMDType", "cmdSHAType"};
+        "cmdMDType",      "txtMd5",    "cmdCopyHash(0)", "cmdSHAType",  "txtSha1",
+        "cmdCopyHash(1)", "txtCrc32",  "cmdCopyHash(2)", "txtFileName", "txtCreateTime",
+        "txtModifyTime",  "txtString", "cmdClear",       "cmdPaste",    "optChar(0)",
+        "optChar(1)",     "cmdOpen",   "cmdCopy",        "cmdCompare",  "cmdSet",
+        "cmdType",        "cmdAbout"};
     QStringList chain;
-    QWidget* start = Find<QWidget>(w, QStringLiteral("cmdOpen"));
+    QWidget* start = Find<QWidget>(w, QStringLiteral("cmdMDType"));
     QWidget* control = start;
     do {
         if ((control->focusPolicy() & Qt::TabFocus) && control->window() == &w &&

@@ -20,7 +20,7 @@ TEST(UiTranslatorTest, EnglishWhileItLivesAndChineseOtherwise) {
     {
         const UiTranslator english(UiLanguage::English);
         ASSERT_TRUE(english.Installed());
-        EXPECT_EQ(Translated("frm_Main", "打开..."), QStringLiteral("Open..."));
+        EXPECT_EQ(Translated("frm_Main", "打开..."), QStringLiteral("&Open..."));
         EXPECT_EQ(Translated("frm_Comp", "ok，哈希值相同"),
                   QStringLiteral("OK, the values match."));
         // A plural form picked by the count.
