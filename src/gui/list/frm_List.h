@@ -24,6 +24,7 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTimer;
+class RunStateLabel;
 class WorkerWakeUp;
 
 // A window of many files: every file a row with its size, its three values
@@ -116,6 +117,8 @@ private:
     QProgressBar* prgTotal = nullptr;
     QLabel* lblProgress = nullptr;
     QLabel* lblSummary = nullptr;
+    // The run's state for scripts, hidden: "done FILES MS" once it ended.
+    RunStateLabel* lblRunState = nullptr;
     QComboBox* cboAlgorithm = nullptr;
     QComboBox* cboFormat = nullptr;
     QPushButton* cmdCheckList = nullptr;
