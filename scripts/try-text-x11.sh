@@ -20,7 +20,7 @@ if [ "${QUORBIX_INSIDE_X:-}" != 1 ]; then
     if [ -z "$bin" ]; then
         cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
         cmake --build "$build_dir" --target quorbix >/dev/null
-        bin="$here/$build_dir/src/app/quorbix"
+        bin="$here/$build_dir/quorbix"
     fi
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
