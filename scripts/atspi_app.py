@@ -11,12 +11,19 @@ import os
 import re
 import subprocess
 import sys
+from typing import Any, Dict, List, Optional, Sequence, Set
 
 import gi
 
-# The list window's progress line once every file is done, with the time the
-# window took by its own clock (seconds, or m:ss).
-LIST_DONE = re.compile(r"^(\d+)/(\d+) 个文件，完成，用时 ([\d.:]+)(?: 秒)?$")
+# The hidden label of a window's run, in words no translation touches:
+# "running", "done FILES MS", "cancelled ...", "changed", "unreadable ERRNO".
+RUN_STATE = "lblRunState"
+# A run that ended with every file read: the files and the milliseconds the
+# window took by its own clock (the list window's from the start of its walk).
+RUN_DONE = re.compile(r"^done (\d+) (\d+)$")
+
+# An Atspi.Accessible: the bindings carry no types.
+Node = Any
 
 # Subtrees that never hold a control the scripts look for: walking them
 # costs the busy program's main thread a call per node (a table's cells
@@ -28,14 +35,14 @@ class Failed(Exception):
     pass
 
 
-def atspi():
+def atspi() -> Any:
     gi.require_version("Atspi", "2.0")
     from gi.repository import Atspi
 
     return Atspi
 
 
-def find_app(pid):
+def find_app(pid: int) -> Optional[Node]:
     """The accessible application of the process, or None while it has none."""
     desktop = atspi().get_desktop(0)
     desktop.clear_cache()  # the list of applications changes under us
@@ -46,7 +53,8 @@ def find_app(pid):
     return None
 
 
-def find_named(node, names, out, depth=0):
+def find_named(node: Optional[Node], names: Set[str], out: Dict[str, Node],
+               depth: int = 0) -> None:
     """The nodes under node whose object name is one of names (the first of
     each), into out; menus, tool bars, tables and scroll bars are not walked."""
     if node is None or depth > 40:
@@ -60,14 +68,14 @@ def find_named(node, names, out, depth=0):
         find_named(node.get_child_at_index(i), names, out, depth + 1)
 
 
-def table_cells(table, columns):
+def table_cells(table: Node, columns: Sequence[int]) -> List[List[str]]:
     """Every row's cells of the given columns, as a screen reader reads them."""
     Table = atspi().Table
     return [[Table.get_accessible_at(table, r, c).get_name() for c in columns]
             for r in range(Table.get_n_rows(table))]
 
 
-def show_log_tail(path, name):
+def show_log_tail(path: str, name: str) -> None:
     """The last lines a launched program wrote, on stderr, after a failure."""
     if os.path.exists(path) and os.path.getsize(path):
         print(f"--- last lines of {name}'s output", file=sys.stderr)
@@ -75,7 +83,7 @@ def show_log_tail(path, name):
             sys.stderr.writelines(f.readlines()[-15:])
 
 
-def stop(proc):
+def stop(proc: "subprocess.Popen[Any]") -> None:
     """Ends a launched program: asked first, killed after five seconds."""
     if proc.poll() is None:
         proc.terminate()

@@ -2,8 +2,9 @@
 
 Run by scripts/bench-list.sh inside its virtual display and session bus. One
 process launches every program; the window's time runs from its launch to
-the accessibility event that first shows its progress line reading every
-file done (the line is also read once when the window appears, and every
+the accessibility event that first shows its run state (the hidden label
+lblRunState) reading every file done (the label is also read once when the
+window appears, and every
 --poll-ms, 200 by default, in case an event is missed). Before the
 timed rounds an untimed launch on a small folder brings the program into
 memory, and its table's cells, read over the accessibility bus, must hold
@@ -24,7 +25,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from atspi_app import (LIST_DONE as DONE, Failed, find_app, find_named,  # noqa: E402
+from atspi_app import (RUN_DONE, RUN_STATE, Failed, find_app, find_named,  # noqa: E402
                        show_log_tail, stop, table_cells)
 
 NAME, MD, SHA, CRC = 0, 3, 4, 5
@@ -32,12 +33,12 @@ NAME, MD, SHA, CRC = 0, 3, 4, 5
 
 # A QLabel's text change arrives as a change of its accessible name. A change
 # made before the window shows sends none, and a small folder can be done by
-# then: so the line is also read when the window's first event arrives.
+# then: so the label is also read when the window's first event arrives.
 EVENTS = ("object:property-change:accessible-name", "window:activate", "window:create")
 
 
 class Watch:
-    """One launch, while the main loop waits for its progress line to read done."""
+    """One launch, while the main loop waits for its run state to read done."""
 
     def __init__(self, proc, start):
         self.proc, self.start = proc, start
@@ -62,8 +63,8 @@ class Bench:
             self.listener.deregister(event)
 
     def window(self, folder, files, inspect=None, program=None):
-        """Seconds from `quorbix folder` to its progress line reading files of files done, and
-        the time the line says the window took by its own clock (from the start of its walk)."""
+        """Seconds from `quorbix folder` to its run state reading every file done, and the
+        time the state says the window took by its own clock (from the start of its walk)."""
         log = open(os.path.join(self.args.work, "quorbix.log"), "w")
         start = time.monotonic()
         proc = subprocess.Popen([program or self.args.quorbix, folder], stdout=log,
@@ -78,15 +79,15 @@ class Bench:
             if watch.by_check:
                 print(f"(no event showed the end; the {self.args.poll_ms:g} ms poll saw it)",
                       file=sys.stderr)
-            if int(done.group(2)) != files:
-                raise Failed(f"quorbix read {done.group(2)} files of {files}")
+            if int(done.group(1)) != files:
+                raise Failed(f"quorbix read {done.group(1)} files of {files}")
             if inspect:
                 if "tblFiles" not in watch.nodes:
                     self.find(watch)
                 if "tblFiles" not in watch.nodes:
                     raise Failed("quorbix's file table is not on the accessibility bus")
                 inspect(watch.nodes["tblFiles"])
-            return watch.seconds, own_seconds(done.group(3))
+            return watch.seconds, int(done.group(2)) / 1000
         finally:
             GLib.source_remove(check)
             self.watch = None
@@ -117,13 +118,14 @@ class Bench:
 
     def check(self):
         """The fallback, every --poll-ms: the program still running, the time
-        not up, and the progress line read in case an event was missed."""
+        not up, and the run state read in case an event was missed."""
         watch = self.watch
         if watch is None or watch.done or watch.failure:
             return True
         try:
             if watch.proc.poll() is not None:
-                raise Failed(f"quorbix ended (exit {watch.proc.returncode}) before every file was done")
+                raise Failed(f"quorbix ended (exit {watch.proc.returncode}) "
+                             "before every file was done")
             if time.monotonic() - watch.start > self.args.timeout:
                 raise Failed(f"quorbix said {watch.said!r} after {self.args.timeout} s")
             if self.read_label(watch):
@@ -133,20 +135,20 @@ class Bench:
         return True
 
     def find(self, watch):
-        """The progress line and the table, looked up in the program's tree."""
+        """The run state and the table, looked up in the program's tree."""
         app = find_app(watch.proc.pid)
         if app is not None:
             app.clear_cache()
-            find_named(app, {"lblProgress", "tblFiles"}, watch.nodes)
+            find_named(app, {RUN_STATE, "tblFiles"}, watch.nodes)
 
     def read_label(self, watch):
-        """Reads the progress line, finding it first; True when that read saw the end."""
+        """Reads the run state, finding it first; True when that read saw the end."""
         try:
-            if "lblProgress" not in watch.nodes:
+            if RUN_STATE not in watch.nodes:
                 self.find(watch)
-            if "lblProgress" not in watch.nodes:
+            if RUN_STATE not in watch.nodes:
                 return False
-            label = watch.nodes["lblProgress"]
+            label = watch.nodes[RUN_STATE]
             label.clear_cache()
             watch.said = label.get_name() or ""
             return self.saw(watch, watch.said)
@@ -155,9 +157,9 @@ class Bench:
             return False
 
     def saw(self, watch, text):
-        """Takes the time and ends the wait when text is the progress line reading done."""
-        done = DONE.match(text or "")
-        if watch.done or not done or done.group(1) != done.group(2):
+        """Takes the time and ends the wait when text is the run state reading done."""
+        done = RUN_DONE.match(text or "")
+        if watch.done or not done:
             return False
         watch.seconds = time.monotonic() - watch.start
         watch.done = done
@@ -177,16 +179,8 @@ class Bench:
     def every_file(self, tool, folder):
         # Over every file, as a user types it: the tool as few times as xargs
         # needs.
-        return self.tool(["bash", "-c", 'find "$1" -type f -print0 | xargs -0 ' + tool + " >/dev/null",
-                          "-", folder])
-
-
-def own_seconds(text):
-    """The window's own time as its progress line gives it: "0.21" or "1:05"."""
-    seconds = 0.0
-    for part in text.split(":"):
-        seconds = seconds * 60 + float(part)
-    return seconds
+        script = 'find "$1" -type f -print0 | xargs -0 ' + tool + " >/dev/null"
+        return self.tool(["bash", "-c", script, "-", folder])
 
 
 def sample_folder(work):
@@ -210,8 +204,9 @@ def check_cells(expected):
         seen = {r[0]: [v.lower() for v in r[1:]] for r in rows}
         if seen != expected:
             wrong = sorted(n for n in set(seen) | set(expected) if seen.get(n) != expected.get(n))
+            first = wrong[:1]
             raise Failed(f"the table's cells differ from md5/sha256/crc32 for {wrong[:3]}: "
-                         f"{[seen.get(n) for n in wrong[:1]]} != {[expected.get(n) for n in wrong[:1]]}")
+                         f"{[seen.get(n) for n in first]} != {[expected.get(n) for n in first]}")
     return inspect
 
 
@@ -229,7 +224,7 @@ def main():
     p.add_argument("--compare", help="another build's program, timed in every round too")
     p.add_argument("--sets", default="small,large", help="which folders to time, comma-separated")
     p.add_argument("--poll-ms", type=float, default=200,
-                   help="how often the progress line is read in case an event is missed")
+                   help="how often the run state is read in case an event is missed")
     p.add_argument("--timeout", type=float, default=600)
     args = p.parse_args()
     bench = Bench(args)

@@ -7,14 +7,14 @@
 # Builds Release into build/bench (BUILD_DIR overrides) and runs the window
 # under one virtual display with a window manager and one session bus, with
 # MD5, SHA-256 and CRC-32 as its algorithms (settings in a throw-away folder).
-# A window's time runs from `quorbix FOLDER` to the moment its progress line
-# reads every file done ("10000/10000 个文件，完成，用时 0.21 秒"); a second
-# figure is the time that line gives, the window's own clock from the start
-# of its folder walk to its last row. Both are read over the accessibility
-# bus by one Python process that also runs the tools (scripts/bench-list.py),
-# when the line's text changes (an event, not a poll: polling took CPU from
-# the window), once as the window appears, and every POLL_MS (default 200) ms
-# in case an event is missed. Medians of 3 rounds, every program once per
+# A window's time runs from `quorbix FOLDER` to the moment its run state (the
+# hidden label lblRunState) reads every file done ("done 10000 210"); a second
+# figure is the time that state gives, the window's own clock from the start
+# of its folder walk to its last row, in milliseconds. Both are read over the
+# accessibility bus by one Python process that also runs the tools
+# (scripts/bench-list.py), when the label's text changes (an event, not a
+# poll: polling took CPU from the window), once as the window appears, and
+# every POLL_MS (default 200) ms in case an event is missed. Medians of 3 rounds, every program once per
 # round, on cached files; the ratios the project holds itself to:
 #   - 10,000 small files: window / `rhash --md5 --sha256 --crc32 -r` <= 0.8
 #                         window / `sha256sum` over every file       <= 1.0
@@ -28,7 +28,8 @@ cd "$(dirname "$0")/.."
 # SETS=small (or large) times one folder only; ROUNDS=N times N rounds
 # instead of 3. COMPARE=PROGRAM times another build's program (an older
 # commit's build/bench/quorbix, say) in every round too, right after this
-# build's, and prints its time and ratios beside this one's.
+# build's, and prints its time and ratios beside this one's (a build that
+# has the run state label: older ones are never seen done).
 sets=${SETS:-small,large}
 small=/tmp/quorbix-bench-10k
 large=/tmp/quorbix-bench-10x200m
@@ -42,22 +43,30 @@ if [ "${1:-}" != "--inside" ]; then
     echo "CPU: $(cpu 'Model name'), family $(cpu 'CPU family'), model $(cpu Model), nproc $(nproc);" \
         "CPUs busy before the run: $(busy_percent)%"
 
+    # Only the folders timed are made and warmed.
+    folders=()
     # 10,000 files of 4 KiB, cut from one stream of random bytes; made again
     # when anything else stands in the folder.
-    if [ "$(find "$small" -type f -size 4096c 2>/dev/null | wc -l)" != 10000 ] ||
-        [ "$(find "$small" -mindepth 1 2>/dev/null | wc -l)" != 10000 ]; then
-        echo "making $small (10,000 files of 4 KiB)"
-        rm -rf "$small"
-        mkdir -p "$small"
-        head -c $((10000 * 4096)) /dev/urandom | split -b 4096 -a 5 -d - "$small/f"
+    if [[ ",$sets," == *,small,* ]]; then
+        if [ "$(find "$small" -type f -size 4096c 2>/dev/null | wc -l)" != 10000 ] ||
+            [ "$(find "$small" -mindepth 1 2>/dev/null | wc -l)" != 10000 ]; then
+            echo "making $small (10,000 files of 4 KiB)"
+            rm -rf "$small"
+            mkdir -p "$small"
+            head -c $((10000 * 4096)) /dev/urandom | split -b 4096 -a 5 -d - "$small/f"
+        fi
+        folders+=("$small")
     fi
-    mkdir -p "$large"
-    find "$large" -mindepth 1 ! -name 'f[0-9].bin' -exec rm -rf {} +
-    for i in 0 1 2 3 4 5 6 7 8 9; do
-        random_file "$large/f$i.bin" $((200 * 1048576))
-    done
+    if [[ ",$sets," == *,large,* ]]; then
+        mkdir -p "$large"
+        find "$large" -mindepth 1 ! -name 'f[0-9].bin' -exec rm -rf {} +
+        for i in 0 1 2 3 4 5 6 7 8 9; do
+            random_file "$large/f$i.bin" $((200 * 1048576))
+        done
+        folders+=("$large")
+    fi
     # Warm the page cache.
-    find "$small" "$large" -type f -print0 | xargs -0 cat >/dev/null
+    [ ${#folders[@]} -eq 0 ] || find "${folders[@]}" -type f -print0 | xargs -0 cat >/dev/null
 
     compare=""
     [ -z "${COMPARE:-}" ] || compare=$(realpath "$COMPARE")

@@ -22,7 +22,8 @@ import time
 
 import gi
 
-from atspi_app import LIST_DONE as DONE, Failed, atspi, find_app, find_named, stop, table_cells
+from atspi_app import (RUN_DONE, RUN_STATE, Failed, atspi, find_app, find_named, stop,
+                       table_cells)
 
 NAME, VERDICT = 0, 2
 
@@ -92,12 +93,12 @@ def wait_for(what, timeout, probe):
 def read_list(window, files):
     """The list window's rows (name, verdict) and summary once every file is done."""
     nodes = {}
-    find_named(window, {"lblProgress", "lblSummary", "tblFiles"}, nodes)
+    find_named(window, {RUN_STATE, "lblSummary", "tblFiles"}, nodes)
     if len(nodes) < 3:
         return None
-    nodes["lblProgress"].clear_cache()
-    done = DONE.match(nodes["lblProgress"].get_name())
-    if not done or done.group(1) != done.group(2) or int(done.group(2)) != files:
+    nodes[RUN_STATE].clear_cache()
+    done = RUN_DONE.match(nodes[RUN_STATE].get_name())
+    if not done or int(done.group(1)) != files:
         return None
     table = nodes["tblFiles"]
     table.clear_cache()
@@ -201,6 +202,7 @@ class Check:
         find_named(question[0], {"cmdChoice(1)"}, choice)
         self.result(True, f"保存为… asks first: {question[0].get_name() or 'a question'}")
         self.Atspi.Action.do_action(choice["cmdChoice(1)"], 0)
+
         # The dialog opens with its file name field focused.
         def dialog():
             wids = xdotool("search", "--onlyvisible", "--pid", proc.pid).split()

@@ -24,7 +24,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 
-from atspi_app import find_app, stop  # noqa: E402
+from atspi_app import RUN_DONE, RUN_STATE, find_app, stop  # noqa: E402
 
 FIELDS = ("txtMd5", "txtSha1", "txtCrc32")
 NAME = "distro-13.2-amd64-netinst.iso"
@@ -165,7 +165,7 @@ def read_window(pid):
         label = "lblMain(%d)" % row
         seen[field] = (nodes[label].get_name(), verdict_of(nodes[field].get_name()),
                        Atspi.Text.get_text(nodes[field], 0, -1))
-    seen["status"] = nodes["lblProgress"].get_name() if "lblProgress" in nodes else ""
+    seen["done"] = RUN_STATE in nodes and RUN_DONE.match(nodes[RUN_STATE].get_name()) is not None
     return seen
 
 
@@ -219,7 +219,7 @@ def run_case(args, index, case, good_bytes, corrupted):
                 seen = read_window(proc.pid)
             except GLib.Error:
                 seen = None
-            if seen is None or seen["status"] != "完成" and not pasted:
+            if seen is None or not seen["done"] and not pasted:
                 continue
             if not pasted:
                 # The values are shown: the user pastes the digest.
@@ -288,7 +288,7 @@ def check_new_items(args):
                     seen = read_window(proc.pid)
                 except GLib.Error:
                     seen = None
-                if seen and seen["status"] == "完成":
+                if seen and seen["done"]:
                     got = seen["txtSha1"][2]
                     break
         finally:

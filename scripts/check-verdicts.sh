@@ -5,7 +5,8 @@
 # each algorithm added to the SHA menu is checked against `openssl dgst` on a
 # BIG_MB (default 1024) MiB file; BIG_MB=0 leaves that out.
 #   scripts/check-verdicts.sh
-# Builds Release into build/bench (BUILD_DIR overrides).
+# Builds Release into build/bench (BUILD_DIR overrides); QUORBIX=PATH runs a
+# program built already instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=scripts/bench-lib.sh
@@ -14,7 +15,11 @@ cd "$(dirname "$0")/.."
 if [ "${1:-}" != "--inside" ]; then
     scripts/install-deps.sh openbox at-spi2-core dbus gir1.2-atspi-2.0 python3-gi xclip xdotool \
         openssl
-    quorbix=$(build_quorbix "${BUILD_DIR:-build/bench}")
+    if [ -n "${QUORBIX:-}" ]; then
+        quorbix=$(realpath "$QUORBIX")
+    else
+        quorbix=$(build_quorbix "${BUILD_DIR:-build/bench}")
+    fi
     exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
         "$0" --inside "$quorbix"
 fi

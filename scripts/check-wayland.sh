@@ -209,7 +209,7 @@ done
 
 WAYLAND_DISPLAY=quorbix-x DISPLAY=$display "$program" "$sample" >"$work/quorbix-x.log" 2>&1 &
 x_pid=$!
-pids+=($x_pid)
+pids+=("$x_pid")
 find_x_window() {
     xwininfo -display "$display" -root -tree | grep -F "\"$title\"" | awk '{print $1; exit}'
 }
@@ -256,7 +256,7 @@ echo "check-wayland: under XWayland the window is X11 and asks to stand centred 
 start_weston quorbix-w
 WAYLAND_DISPLAY=quorbix-w "$program" "$sample" >"$work/quorbix-w.log" 2>&1 &
 wayland_pid=$!
-pids+=($wayland_pid)
+pids+=("$wayland_pid")
 shown=""
 deadline=$((SECONDS + wait_limit))
 until [ "$(printf '%s' "$shown" | tr a-f A-F)" = "$expected" ]; do

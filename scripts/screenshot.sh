@@ -75,6 +75,8 @@ if [ -n "$dark" ]; then
         'custom_palette=true' 'style=Fusion' >"$work/config/qt6ct/qt6ct.conf"
     export QT_QPA_PLATFORMTHEME=qt6ct
 fi
+# The inner script expands its own variables (passed in the environment) under the display.
+# shellcheck disable=SC2016
 xvfb-run -a -s "-screen 0 $screen" bash -c '
     set -euo pipefail
     "$QUORBIX_BIN" "$QUORBIX_SAMPLE" &

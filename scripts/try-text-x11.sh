@@ -20,7 +20,7 @@ if [ "${QUORBIX_INSIDE_X:-}" != 1 ]; then
     if [ -z "$bin" ]; then
         cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
         cmake --build "$build_dir" --target quorbix >/dev/null
-        bin="$here/$build_dir/src/app/quorbix"
+        bin="$here/$build_dir/quorbix"
     fi
     work=$(mktemp -d)
     trap 'rm -rf "$work"' EXIT
@@ -41,6 +41,8 @@ EOF
     exit
 fi
 
+# WORK and BIN come from the outer run above.
+: "${WORK:?}" "${BIN:?}"
 export XDG_CONFIG_HOME="$WORK/config" LANG=C.UTF-8
 now() { date +%s%N; }
 ms() { echo "scale=1; ($2 - $1) / 1000000" | bc; }
@@ -51,15 +53,15 @@ window=$(xdotool search --sync --onlyvisible --name '^Quorbix 0' | head -1)
 sleep 2
 # Places in the window, from the designed layout (twips / 15): the MD5 copy
 # button, the paste button, the text box.
-copy="mousemove --window $window 430 33 click 1"
-paste="mousemove --window $window 98 196 click 1"
-into_text="mousemove --window $window 228 154 click 1"
+copy=(mousemove --window "$window" 430 33 click 1)
+paste=(mousemove --window "$window" 98 196 click 1)
+into_text=(mousemove --window "$window" 228 154 click 1)
 value() { xclip -o -selection clipboard 2>/dev/null; }
 
 xclip -selection clipboard -i "$WORK/text.txt"
 sleep 0.5
 t0=$(now)
-xdotool $paste $copy
+xdotool "${paste[@]}" "${copy[@]}"
 # The program owns the clipboard once it has copied the value.
 until xclip -o -selection clipboard -t TARGETS 2>/dev/null | grep -q 'text/plain'; do sleep 0.01; done
 shown=$(value)
@@ -67,21 +69,21 @@ t1=$(now)
 echo "paste of $(stat -c %s "$WORK/text.txt") bytes: values shown after $(ms "$t0" "$t1") ms (MD5 $shown)"
 
 for key in a b c d e f g; do
-    xdotool $into_text key ctrl+End
+    xdotool "${into_text[@]}" key ctrl+End
     sleep 0.5
     before=$(value)
     t0=$(now)
-    xdotool key "$key" $copy
+    xdotool key "$key" "${copy[@]}"
     tries=0
     while [ "$(value)" = "$before" ] && [ $tries -lt 5000 ]; do tries=$((tries + 1)); done
     t1=$(now)
     echo "key '$key' at the end: new values after $(ms "$t0" "$t1") ms (MD5 $(value))"
 done
-for round in 1 2 3; do
-    xdotool $into_text key ctrl+End
+for _ in 1 2 3; do
+    xdotool "${into_text[@]}" key ctrl+End
     sleep 0.5
     t0=$(now)
-    xdotool $copy
+    xdotool "${copy[@]}"
     value >/dev/null
     t1=$(now)
     echo "the same round trip without a key: $(ms "$t0" "$t1") ms"

@@ -4,6 +4,7 @@
 #include "gui/list/FileListProxy.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ReadFailureText.h"
+#include "gui/toolkit/RunStateLabel.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/VerdictMark.h"
 #include "gui/toolkit/WindowKeys.h"
@@ -117,6 +118,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     lblSummary = new QLabel(this);
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->installEventFilter(this);
+    lblRunState = new RunStateLabel(this);
     chkProblems = new QCheckBox(tr("只看问题"), this);
     chkProblems->setObjectName(QStringLiteral("chkProblems"));
 
@@ -286,6 +288,7 @@ void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listR
         ShowFolder(*folder, {});
     m_lastCollect.invalidate();
     m_tick->start();
+    lblRunState->ShowRunning();
     // A run started before this window was built has done some of its work
     // untold: the first look takes that in, from the event loop.
     m_wake->Wake();
@@ -372,6 +375,15 @@ void frm_List::Collect() {
     ShowSummary(m_model->Summary());
     if (ended && m_tick->isActive()) {
         m_tick->stop();
+        // Every row is taken in by now, so the state tells of all of them.
+        const std::size_t done = batch.RowsDone();
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - m_run->StartedAt())
+                                 .count();
+        if (done < batch.RowCount())
+            lblRunState->ShowCancelled(done, elapsed);
+        else
+            lblRunState->ShowDone(done, elapsed);
         ShowProgress();
         UpdateButtons();
         emit finished();

@@ -26,6 +26,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class QVBoxLayout;
+class RunStateLabel;
 class WorkerWakeUp;
 
 // A window of many files: every file a row with its size, its three values
@@ -129,6 +130,8 @@ private:
     QProgressBar* prgTotal = nullptr;
     QLabel* lblProgress = nullptr;
     QLabel* lblSummary = nullptr;
+    // The run's state for scripts, hidden: "done FILES MS" once it ended.
+    RunStateLabel* lblRunState = nullptr;
     QComboBox* cboAlgorithm = nullptr;
     QComboBox* cboFormat = nullptr;
     QLabel* lblAlgorithm = nullptr;

@@ -3,6 +3,7 @@
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/ReadFailureText.h"
+#include "gui/toolkit/RunStateLabel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,6 +15,7 @@ ProgressBand::ProgressBand(QWidget* form) : QObject(form) {
     m_status = Place(new QLabel(tr("完成"), form), QStringLiteral("lblProgress"), tr("完成"),
                      TwipsRect(5940, 3240, 360, 180));
     m_status->setFont(QApplication::font());
+    m_state = new RunStateLabel(form);
 }
 
 void ProgressBand::Detach() {
@@ -56,6 +58,8 @@ void ProgressBand::RunBegan(FileRunKind kind) {
     if (m_detached)
         return;
     SetRunning(true);
+    m_runClock.start();
+    m_state->ShowRunning();
     // A whole file's run starts from an empty bar; a row computed again
     // begins with its pass.
     if (kind == FileRunKind::WholeFile)
@@ -119,6 +123,7 @@ void ProgressBand::RunEnded(FileRunKind kind, const FileRunOutcome& outcome) {
     SetRunning(false);
     switch (outcome.kind) {
     case FileRunOutcome::Kind::Done:
+        m_state->ShowDone(1, m_runClock.isValid() ? m_runClock.elapsed() : 0);
         // A row computed again keeps its pass's caption, as designed; a
         // check with other algorithms ends the file's work.
         if (kind == FileRunKind::OneRow)
@@ -132,13 +137,16 @@ void ProgressBand::RunEnded(FileRunKind kind, const FileRunOutcome& outcome) {
             ShowStatus(tr("完成"));
         break;
     case FileRunOutcome::Kind::Cancelled:
+        m_state->ShowCancelled();
         ClearBar();
         ShowStatus(tr("已取消"));
         break;
     case FileRunOutcome::Kind::Changed:
+        m_state->ShowChanged();
         ShowReason(ReadFailureText::Caption({FileReadFailure::Kind::Changed, 0}));
         break;
     case FileRunOutcome::Kind::Unreadable:
+        m_state->ShowUnreadable(outcome.error);
         ShowReason(ReadFailureText::Caption({FileReadFailure::Kind::Unreadable, outcome.error}));
         break;
     }

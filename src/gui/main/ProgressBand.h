@@ -1,6 +1,7 @@
 #pragma once
 #include "engines/FileRunEvents.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -8,6 +9,7 @@
 
 class ProgressBar;
 class QLabel;
+class RunStateLabel;
 class QWidget;
 
 // Every call the progress band makes on screen, handed to a tap once it is
@@ -37,6 +39,8 @@ public:
 
     ProgressBar* Bar() const { return m_bar; }
     QLabel* Status() const { return m_status; }
+    // The run's state for scripts, hidden ("done 1 MS", RunStateLabel).
+    RunStateLabel* State() const { return m_state; }
 
     // Whether a file run is going on: from its beginning to its end or cancel.
     bool Running() const { return m_running; }
@@ -61,6 +65,8 @@ private:
 
     ProgressBar* m_bar = nullptr;
     QLabel* m_status = nullptr;
+    RunStateLabel* m_state = nullptr;
+    QElapsedTimer m_runClock;
     IProgressTap* m_tap = nullptr;
     bool m_running = false;
     bool m_detached = false;

@@ -115,6 +115,14 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
                     .contains(QRegularExpression(
                         QStringLiteral("^4/4 个文件，完成，用时 \\d+\\.\\d\\d 秒$"))))
         << Text(w, QStringLiteral("lblProgress")).toStdString();
+    // Scripts read the end from a hidden label, in words no translation touches.
+    auto* runState = Find<QLabel>(w, QStringLiteral("lblRunState"));
+    ASSERT_NE(runState, nullptr);
+    EXPECT_FALSE(runState->isVisibleTo(&w));
+    EXPECT_EQ(runState->accessibleDescription(), QStringLiteral("lblRunState"));
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^done 4 \\d+$")).match(runState->text()).hasMatch())
+        << runState->text().toStdString();
     // The common folder, once the walk knew it, names the window.
     EXPECT_TRUE(w.windowTitle().startsWith(QStringLiteral("文件列表 - ")));
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("release")));
@@ -365,6 +373,15 @@ TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
     }
     EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
                     .startsWith(QStringLiteral("%1/64 个文件，").arg(finished)));
+    // A machine on which every file was read before the key came is done.
+    const QString state = Text(w, QStringLiteral("lblRunState"));
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^%1 %2 \\d+$")
+                        .arg(finished < 64 ? QStringLiteral("cancelled") : QStringLiteral("done"))
+                        .arg(finished))
+                    .match(state)
+                    .hasMatch())
+        << state.toStdString();
     if (finished == 64 || finished == 0)
         return; // stopped too late or too early to leave part of a list
     // A list of a stopped run says so before it is saved, and after.

@@ -38,6 +38,9 @@ void Collect(QWidget& form, const std::string& window, Texts& texts) {
     QList<QWidget*> widgets = form.findChildren<QWidget*>();
     widgets.prepend(&form);
     for (QWidget* widget : widgets) {
+        // The run's state for scripts is hidden and in no language.
+        if (widget->objectName() == QStringLiteral("lblRunState"))
+            continue;
         const std::string where = window + "/" + NameOf(widget);
         if (widget->isWindow())
             texts.emplace_back(where + " title", widget->windowTitle());

@@ -6,11 +6,14 @@
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QRegularExpression>
 #include <QToolButton>
 
 #include <functional>
 #include <set>
 #include <string>
+
+#include <unistd.h>
 
 namespace {
 
@@ -114,6 +117,51 @@ TEST_F(MainAccessibleTest, AVerdictMarkIsAnImageNamedByTheVerdict) {
     EXPECT_EQ(spoken->role(), QAccessible::Graphic);
     EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("与 MD5SUMS 一致"));
     EXPECT_EQ(spoken->actionInterface() ? spoken->actionInterface()->actionNames().size() : 0, 0);
+}
+
+// Scripts learn how a run ended from a hidden label in words no translation
+// touches, found over the accessibility bus by its object name.
+TEST_F(MainAccessibleTest, TheRunsEndIsReadFromAHiddenStateLabel) {
+    const std::string file = dir.Write("a.bin", "abc");
+    const std::string big = dir.WritePattern("big.bin", 48 * kMiB);
+    frm_Main& w = Open();
+    auto* state = Find<QLabel>(w, QStringLiteral("lblRunState"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_FALSE(state->isVisibleTo(&w));
+    ASSERT_NE(Spoken(state), nullptr);
+    EXPECT_EQ(Spoken(state)->text(QAccessible::Description), QStringLiteral("lblRunState"));
+
+    const QRegularExpression done(QStringLiteral("^done 1 \\d+$"));
+    QString during;
+    progress.onFirstPump = [&] { during = state->text(); };
+    ASSERT_TRUE(w.ShellCalcFileHash(big));
+    Settle(w);
+    EXPECT_EQ(during, QStringLiteral("running"));
+    EXPECT_TRUE(done.match(state->text()).hasMatch()) << state->text().toStdString();
+    EXPECT_EQ(Spoken(state)->text(QAccessible::Name), state->text());
+
+    // Each ends as it was told, not as the run before it did.
+    const std::vector<std::pair<const char*, std::function<void()>>> ends = {
+        {"^cancelled$",
+         [&] {
+             progress.onFirstPump = [this] { ASSERT_TRUE(window->CancelFileWork()); };
+             ASSERT_TRUE(w.ShellCalcFileHash(big));
+         }},
+        {"^unreadable 2$",
+         [&] {
+             const std::string gone = dir.Write("gone.bin", "abc");
+             progress.onFirstClear = [gone] { ::unlink(gone.c_str()); };
+             ASSERT_TRUE(w.ShellCalcFileHash(gone));
+         }},
+        {"^done 1 \\d+$", [&] { ASSERT_TRUE(w.ShellCalcFileHash(file)); }},
+    };
+    for (const auto& [want, start] : ends) {
+        SCOPED_TRACE(want);
+        start();
+        Settle(w);
+        EXPECT_TRUE(QRegularExpression(QString::fromLatin1(want)).match(state->text()).hasMatch())
+            << state->text().toStdString();
+    }
 }
 
 } // namespace
