@@ -2,7 +2,6 @@
 #include "engines/Crc32Kernels.h"
 #include "engines/DigestAlgorithm.h"
 #include "engines/Md5Kernels.h"
-#include "engines/cls_CRC32.h"
 
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
@@ -76,14 +75,6 @@ void Crc32(benchmark::State& state, Kernel kernel) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
 }
 
-void EngineAddBytes(benchmark::State& state) {
-    const auto& buffer = Buffer();
-    cls_CRC32 crc;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(crc.AddBytes(buffer));
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
-}
-
 } // namespace
 
 BENCHMARK_CAPTURE(Digest, MD5, true, 0);
@@ -100,6 +91,5 @@ BENCHMARK_CAPTURE(Crc32, Dispatch, Crc32Update);
 BENCHMARK_CAPTURE(Crc32, Clmul, Crc32UpdateClmul);
 BENCHMARK_CAPTURE(Crc32, Slicing16, Crc32UpdateSlicing);
 BENCHMARK_CAPTURE(Crc32, BytewiseReference, Crc32UpdateBytewise);
-BENCHMARK(EngineAddBytes);
 
 BENCHMARK_MAIN();

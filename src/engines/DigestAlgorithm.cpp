@@ -341,16 +341,10 @@ const DigestAlgorithm* FindDigestTagged(std::string_view tag, DigestTableView ta
         return nullptr;
     const std::string key = DigestTagKey(tag);
     for (const DigestAlgorithm& algorithm : table) {
-        if (DigestTagKey(algorithm.name) == key)
+        if (DigestTagKey(algorithm.name) == key ||
+            AnySpelling(algorithm.spellings,
+                        [&](std::string_view spelling) { return spelling == key; }))
             return &algorithm;
-        std::string_view spellings = algorithm.spellings;
-        while (!spellings.empty()) {
-            const std::size_t blank = spellings.find(' ');
-            if (spellings.substr(0, blank) == key)
-                return &algorithm;
-            spellings =
-                blank == std::string_view::npos ? std::string_view() : spellings.substr(blank + 1);
-        }
     }
     return nullptr;
 }

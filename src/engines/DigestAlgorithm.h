@@ -104,6 +104,28 @@ std::string DigestTagKey(std::string_view tag);
 const DigestAlgorithm* FindDigestTagged(std::string_view tag,
                                         DigestTableView table = DigestTable());
 
+// Whether `holds` is true of some spelling of a blank-separated list of them
+// (a row's `spellings`, or any list written so); tries them in order and
+// stops at the first it is true of.
+template <typename Predicate> bool AnySpelling(std::string_view spellings, Predicate&& holds) {
+    while (!spellings.empty()) {
+        const std::size_t blank = spellings.find(' ');
+        if (holds(spellings.substr(0, blank)))
+            return true;
+        if (blank == std::string_view::npos)
+            break;
+        spellings.remove_prefix(blank + 1);
+    }
+    return false;
+}
+// Calls `each` with every spelling of such a list, in order.
+template <typename Each> void ForEachSpelling(std::string_view spellings, Each&& each) {
+    AnySpelling(spellings, [&](std::string_view spelling) {
+        each(spelling);
+        return false;
+    });
+}
+
 // How the MD5 row computes: OpenSSL's MD5 or one of our block functions,
 // whichever is fastest on this machine, raced at first use (a millisecond).
 // QUORBIX_MD5_KERNEL=openssl|scalar|avx512vl forces one where it can run.

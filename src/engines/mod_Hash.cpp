@@ -2,7 +2,6 @@
 
 #include "engines/DigestAlgorithm.h"
 #include "engines/HexText.h"
-#include "platform/CodePage.h"
 
 #include <memory>
 
@@ -25,15 +24,6 @@ std::string HashBytes(const DigestAlgorithm& algorithm, const void* data, std::s
     if (length > 0)
         context->Update(static_cast<const unsigned char*>(data), length);
     return Finish(*context, algorithm);
-}
-
-std::string GetHash_String(const std::u16string& text, bool bMD, std::int32_t index,
-                           bool bUnicode) {
-    const DigestAlgorithm& algorithm = SelectDigest(bMD ? HashRow::MD : HashRow::SHA, index);
-    if (text.empty())
-        return std::string(algorithm.emptyDigest);
-    std::string bytes = bUnicode ? ToUtf16Le(text) : ToAnsi(text);
-    return HashBytes(algorithm, bytes.data(), bytes.size());
 }
 
 std::string GetHash_File(IFileBytes& file, const DigestAlgorithm& algorithm) {

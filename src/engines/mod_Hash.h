@@ -24,9 +24,5 @@ public:
 // is not read at all. The file pass runner calls it once per pass.
 std::string GetHash_File(IFileBytes& file, const DigestAlgorithm& algorithm);
 
-// MD or SHA digest of a text, always upper case. bUnicode hashes the UTF-16LE
-// code units, otherwise the text in the active ANSI code page.
-std::string GetHash_String(const std::u16string& text, bool bMD, std::int32_t index, bool bUnicode);
-
 // Digest of raw bytes with one algorithm of the table, upper-case hex.
 std::string HashBytes(const DigestAlgorithm& algorithm, const void* data, std::size_t length);

@@ -1,9 +1,9 @@
 #include "settings/mod_Reg.h"
 
+#include "engines/ChecksumListNames.h"
 #include "platform/AtomicFile.h"
 #include "platform/UserFolders.h"
 #include "platform/mod_Main.h"
-#include "settings/ChecksumListPatterns.h"
 #include "settings/MenuQuoting.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 #include "workflow/ChecksumListFormat.h"
 
+#include "engines/ChecksumListNames.h"
 #include "platform/AsciiText.h"
 
 #include <algorithm>
@@ -70,18 +71,10 @@ NamedAlgorithm KnownTag(std::string_view tag) {
 // decide.
 bool BeginsSomeTag(std::string_view tag) {
     const std::string key = DigestTagKey(tag);
-    for (const DigestAlgorithm& algorithm : DigestTable()) {
-        if (DigestTagKey(algorithm.name).starts_with(key))
+    const auto begins = [&](std::string_view spelling) { return spelling.starts_with(key); };
+    for (const DigestAlgorithm& algorithm : DigestTable())
+        if (begins(DigestTagKey(algorithm.name)) || AnySpelling(algorithm.spellings, begins))
             return true;
-        std::string_view spellings = algorithm.spellings;
-        while (!spellings.empty()) {
-            const std::size_t blank = spellings.find(' ');
-            if (spellings.substr(0, blank).starts_with(key))
-                return true;
-            spellings =
-                blank == std::string_view::npos ? std::string_view() : spellings.substr(blank + 1);
-        }
-    }
     return false;
 }
 
@@ -109,47 +102,22 @@ std::string UnsupportedWordEndingAt(std::string_view name, std::size_t end) {
     return shown;
 }
 
-// ".sha256", ".sha256sum", ".b2", ".md5sum", ".sha3-256", ".b3", ...
-NamedAlgorithm AlgorithmOfExtension(std::string_view extension) {
-    if (extension.size() > 3 &&
-        EqualsIgnoringAsciiCase(extension.substr(extension.size() - 3), "sum"))
-        extension.remove_suffix(3);
+// ".sha256", ".sha256sum", ".b2", ".md5sum", ".sha3-256", ".b3", ...: a
+// tag, the form's word after it or not.
+NamedAlgorithm AlgorithmOfExtension(std::string_view extension, std::string_view word) {
+    if (extension.size() > word.size() &&
+        EqualsIgnoringAsciiCase(extension.substr(extension.size() - word.size()), word))
+        extension.remove_suffix(word.size());
     return KnownTag(extension);
 }
 
-ChecksumListFormat OneFile(const NamedAlgorithm& named, std::string_view stem) {
-    return {false, named.algorithm, std::string(stem), named.unsupported};
-}
-
-// NAME.<alg>, NAME.<alg>sum, NAME.<alg>.txt, NAME.DIGESTS and *.sfv.
-std::optional<ChecksumListFormat> OneFileList(std::string_view name) {
-    const std::size_t dot = name.rfind('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
-        return std::nullopt;
-    const std::string_view extension = name.substr(dot + 1);
-    const std::string_view stem = name.substr(0, dot);
-    if (EqualsIgnoringAsciiCase(extension, "sfv"))
-        return ChecksumListFormat{true, kCrc32Kind, {}, {}};
-    if (EqualsIgnoringAsciiCase(extension, "digests"))
-        return OneFile({}, stem);
-    if (const NamedAlgorithm named = AlgorithmOfExtension(extension))
-        return OneFile(named, stem);
-    if (EqualsIgnoringAsciiCase(extension, "txt")) {
-        const std::size_t inner = stem.rfind('.');
-        if (inner != std::string_view::npos && inner > 0)
-            if (const NamedAlgorithm named = AlgorithmOfExtension(stem.substr(inner + 1)))
-                return OneFile(named, stem.substr(0, inner));
-    }
-    return std::nullopt;
-}
-
-// The algorithm a many-file list's name gives, if any.
-NamedAlgorithm AlgorithmOfListName(std::string_view name) {
-    // "<tag>sum" or "<tag>sums" as a word: SHA256SUMS, b2sums.txt, sha256sum.txt;
-    // B3SUMS and other algorithms the table lacks.
-    for (std::size_t at = FindIgnoringCase(name, "sum"); at != std::string_view::npos;
-         at = FindIgnoringCase(name, "sum", at + 1)) {
-        std::size_t after = at + 3;
+// A tag right before `word` (or the word and an 'S') that ends a word:
+// SHA256SUMS, b2sums.txt, sha256sum.txt; B3SUMS and other algorithms the
+// table lacks.
+NamedAlgorithm TagBefore(std::string_view name, std::string_view word) {
+    for (std::size_t at = FindIgnoringCase(name, word); at != std::string_view::npos;
+         at = FindIgnoringCase(name, word, at + 1)) {
+        std::size_t after = at + word.size();
         if (after < name.size() && AsciiUpper(name[after]) == 'S')
             ++after;
         if (after == name.size() || !IsAsciiAlnum(name[after])) {
@@ -159,6 +127,15 @@ NamedAlgorithm AlgorithmOfListName(std::string_view name) {
                 return {std::nullopt, std::move(unsupported)};
         }
     }
+    return {};
+}
+
+// The algorithm a many-file list's name gives, if any.
+NamedAlgorithm AlgorithmOfListName(std::string_view name) {
+    for (const ChecksumListNameForm& form : ChecksumListNameForms())
+        if (form.shape == ListNameShape::TagBefore)
+            if (NamedAlgorithm named = TagBefore(name, form.word))
+                return named;
     // SHASUMS256.txt: the digits after SHASUMS.
     if (const std::size_t at = FindIgnoringCase(name, "shasums"); at != std::string_view::npos) {
         std::size_t end = at + 7;
@@ -194,21 +171,74 @@ bool IsCapitalsWord(std::string_view word) {
     return true;
 }
 
+// A name's last extension and what stands before it, when it has both.
+struct Extension {
+    std::string_view stem;
+    std::string_view extension;
+};
+
+std::optional<Extension> LastExtension(std::string_view name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size())
+        return std::nullopt;
+    return Extension{name.substr(0, dot), name.substr(dot + 1)};
+}
+
+ChecksumListFormat OneFile(const NamedAlgorithm& named, std::string_view stem) {
+    return {false, named.algorithm, std::string(stem), named.unsupported};
+}
+
+ChecksumListFormat ManyFiles(NamedAlgorithm named) {
+    return {false, named.algorithm, {}, std::move(named.unsupported)};
+}
+
+// The list a name is by one form, if it is.
+std::optional<ChecksumListFormat> ByForm(const ChecksumListNameForm& form, std::string_view name) {
+    switch (form.shape) {
+    case ListNameShape::Extension:
+        if (const std::optional<Extension> last = LastExtension(name))
+            if (EqualsIgnoringAsciiCase(last->extension, form.word))
+                return ChecksumListFormat{form.sfv,
+                                          form.sfv ? std::optional(kCrc32Kind) : std::nullopt,
+                                          form.oneFile ? std::string(last->stem) : std::string(),
+                                          {}};
+        return std::nullopt;
+    case ListNameShape::TagExtension:
+        if (const std::optional<Extension> last = LastExtension(name)) {
+            if (const NamedAlgorithm named = AlgorithmOfExtension(last->extension, form.word))
+                return OneFile(named, last->stem);
+            if (EqualsIgnoringAsciiCase(last->extension, kListTextExtension))
+                if (const std::optional<Extension> inner = LastExtension(last->stem))
+                    if (const NamedAlgorithm named =
+                            AlgorithmOfExtension(inner->extension, form.word))
+                        return OneFile(named, inner->stem);
+        }
+        return std::nullopt;
+    case ListNameShape::Holding:
+        if (FindIgnoringCase(name, form.word) != std::string_view::npos)
+            return ManyFiles(AlgorithmOfListName(name));
+        return std::nullopt;
+    case ListNameShape::TagBefore:
+        if (NamedAlgorithm named = TagBefore(name, form.word))
+            return ManyFiles(std::move(named));
+        return std::nullopt;
+    case ListNameShape::CapitalTag: {
+        // OpenBSD names its lists after the algorithm: SHA256, SHA256.sig.
+        const std::string_view word = name.substr(0, name.find('.'));
+        if (IsCapitalsWord(word))
+            if (std::optional<DigestKind> algorithm = DigestKindForTag(word))
+                return ChecksumListFormat{false, algorithm, {}, {}};
+        return std::nullopt;
+    }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::optional<ChecksumListFormat> ChecksumListFormatOf(std::string_view fileName) {
-    if (std::optional<ChecksumListFormat> format = OneFileList(fileName))
-        return format;
-    if (FindIgnoringCase(fileName, "sum") != std::string_view::npos) {
-        NamedAlgorithm named = AlgorithmOfListName(fileName);
-        if (named || FindIgnoringCase(fileName, "sums") != std::string_view::npos ||
-            FindIgnoringCase(fileName, "checksum") != std::string_view::npos)
-            return ChecksumListFormat{false, named.algorithm, {}, std::move(named.unsupported)};
-    }
-    // OpenBSD names its lists after the algorithm: SHA256, SHA256.sig.
-    const std::string_view word = fileName.substr(0, fileName.find('.'));
-    if (IsCapitalsWord(word))
-        if (std::optional<DigestKind> algorithm = DigestKindForTag(word))
-            return ChecksumListFormat{false, algorithm, {}, {}};
+    for (const ChecksumListNameForm& form : ChecksumListNameForms())
+        if (std::optional<ChecksumListFormat> format = ByForm(form, fileName))
+            return format;
     return std::nullopt;
 }

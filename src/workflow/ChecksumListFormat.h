@@ -7,7 +7,9 @@
 
 // What a checksum list's file name says about its lines, as publishers name
 // their lists. Case does not matter, except in a name that is only an
-// algorithm.
+// algorithm. The forms are those of ChecksumListNameForms
+// (engines/ChecksumListNames.h), tried in its order; the file managers'
+// entries are made from the same table.
 //
 // Lists for many files:
 //   - any name holding "SUMS" or "CHECKSUM": SHA256SUMS, MD5SUMS.txt,

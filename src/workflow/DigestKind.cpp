@@ -55,15 +55,7 @@ constexpr UnsupportedAlgorithm kUnsupportedAlgorithms[] = {
 };
 
 bool KeyListHolds(std::string_view keys, std::string_view key) {
-    while (!keys.empty()) {
-        const std::size_t blank = keys.find(' ');
-        if (keys.substr(0, blank) == key)
-            return true;
-        if (blank == std::string_view::npos)
-            break;
-        keys.remove_prefix(blank + 1);
-    }
-    return false;
+    return AnySpelling(keys, [&](std::string_view spelling) { return spelling == key; });
 }
 
 } // namespace

@@ -3,10 +3,10 @@
 // and failures and cancels that end every pass instead of hanging.
 #include "engines/FilePassRunner.h"
 #include "engines/HexText.h"
-#include "engines/cls_CRC32.h"
 #include "engines/mod_Hash.h"
 #include "support/CrcText.h"
 #include "support/TempDir.h"
+#include "support/cls_CRC32.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "engines/Crc32Kernels.h"
-#include "engines/cls_CRC32.h"
 #include "platform/CodePage.h"
 #include "support/FileRun.h"
 #include "support/TempDir.h"
+#include "support/cls_CRC32.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "platform/CodePage.h"
 #include "support/FileRun.h"
 #include "support/TempDir.h"
+#include "support/TextHash.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "engines/HexText.h"
-#include "engines/cls_CRC32.h"
+#include "support/cls_CRC32.h"
 
 #include <cstdint>
 #include <string>

@@ -5,6 +5,7 @@
 // cut by separate changes, in the code sets users have.
 #include "workflow/TextDigestCache.h"
 
+#include "support/TextHash.h"
 #include "support/TextReference.h"
 
 #include "engines/Crc32Kernels.h"

@@ -1,8 +1,9 @@
 // The text page: page switch both ways, the caption with its two counts, the
 // two byte modes, lower case, paste, clear and the algorithm menus there.
-#include "engines/cls_CRC32.h"
 #include "gui/main/MainWindowKit.h"
 #include "platform/CodePage.h"
+#include "support/TextHash.h"
+#include "support/cls_CRC32.h"
 
 #include <QAction>
 #include <QMenu>

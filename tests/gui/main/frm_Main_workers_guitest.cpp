@@ -2,11 +2,11 @@
 // algorithm choices meet the passes where the display stands, closing and a
 // session end at any stage, files that vanish or shrink while read, and runs
 // stopped for a file that arrived.
-#include "engines/cls_CRC32.h"
 #include "gui/main/MainWindowKit.h"
 #include "platform/ProfileFile.h"
 #include "support/CrcText.h"
 #include "support/FileRun.h"
+#include "support/cls_CRC32.h"
 
 #include <QMenu>
 #include <QTest>

@@ -5,10 +5,13 @@
 #include <span>
 #include <string>
 
-// Table-driven CRC-32 (reflected, 0xEDB88320) and CRC-16/XMODEM (0x1021).
+// A test oracle, not part of the program: the designed CRC engine, table
+// driven and one byte at a time over tables of its own, CRC-32 (reflected,
+// 0xEDB88320) and CRC-16/XMODEM (0x1021). It is the byte-wise reference the
+// program's CRC-32 (Crc32Context on the fast kernels of Crc32Kernels, the
+// CRC row of the digest table) and the text page's CRC are checked against.
 // Every value handed out is a signed 32-bit integer carrying the CRC's bit
-// pattern. A file's CRC-32 is a pass of the file run like every digest's
-// (the CRC row of the digest table, on this engine's kernel).
+// pattern.
 class cls_CRC32 {
 public:
     cls_CRC32();

@@ -1,4 +1,4 @@
-#include "engines/cls_CRC32.h"
+#include "support/cls_CRC32.h"
 
 #include "engines/Crc32Kernels.h"
 #include "engines/HexText.h"
@@ -8,11 +8,14 @@
 
 namespace {
 
-// The table is the standard one, so the fastest CRC-32 path can stand in for
-// the byte-by-byte loop with the same result.
-void CRC32Block(std::int32_t& reg, const std::uint8_t* data, const std::uint32_t* /*table*/,
+// Byte by byte over the engine's own table, apart from the fast kernels it
+// checks.
+void CRC32Block(std::int32_t& reg, const std::uint8_t* data, const std::uint32_t* table,
                 std::size_t count) {
-    reg = static_cast<std::int32_t>(Crc32Update(static_cast<std::uint32_t>(reg), data, count));
+    std::uint32_t r = static_cast<std::uint32_t>(reg);
+    for (std::size_t i = 0; i < count; ++i)
+        r = (r >> 8) ^ table[(r ^ data[i]) & 0xFFu];
+    reg = static_cast<std::int32_t>(r);
 }
 
 void CRC16Block(std::int32_t& reg, const std::uint8_t* data, const std::uint32_t* table,
@@ -101,7 +104,12 @@ void cls_CRC32::Clear() {
 }
 
 void cls_CRC32::InitializeCRC32() {
-    m_CRC32Table = Crc32StandardTable();
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t h = i;
+        for (int bit = 0; bit < 8; ++bit)
+            h = (h & 1u) ? (h >> 1) ^ 0xEDB88320u : h >> 1;
+        m_CRC32Table[i] = h;
+    }
     m_CRC32Code = CRC32Block;
     m_CRC32Ready = true;
 }

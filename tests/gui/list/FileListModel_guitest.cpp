@@ -1,0 +1,145 @@
+// The file list's model and the proxy over it keep Qt's model rules (Qt
+// Test's QAbstractItemModelTester) while a run goes on: rows come in groups
+// while earlier ones finish, the proxy sorts and filters them as they change,
+// and the model is reset for another run.
+#include "gui/list/FileListModel.h"
+#include "gui/list/FileListProxy.h"
+#include "support/CrcText.h"
+#include "support/TempDir.h"
+#include "workflow/FileBatch.h"
+
+#include <QAbstractItemModelTester>
+#include <QCoreApplication>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::array<const DigestAlgorithm*, kHashRowCount> Algorithms() {
+    return {&SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1),
+            &SelectDigest(HashRow::CRC, 0)};
+}
+
+// What the testers say, gathered from Qt's messages while the test runs.
+class TesterFindings {
+public:
+    TesterFindings() {
+        s_findings = &m_findings;
+        m_previous = qInstallMessageHandler(&TesterFindings::Take);
+    }
+    ~TesterFindings() {
+        qInstallMessageHandler(m_previous);
+        s_findings = nullptr;
+    }
+    TesterFindings(const TesterFindings&) = delete;
+    TesterFindings& operator=(const TesterFindings&) = delete;
+
+    std::string Text() const {
+        QMutexLocker lock(&s_mutex);
+        return m_findings.join(QLatin1Char('\n')).toStdString();
+    }
+
+private:
+    static void Take(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+        if (type != QtWarningMsg && type != QtCriticalMsg && type != QtFatalMsg)
+            return;
+        if (qstrcmp(context.category, "qt.modeltest") != 0)
+            return;
+        QMutexLocker lock(&s_mutex);
+        if (s_findings)
+            s_findings->append(text);
+    }
+
+    static inline QStringList* s_findings = nullptr;
+    static inline QMutex s_mutex;
+    QStringList m_findings;
+    QtMessageHandler m_previous = nullptr;
+};
+
+class FileListModelTest : public ::testing::Test {
+protected:
+    // A run over `files` files, added in groups while the batch reads them,
+    // with what has finished moved in after every group, as the window does.
+    void Run(int files, int group) {
+        auto batch = std::make_unique<FileBatch>(FileBatch::RowsToCome{}, Algorithms(), [] {});
+        batch->Start();
+        std::vector<BatchResult> results;
+        for (int first = 0; first < files; first += group) {
+            std::vector<BatchItem> items;
+            for (int i = first; i < std::min(files, first + group); ++i)
+                items.push_back(Item(i));
+            batch->Add(std::move(items));
+            model.AddRows(*batch);
+            results = batch->TakeFinished(std::move(results));
+            model.Finish(results);
+            // The user clicks about meanwhile.
+            proxy.sort(first / group % FileListModel::ColumnCount,
+                       first / group % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
+            proxy.SetProblemsOnly(first / group % 3 == 1);
+        }
+        batch->EndOfRows();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!batch->Ended() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(batch->Ended());
+        results = batch->TakeFinished(std::move(results));
+        model.Finish(results);
+        int finished = 0;
+        for (int row = 0; row < model.rowCount(); ++row)
+            finished += model.Finished(row) ? 1 : 0;
+        EXPECT_EQ(finished, files);
+    }
+
+    // Every third file agrees with what a list expects, every third does not,
+    // every seventh is gone.
+    BatchItem Item(int i) {
+        BatchItem item;
+        item.name = "f" + std::to_string(i);
+        item.path = i % 7 == 6 ? m_dir.File("gone" + std::to_string(i))
+                               : m_dir.Write(item.name, std::string(i % 5, 'x'));
+        if (i % 3 != 2) {
+            item.expected =
+                BatchItem::Expected{{HashRow::CRC, 0},
+                                    i % 3 == 0 ? CrcText(std::string(i % 5, 'x')) : "00000001",
+                                    {{HashRow::CRC, 0}},
+                                    {}};
+        }
+        return item;
+    }
+
+    TesterFindings findings;
+    FileListModel model;
+    FileListProxy proxy{&model};
+    QAbstractItemModelTester modelTester{&model,
+                                         QAbstractItemModelTester::FailureReportingMode::Warning};
+    QAbstractItemModelTester proxyTester{&proxy,
+                                         QAbstractItemModelTester::FailureReportingMode::Warning};
+
+private:
+    TempDir m_dir;
+};
+
+TEST_F(FileListModelTest, KeepsTheModelRulesWhileARunGoesOnAndAcrossAReset) {
+    model.Reset(Algorithms(), false);
+    Run(40, 6);
+    EXPECT_GT(model.ProblemCount(), 0);
+    EXPECT_LT(model.ProblemCount(), 40);
+    EXPECT_EQ(findings.Text(), "");
+
+    // Another run: the old rows go, the lower-case setting and colours change.
+    model.Reset(Algorithms(), true);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(proxy.rowCount(), 0);
+    Run(9, 4);
+    model.SetVerdictColours(Qt::darkGreen, Qt::darkRed);
+    proxy.SetProblemsOnly(true);
+    EXPECT_EQ(proxy.rowCount(), model.ProblemCount());
+    EXPECT_EQ(findings.Text(), "");
+}
+
+} // namespace
