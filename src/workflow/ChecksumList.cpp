@@ -251,7 +251,8 @@ std::size_t FindLineStarting(std::string_view text, std::string_view needle, std
 // one name stays cheap; the whole parse and the lookup both ask it.
 class ListLayout {
 public:
-    enum class Role { Plain, Signed, Skipped };
+    // Unsigned: a line of a clear-signed list outside its signed text.
+    enum class Role { Plain, Signed, Skipped, Unsigned };
 
     explicit ListLayout(std::string_view text) {
         FindArmour(text);
@@ -262,7 +263,7 @@ public:
     // armour, after its signature or in a second message are anybody's.
     Role RoleAt(std::size_t offset) const {
         const Role role = Last(m_roles, offset).value_or(Role::Plain);
-        return m_clearSigned && role == Role::Plain ? Role::Skipped : role;
+        return m_clearSigned && role == Role::Plain ? Role::Unsigned : role;
     }
     std::optional<Implied> GroupAt(std::size_t offset) const { return Last(m_groups, offset); }
 
@@ -299,7 +300,7 @@ private:
                 if (header >= text.size())
                     return;
                 at = NextLine(text, header);
-                current = first ? Role::Signed : Role::Skipped;
+                current = first ? Role::Signed : Role::Unsigned;
             } else if (line == kSignature) {
                 std::size_t end = FindLineStarting(text, kEnd, at + 1);
                 while (end != std::string_view::npos && TrimmedLine(text, end) != kEnd)
@@ -323,7 +324,7 @@ private:
             const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
             std::string_view line = TrimBlanks(TrimmedLine(text, start));
             if (line.starts_with('#') && line.ends_with(" HASH") &&
-                RoleAt(start) != Role::Skipped) {
+                (RoleAt(start) == Role::Plain || RoleAt(start) == Role::Signed)) {
                 const std::string_view tag =
                     TrimBlanks(line.substr(1, line.size() - std::string_view(" HASH").size() - 1));
                 if (!tag.empty() && std::none_of(tag.begin(), tag.end(), IsBlank)) {
@@ -346,22 +347,10 @@ private:
     std::vector<std::pair<std::size_t, Implied>> m_groups;
 };
 
-// The entry of the line at [start, end) of `text`, which has no BOM.
-std::optional<ChecksumEntry> ParseListLine(std::string_view text, std::size_t start,
-                                           std::size_t end, const ChecksumListFormat& format,
-                                           const ListLayout& layout) {
-    const ListLayout::Role role = layout.RoleAt(start);
-    if (role == ListLayout::Role::Skipped)
-        return std::nullopt;
-    std::string_view line = text.substr(start, end - start);
-    if (role == ListLayout::Role::Signed && line.starts_with("- "))
-        line.remove_prefix(2);
-    if (!line.empty() && line.back() == '\r')
-        line.remove_suffix(1);
-    while (!line.empty() && IsBlank(line.front()))
-        line.remove_prefix(1);
-    if (line.empty() || line.front() == '#' || line.front() == ';' || !IsText(line))
-        return std::nullopt;
+// The entry of a line that is no comment, armour or unsigned text.
+std::optional<ChecksumEntry> ParseListEntry(std::string_view line, std::size_t start,
+                                            const ChecksumListFormat& format,
+                                            const ListLayout& layout) {
     if (format.sfv)
         return ParseSfv(line);
     const Implied implied =
@@ -374,6 +363,41 @@ std::optional<ChecksumEntry> ParseListLine(std::string_view text, std::size_t st
     std::optional<ChecksumEntry> entry = ParseLine(line, implied);
     if (entry && !format.stem.empty() && NamesStandardInput(entry->name))
         entry->name = format.stem;
+    return entry;
+}
+
+// What a line that gave no entry was, for the counts.
+enum class Passed { Nothing, Unsigned, Unusable };
+
+// The entry of the line at [start, end) of `text`, which has no BOM.
+std::optional<ChecksumEntry> ParseListLine(std::string_view text, std::size_t start,
+                                           std::size_t end, const ChecksumListFormat& format,
+                                           const ListLayout& layout, Passed* passed = nullptr) {
+    Passed ignored = Passed::Nothing;
+    Passed& why = passed ? *passed : ignored;
+    why = Passed::Nothing;
+    const ListLayout::Role role = layout.RoleAt(start);
+    if (role == ListLayout::Role::Skipped)
+        return std::nullopt;
+    std::string_view line = text.substr(start, end - start);
+    if (role == ListLayout::Role::Signed && line.starts_with("- "))
+        line.remove_prefix(2);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    while (!line.empty() && IsBlank(line.front()))
+        line.remove_prefix(1);
+    if (TrimBlanks(line).empty() || line.front() == '#' || line.front() == ';')
+        return std::nullopt;
+    if (role == ListLayout::Role::Unsigned) {
+        why = Passed::Unsigned;
+        return std::nullopt;
+    }
+    why = Passed::Unusable;
+    if (!IsText(line))
+        return std::nullopt;
+    std::optional<ChecksumEntry> entry = ParseListEntry(line, start, format, layout);
+    if (entry)
+        why = Passed::Nothing;
     return entry;
 }
 
@@ -433,17 +457,23 @@ std::optional<ChecksumEntry> ParseChecksumLine(std::string_view line,
     return ParseLine(line, Implied{algorithm, {}});
 }
 
-std::vector<ChecksumEntry> ParseChecksumList(std::string_view bytes,
-                                             const ChecksumListFormat& format) {
+std::vector<ChecksumEntry>
+ParseChecksumList(std::string_view bytes, const ChecksumListFormat& format, PassedLines* passed) {
     const std::string_view text = StripBom(bytes);
     if (std::optional<ChecksumEntry> entry = ParsePrintMd(text, format))
         return {std::move(*entry)};
     const ListLayout layout(text);
     std::vector<ChecksumEntry> entries;
-    for (std::size_t start = 0; start < text.size(); start = NextLine(text, start))
+    for (std::size_t start = 0; start < text.size(); start = NextLine(text, start)) {
+        Passed why = Passed::Nothing;
         if (std::optional<ChecksumEntry> entry =
-                ParseListLine(text, start, LineEnd(text, start), format, layout))
+                ParseListLine(text, start, LineEnd(text, start), format, layout, &why))
             entries.push_back(std::move(*entry));
+        else if (passed && why == Passed::Unusable)
+            ++passed->unusable;
+        else if (passed && why == Passed::Unsigned)
+            ++passed->outsideSignature;
+    }
     return entries;
 }
 

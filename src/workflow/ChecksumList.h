@@ -58,9 +58,18 @@ struct ChecksumEntry {
     std::string unsupported;
 };
 
-// Every usable line of a list's bytes, in order.
+// The lines of a list that gave no entry although they are no blank,
+// comment or armour line.
+struct PassedLines {
+    std::size_t unusable = 0; // not a checksum line we read (a control byte, no digest, ...)
+    std::size_t outsideSignature = 0; // outside the signed text of a clear-signed list
+};
+
+// Every usable line of a list's bytes, in order; `passed`, when given, counts
+// the lines passed over.
 std::vector<ChecksumEntry> ParseChecksumList(std::string_view bytes,
-                                             const ChecksumListFormat& format);
+                                             const ChecksumListFormat& format,
+                                             PassedLines* passed = nullptr);
 
 // The lines of a list that name `fileName` (no folder part): the name byte
 // for byte, or after "./" (the same file, as "sha256sum ./x" writes it); any

@@ -516,13 +516,18 @@ TEST(ParseChecksumList, SkipsWhatIsNoChecksumLine) {
                              "  with\x7F"
                              "del\r\n" +
                              "MD5 (third) = " + kMd5 + "\n" + kSha1 + "  fourth";
-    EXPECT_EQ(Describe(ParseChecksumList(list, {})),
+    PassedLines passed;
+    EXPECT_EQ(Describe(ParseChecksumList(list, {}, &passed)),
               (std::vector<std::string>{
                   std::string(k32) + " " + Upper(kMd5) + " first",
                   std::string(k32) + " " + Upper(kMd5) + " second",
                   "MD5 " + Upper(kMd5) + " third",
                   "SHA1 " + Upper(kSha1) + " fourth",
               }));
+    // The garbage line and the two with control bytes are counted, so a
+    // list's lines never go unseen; comments and blank lines are not.
+    EXPECT_EQ(passed.unusable, 3u);
+    EXPECT_EQ(passed.outsideSignature, 0u);
 }
 
 // A BOM counts only at the very start, and only a CR right before the LF is
@@ -572,9 +577,12 @@ TEST(ParseChecksumList, OnlyTheSignedPartOfAClearSignedListCounts) {
     };
     for (const std::string& list : cases) {
         SCOPED_TRACE(list);
-        const std::vector<ChecksumEntry> entries = ParseChecksumList(list, {});
+        PassedLines passed;
+        const std::vector<ChecksumEntry> entries = ParseChecksumList(list, {}, &passed);
         ASSERT_EQ(entries.size(), 1u);
         EXPECT_EQ(entries[0].name, "good.iso");
+        EXPECT_EQ(passed.outsideSignature, 1u);
+        EXPECT_EQ(passed.unusable, 0u);
         // The lookup of one name agrees.
         EXPECT_TRUE(ParseChecksumListFor(list, {}, "evil.iso").empty());
         EXPECT_EQ(ParseChecksumListFor(list, {}, "good.iso").size(), 1u);
