@@ -4,6 +4,7 @@
 #include "settings/AppState.h"
 #include "settings/mod_Config.h"
 #include "settings/mod_Reg.h"
+#include "support/FileContents.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -66,13 +67,6 @@ AppState Loaded(const std::string& ini) {
     AppState state = Customised();
     LoadSettings(state, ini);
     return state;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // Runs checks in a child that stays root but, with CAP_CHOWN dropped, can

@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 
 #include <climits>
@@ -18,21 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 void Age(const std::string& path, long seconds) {
     const time_t then = ::time(nullptr) - seconds;
     struct timespec times[2] = {{then, 0}, {then, 0}};
@@ -49,13 +35,13 @@ TEST(ReplaceFileAtomically, TemporaryNamesFitBesideAnyTargetAndGoOnFailure) {
     const std::string longName(NAME_MAX - 5, 'n');
     ASSERT_TRUE(ReplaceFileAtomically(dir.File(longName), "new\n", 0644));
     EXPECT_EQ(ReadAll(dir.File(longName)), "new\n");
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{longName});
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{longName});
 
     // The rename over a folder fails after the temporary was written.
     fs::create_directory(dir.File("folder"));
     dir.Write("folder/inside", "x");
     EXPECT_FALSE(ReplaceFileAtomically(dir.File("folder"), "new\n", 0644));
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"folder", longName}));
+    EXPECT_EQ(FolderEntries(dir.Path()), (std::vector<std::string>{"folder", longName}));
 
     for (int i = 0; i < 200; ++i) {
         const std::string name = NewTemporaryFileName();
@@ -98,5 +84,5 @@ TEST(RemoveStaleTemporaryFiles, RemovesOnlyOldRegularFilesOfOursByName) {
     if (::geteuid() == 0)
         left.push_back(foreign);
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(Entries(dir.Path()), left);
+    EXPECT_EQ(FolderEntries(dir.Path()), left);
 }

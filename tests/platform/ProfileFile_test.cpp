@@ -1,5 +1,6 @@
 #include "platform/ProfileFile.h"
 
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 
 #include <algorithm>
@@ -18,21 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t ModeOf(const std::string& path) {
     struct stat st {};
@@ -170,7 +156,7 @@ TEST(ProfileFileWrite, ChangesOnlyTheKeysGivenAndKeepsTheLineEnds) {
         std::string path = dir.Write("Set.ini", row.before);
         ASSERT_TRUE(ProfileFile::WriteStringsInOrder("Set", kTwoKeys, path));
         EXPECT_EQ(ReadAll(path), row.after);
-        EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Set.ini"});
+        EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"Set.ini"});
     }
 }
 
@@ -184,7 +170,7 @@ TEST(ProfileFileWrite, CreatesMissingFoldersAndFile) {
     EXPECT_EQ(ModeOf(path), 0600u);
     ASSERT_TRUE(ProfileFile::WriteString("Set", "a", "3", path));
     EXPECT_EQ(ReadAll(path), "[Set]\nA=3\nB=2\n");
-    EXPECT_EQ(Entries(dir.File("a/b")), std::vector<std::string>{"Set.ini"});
+    EXPECT_EQ(FolderEntries(dir.File("a/b")), std::vector<std::string>{"Set.ini"});
 }
 
 TEST(ProfileFileWrite, KeepsModeBitsAndWritesThroughLinks) {
@@ -221,7 +207,7 @@ TEST(ProfileFileWrite, RefusesWhatItCannotWriteSafely) {
     ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0600), 0);
     dir.Write("plain", "a file where a folder is expected");
     std::string normal = dir.Write("normal.ini", old);
-    const std::vector<std::string> before = Entries(dir.Path());
+    const std::vector<std::string> before = FolderEntries(dir.Path());
 
     struct Row {
         const char* name;
@@ -247,7 +233,7 @@ TEST(ProfileFileWrite, RefusesWhatItCannotWriteSafely) {
     EXPECT_EQ(ReadAll(readOnly), old);
     EXPECT_EQ(ReadAll(normal), old);
     EXPECT_EQ(fs::file_size(huge), 100u * 1024 * 1024);
-    EXPECT_EQ(Entries(dir.Path()), before) << "no temporary file left";
+    EXPECT_EQ(FolderEntries(dir.Path()), before) << "no temporary file left";
 }
 
 TEST(ProfileFileWrite, WriteCutShortBySizeLimitKeepsOldFile) {
@@ -271,5 +257,5 @@ TEST(ProfileFileWrite, WriteCutShortBySizeLimitKeepsOldFile) {
     ASSERT_TRUE(WIFEXITED(status)) << "the writer was killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write must report failure";
     EXPECT_EQ(ReadAll(path), old);
-    EXPECT_EQ(Entries(dir.Path()), std::vector<std::string>{"Set.ini"});
+    EXPECT_EQ(FolderEntries(dir.Path()), std::vector<std::string>{"Set.ini"});
 }

@@ -1,6 +1,7 @@
 #include "settings/mod_Config.h"
 
 #include "settings/AppState.h"
+#include "support/FileContents.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -16,13 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // Every test runs with HOME and XDG_CONFIG_HOME inside its own temp folder.
 class ConfigTest : public ::testing::Test {

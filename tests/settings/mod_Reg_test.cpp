@@ -1,6 +1,7 @@
 #include "settings/mod_Reg.h"
 #include "workflow/ChecksumListFormat.h"
 
+#include "support/FileContents.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -29,13 +30,6 @@ namespace {
 
 const std::string kMarker =
     "Written by Quorbix; removed when the context-menu entry is turned off.";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 void WriteFile(const std::string& path, const std::string& bytes, mode_t mode = 0644) {
     fs::create_directories(fs::path(path).parent_path());

@@ -1,6 +1,7 @@
 #include "workflow/ChecksumListWriter.h"
 
 #include "platform/AtomicFile.h"
+#include "support/FileContents.h"
 #include "support/TempDir.h"
 #include "workflow/BatchSource.h"
 #include "workflow/ChecksumListFormat.h"
@@ -22,21 +23,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 struct stat StatOf(const std::string& path) {
     struct stat info {};
@@ -94,7 +80,7 @@ TEST(SaveChecksumList, KeepsTheOldListsModeOwnerAndLinks) {
     EXPECT_NE(error, 0);
     EXPECT_FALSE(SaveChecksumList(dir.File("real"), "x\n", error));
     EXPECT_EQ(error, EISDIR);
-    EXPECT_EQ(Entries(dir.File("real")), std::vector<std::string>{"SHA256SUMS"});
+    EXPECT_EQ(FolderEntries(dir.File("real")), std::vector<std::string>{"SHA256SUMS"});
 
     // Root saving a new list in a user's folder gives it to the user.
     if (root) {
@@ -127,7 +113,7 @@ TEST(SaveChecksumList, TemporariesAreNoListsAndStaleOnesGo) {
     int error = -1;
     ASSERT_TRUE(SaveChecksumList(dir.File(longName), "x\n", error));
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(Entries(dir.Path()),
+    EXPECT_EQ(FolderEntries(dir.Path()),
               (std::vector<std::string>{".quorbix-tmp-fedcba9876543210", longName}));
 }
 

@@ -1,4 +1,5 @@
 #include "gui/toolkit/ProgressBar.h"
+#include "gui/toolkit/ColourContrast.h"
 
 #include "gui/toolkit/FormToolkit.h"
 
@@ -10,21 +11,6 @@
 #include <cmath>
 
 namespace {
-
-// Relative luminance and contrast ratio as WCAG 2 defines them.
-double Luminance(const QColor& colour) {
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Non-text parts of a control should stand out at 3:1 or more.
 constexpr double kEnoughContrast = 3.0;
@@ -100,7 +86,7 @@ QString ProgressBar::SpokenName() const {
 
 QColor ProgressBar::BoxColour() const {
     const QColor designed = ProgressColour();
-    if (Contrast(designed, palette().color(backgroundRole())) >= kEnoughContrast)
+    if (ContrastRatio(designed, palette().color(backgroundRole())) >= kEnoughContrast)
         return designed;
     return palette().color(QPalette::Highlight);
 }

@@ -1,4 +1,5 @@
 #include "gui/toolkit/VerdictMark.h"
+#include "gui/toolkit/ColourContrast.h"
 
 #include "gui/toolkit/ResultField.h"
 
@@ -15,21 +16,6 @@ namespace {
 
 const QColor kMatchColour(0x2E, 0x7D, 0x32);
 const QColor kMismatchColour(0xC6, 0x28, 0x28);
-
-// Relative luminance and contrast ratio as WCAG 2 defines them.
-double Luminance(const QColor& colour) {
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // Text should stand out at 4.5:1 or more.
 constexpr double kTextContrast = 4.5;
@@ -85,11 +71,12 @@ QIcon VerdictMark::Icon(bool match) {
 
 QColor VerdictMark::Colour(bool match, const QColor& background) {
     const QColor designed = match ? kMatchColour : kMismatchColour;
-    const QColor towards = Luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor towards =
+        RelativeLuminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
     // In tenths, so that the hue stays as near the mark's as it can.
     for (int step = 0; step <= 10; ++step) {
         const QColor colour = Mix(designed, towards, step / 10.0);
-        if (Contrast(colour, background) >= kTextContrast)
+        if (ContrastRatio(colour, background) >= kTextContrast)
             return colour;
     }
     return towards;

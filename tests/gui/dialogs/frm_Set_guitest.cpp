@@ -5,6 +5,7 @@
 #include "settings/mod_Config.h"
 #include "support/CaptionCheck.h"
 #include "support/DialogTestKit.h"
+#include "support/FileContents.h"
 #include "support/ScopedHome.h"
 #include "support/TempDir.h"
 
@@ -46,13 +47,6 @@ private:
     TempDir m_dir;
     ScopedHome m_scoped{m_dir.Path()};
 };
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 class OptionsDialogTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 // A value field with a verdict is written and edged in the verdict's colour,
 // which reads on the field's background in light and dark themes; the field
 // is plain again once the mark goes.
+#include "gui/toolkit/ColourContrast.h"
 #include "gui/toolkit/ResultField.h"
 #include "gui/toolkit/VerdictMark.h"
 #include "gui/toolkit/mod_MakeFlat.h"
@@ -13,20 +14,6 @@
 #include <cmath>
 
 namespace {
-
-double Luminance(const QColor& colour) {
-    const auto channel = [](double c) {
-        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) +
-           0.0722 * channel(colour.blueF());
-}
-
-double Contrast(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The top edge's middle, clear of the mark at the right end.
 QRgb EdgeOf(ResultField& field) {
@@ -67,7 +54,7 @@ TEST(VerdictMarkTest, TheFieldTakesTheVerdictsColourThatReadsOnItsBackground) {
 
             const QColor background = field.palette().color(QPalette::Base);
             const QColor tone = field.ToneColour();
-            EXPECT_GE(Contrast(tone, background), 4.5);
+            EXPECT_GE(ContrastRatio(tone, background), 4.5);
             if (match) {
                 EXPECT_GT(tone.green(), tone.red());
             } else {
