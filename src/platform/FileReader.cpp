@@ -5,19 +5,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <climits>
-#include <csignal>
 #include <linux/magic.h>
 #include <linux/openat2.h>
 #include <poll.h>
-#include <sys/syscall.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -163,7 +162,8 @@ bool FileReader::OpenOnce(const std::string& path, const FolderHandle* walkedFro
         m_device = info.st_dev;
         m_devicePseudo = m_deviceKnown && PseudoFileSystem(facts);
         m_deviceLocal = m_deviceKnown && LocalFileSystem(facts);
-        m_deviceProc = m_deviceKnown && static_cast<unsigned long>(facts.f_type) == PROC_SUPER_MAGIC;
+        m_deviceProc =
+            m_deviceKnown && static_cast<unsigned long>(facts.f_type) == PROC_SUPER_MAGIC;
     }
     if (!regular || (m_deviceProc && KernelLog(held))) {
         close(held);

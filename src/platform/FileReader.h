@@ -34,13 +34,12 @@ class FolderHandle;
 // lease is let go of as each call ends, so a writer's open waits for one
 // call at most.
 //
-// Besides, the file is watched for writes (inotify) from the first read on, and at its end its size, times
-// and identity are compared with those it was opened with: the bytes read
-// are one version of the file, whatever the file system's time-stamp tick,
-// or the read fails with Changed. A status change that leaves the bytes
-// alone (the file deleted or renamed over, its mode or owner changed) is no
-// change of the file while the watch stands; without one, it cannot be told
-// from a write whose times were set back after it.
+// Besides, the file is watched for writes (inotify) from the first read on, and at its end its
+// size, times and identity are compared with those it was opened with: the bytes read are one
+// version of the file, whatever the file system's time-stamp tick, or the read fails with Changed.
+// A status change that leaves the bytes alone (the file deleted or renamed over, its mode or owner
+// changed) is no change of the file while the watch stands; without one, it cannot be told from a
+// write whose times were set back after it.
 //
 // A file read in one call whose status has stood still for kSettledAge, on a
 // local file system that stamps its files from this machine's clock, needs

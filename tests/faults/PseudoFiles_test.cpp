@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <csignal>
+#include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -64,7 +64,8 @@ bool RefusedUnread(const std::string& path) {
     if (child == 0) {
         FileReader reader;
         if (!reader.Open(path))
-            _exit(reader.Failure() == FileReadFailure{FileReadFailure::Kind::Unreadable, 0} ? 0 : 1);
+            _exit(reader.Failure() == FileReadFailure{FileReadFailure::Kind::Unreadable, 0} ? 0
+                                                                                            : 1);
         char piece[4096];
         std::size_t got = 0;
         while (reader.Read(piece, sizeof piece, got) && got > 0) {

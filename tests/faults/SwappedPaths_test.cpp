@@ -14,12 +14,12 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
-#include <utility>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
 #include <tuple>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,10 +27,9 @@ namespace {
 // Opens and reads the row's file as a file list's worker does.
 bool ReadAsTheListDoes(const BatchItem& item, std::string& bytes, FileReadFailure& failure) {
     FileReader reader;
-    const bool opened =
-        reader.Open(item.path, {}, FileReader::PathSeen::RegularFile,
-                    item.seenVersion ? &*item.seenVersion : nullptr) &&
-        reader.SizeKnown();
+    const bool opened = reader.Open(item.path, {}, FileReader::PathSeen::RegularFile,
+                                    item.seenVersion ? &*item.seenVersion : nullptr) &&
+                        reader.SizeKnown();
     bytes.assign(reader.Length(), '\0');
     const bool read = opened && reader.ReadExactly(bytes.data(), bytes.size());
     failure = reader.Failure();

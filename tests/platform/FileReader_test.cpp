@@ -124,8 +124,8 @@ TEST(FileReader, AColdFileCutShortFailsTheRead) {
 // CAP_LEASE, on a file system that grants leases).
 bool ReadLeaseGranted(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    const bool granted = fd >= 0 && fcntl(fd, F_SETSIG, SIGURG) == 0 &&
-                         fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    const bool granted =
+        fd >= 0 && fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
     if (fd >= 0)
         close(fd);
     return granted;
@@ -237,8 +237,8 @@ TEST(FileReader, AFileOpenForWritingDuringTheReadIsChanged) {
         bool changed;
     };
     const Row rows[] = {
-        {"open for writing from before the open, nothing written yet",
-         [](Writer& w) { w.Open(); }, [](Writer&) {}, true},
+        {"open for writing from before the open, nothing written yet", [](Writer& w) { w.Open(); },
+         [](Writer&) {}, true},
         {"mapped for writing before the open, written through the mapping midway",
          [](Writer& w) { w.Map(); }, [](Writer& w) { w.map[10] = 'z'; }, true},
         {"opened for writing midway and left open", [](Writer&) {}, [](Writer& w) { w.Open(); },
