@@ -12,11 +12,13 @@ public:
     FolderHandle(const FolderHandle&) = delete;
     FolderHandle& operator=(const FolderHandle&) = delete;
 
-    // -1 where it could not be opened (errno then says why).
+    // -1 where it could not be opened; Error then says why.
     int Fd() const { return m_fd; }
+    int Error() const { return m_error; }
     const std::string& Path() const { return m_path; }
 
 private:
     std::string m_path;
     int m_fd = -1;
+    int m_error = 0;
 };

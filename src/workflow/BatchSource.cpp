@@ -156,7 +156,7 @@ public:
     void AddFolder(const std::string& path, const EntryStatus& info) {
         m_root = std::make_shared<const FolderHandle>(path);
         if (m_root->Fd() < 0) {
-            AddUnreadable(path, errno);
+            AddUnreadable(path, m_root->Error());
             return;
         }
         AddFolder(path, m_root->Fd(), nullptr, info, ListsAbove(path));
@@ -180,14 +180,20 @@ private:
     // read twice to learn it.
     void AddFolder(const std::string& path, int at, const char* name, const EntryStatus& info,
                    const ListChain& above) {
-        // Each folder once: a bind mount of a folder inside itself shows the
-        // same device and inode again.
-        if (!m_seen.insert({info.device, info.inode}).second)
-            return;
         // Held while its subfolders are walked, which are opened from it: a
         // folder swapped for a link since it was looked at is not followed.
         const Descriptor held(name ? openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                    : fcntl(at, F_DUPFD_CLOEXEC, 0));
+        // Each folder once: a bind mount of a folder inside itself shows the
+        // same device and inode again. The folder opened counts, whatever was
+        // looked at.
+        struct stat opened {};
+        const bool known = held.fd >= 0 && fstat(held.fd, &opened) == 0;
+        if (!m_seen
+                 .insert(known ? std::pair{opened.st_dev, opened.st_ino}
+                               : std::pair{info.device, info.inode})
+                 .second)
+            return;
         const int readable =
             held.fd < 0 ? -1 : openat(held.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         std::unique_ptr<DIR, DirCloser> dir(readable < 0 ? nullptr : fdopendir(readable));
@@ -239,8 +245,9 @@ private:
             }
             AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root});
         }
-        // The rest are looked at before going down, and the folder is closed,
-        // so a deep tree holds one folder open.
+        // The rest are looked at before going down, and the folder's listing
+        // is closed, so a deep tree holds one listing open (and a descriptor
+        // of each folder on the way down).
         for (std::size_t i = next; i < entries.size(); ++i) {
             if (Stopped())
                 return;
