@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <linux/openat2.h>
-#include <poll.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/mman.h>
@@ -466,11 +465,11 @@ bool FileReader::Read(void* buffer, std::size_t count, std::size_t& got) {
         if (some < 0)
             return Fail(FileReadFailure::Kind::Unreadable, errno);
         if (some == 0) {
-            m_quietSince.reset();
+            m_quiet.Reset();
             const bool unbroken = lease != Lease::Held || held.StillHeld();
             return (unbroken && Unchanged()) || Fail(FileReadFailure::Kind::Changed);
         }
-        m_quietSince.reset();
+        m_quiet.Reset();
         got += static_cast<std::size_t>(some);
         m_offset += static_cast<std::uint64_t>(some);
     }
@@ -480,21 +479,17 @@ bool FileReader::Read(void* buffer, std::size_t count, std::size_t& got) {
 }
 
 bool FileReader::WaitForData() {
-    const auto now = std::chrono::steady_clock::now();
-    if (!m_quietSince)
-        m_quietSince = now;
-    if (now - *m_quietSince >= kQuietLimit)
+    switch (m_quiet.Step(m_fd, m_pause)) {
+    case QuietWait::Outcome::Again:
+        return true;
+    case QuietWait::Outcome::TooQuiet:
         return Fail(FileReadFailure::Kind::Unreadable, ETIMEDOUT);
-    struct pollfd ready {
-        m_fd, POLLIN, 0
-    };
-    // In short steps, so that a stop is heeded within one.
-    const int waited = poll(&ready, 1, static_cast<int>(kQuietStep.count()));
-    if (waited < 0 && errno != EINTR)
-        return Fail(FileReadFailure::Kind::Unreadable, errno);
-    if (m_pause && !m_pause(std::chrono::milliseconds(0)))
+    case QuietWait::Outcome::Stopped:
         return Fail(FileReadFailure::Kind::Unreadable, EINTR);
-    return true;
+    case QuietWait::Outcome::Failed:
+        break;
+    }
+    return Fail(FileReadFailure::Kind::Unreadable, errno);
 }
 
 ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
@@ -557,7 +552,7 @@ void FileReader::Close() {
     m_writeSeen = false;
     m_leaseSignalSet = false;
     m_leaseUnavailable = false;
-    m_quietSince.reset();
+    m_quiet.Reset();
     m_reading = false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/FileReadFailure.h"
 #include "platform/FileVersion.h"
+#include "platform/QuietWait.h"
 
 #include <chrono>
 #include <cstddef>
@@ -8,7 +9,6 @@
 #include <ctime>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -203,8 +203,8 @@ private:
     bool m_leaseSignalSet = false;
     // No lease can be had on the open file.
     bool m_leaseUnavailable = false;
-    // A pseudo file's read found nothing to read since then.
-    std::optional<std::chrono::steady_clock::time_point> m_quietSince;
+    // A pseudo file's reads that found nothing to read.
+    QuietWait m_quiet{kQuietLimit, kQuietStep};
     // The device of the last file opened, whether its file system makes its
     // files as they are read, and whether it is a local one whose status
     // times come from this machine's clock.
