@@ -5,14 +5,17 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <linux/openat2.h>
 #include <string>
 #include <sys/inotify.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -71,14 +74,24 @@ bool LocalFileSystem(const struct statfs& facts) {
 
 } // namespace
 
-bool FileReader::Open(const std::string& path, const Pause& pause, PathSeen seen,
+bool FileReader::OpenBeneath(const FolderHandle& folder, const std::string& name,
+                             const Pause& pause) {
+    m_beneath = &folder;
+    const bool opened = Open(name, pause);
+    m_beneath = nullptr;
+    return opened;
+}
+
+bool FileReader::Open(const std::string& path, const Pause& pause, PathSeen,
                       const SeenVersion* seenVersion) {
     Close();
     m_failure = {};
+    m_pause = pause;
+    const FolderHandle* walkedFrom =
+        seenVersion && seenVersion->walkedFrom ? seenVersion->walkedFrom.get() : nullptr;
     const auto deadline = std::chrono::steady_clock::now() + kLeaseWait;
     // A retry looks again: the path may be another file by then.
-    for (bool look = seen != PathSeen::RegularFile;
-         !OpenOnce(path, look, look ? nullptr : seenVersion); look = true) {
+    while (!OpenOnce(path, walkedFrom)) {
         const int error = errno;
         // A lease break under way: the holder is being asked to let go.
         const bool leased = error == EWOULDBLOCK || error == EAGAIN;
@@ -89,58 +102,107 @@ bool FileReader::Open(const std::string& path, const Pause& pause, PathSeen seen
     return true;
 }
 
-bool FileReader::OpenOnce(const std::string& path, bool look, const SeenVersion* seen) {
-    // Devices and FIFOs are not opened at all: opening some has effects.
-    // Each retry looks again, so a path that has become one meanwhile is not
-    // waited for either.
-    struct stat info {};
-    if (look) {
-        if (StatusOf(path, info) != 0)
-            return false;
-        if (!S_ISREG(info.st_mode)) {
-            errno = 0; // not a file: no reason to give
-            return false;
-        }
+namespace {
+
+// The path as found below `folder` by a walk: no link on the way is
+// followed, the last name's included, and nothing outside it is reached.
+int HoldWalked(const FolderHandle& folder, const std::string& path) {
+    const std::string& top = folder.Path();
+    const bool below = top == "/" ? path.size() > 1 && path.front() == '/'
+                                  : path.size() > top.size() + 1 && path.starts_with(top) &&
+                                        path[top.size()] == '/';
+    if (folder.Fd() < 0 || !below) {
+        errno = folder.Fd() < 0 ? ENOENT : EINVAL;
+        return -1;
     }
-    // O_NONBLOCK keeps the open of a FIFO without writer from waiting, should
-    // one take the path's place now, and the open of a leased file from
-    // waiting for the holder; it is dropped once the file is known.
-    int fd = OpenPath(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    const std::string relative = path.substr(top == "/" ? 1 : top.size() + 1);
+    struct open_how how {};
+    how.flags = O_PATH | O_NOFOLLOW | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS | RESOLVE_BENEATH;
+    const long fd = syscall(SYS_openat2, folder.Fd(), relative.c_str(), &how, sizeof how);
+    if (fd >= 0 || errno != ENOSYS)
+        return static_cast<int>(fd);
+    // Kernels before 5.6: the last name at least is not followed.
+    return open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// /proc/kmsg: each read takes the kernel's messages away from the system
+// log. It is known by its place, the name kmsg in a proc file system's top.
+bool KernelLog(int pathFd) {
+    char target[PATH_MAX];
+    const std::string self = "/proc/self/fd/" + std::to_string(pathFd);
+    const ssize_t length = readlink(self.c_str(), target, sizeof target - 1);
+    if (length <= 0)
         return false;
-    m_fd = fd;
-    // The version a look saw stands for the file's own status; the check at
-    // the end of the read holds the file read to it.
-    if (seen && TakesSeenVersion(*seen)) {
-        m_opened = seen->version;
-        m_seenOnly = true;
-        m_sizeKnown = true;
-        m_length = static_cast<std::uint64_t>(seen->version.size);
-        m_offset = 0;
-        m_advised = 0;
-        return true;
+    const std::string name(target, static_cast<std::size_t>(length));
+    const std::size_t slash = name.rfind('/');
+    if (slash == std::string::npos || name.compare(slash + 1, std::string::npos, "kmsg") != 0)
+        return false;
+    struct stat parent {};
+    struct statfs facts {};
+    const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+    // The top folder of a proc file system is inode 1.
+    return stat(folder.c_str(), &parent) == 0 && parent.st_ino == 1 &&
+           statfs(folder.c_str(), &facts) == 0 &&
+           static_cast<unsigned long>(facts.f_type) == PROC_SUPER_MAGIC;
+}
+
+} // namespace
+
+bool FileReader::OpenOnce(const std::string& path, const FolderHandle* walkedFrom) {
+    // The path is first taken hold of without opening what it names (O_PATH):
+    // a FIFO's or device's open has effects (a blocked writer let go, a
+    // driver told), so only a file confirmed regular is opened, through the
+    // hold, which keeps the very file confirmed.
+    // A checked list's entry is held as its name leads beneath the list's
+    // folder (links inside it followed); a walked row as found by the walk.
+    const int held = m_beneath    ? m_beneath->OpenBeneath(path, O_PATH)
+                     : walkedFrom ? HoldWalked(*walkedFrom, path)
+                                  : open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (held < 0)
+        return false;
+    struct stat info {};
+    const bool regular = fstat(held, &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0;
+    const int statusError = errno;
+    if (regular && (!m_deviceKnown || m_device != info.st_dev)) {
+        // A reader goes through many files of one file system in a row (a
+        // file list): its kind is asked once per device.
+        struct statfs facts {};
+        m_deviceKnown = fstatfs(held, &facts) == 0;
+        m_device = info.st_dev;
+        m_devicePseudo = m_deviceKnown && PseudoFileSystem(facts);
+        m_deviceLocal = m_deviceKnown && LocalFileSystem(facts);
+        m_deviceProc =
+            m_deviceKnown && static_cast<unsigned long>(facts.f_type) == PROC_SUPER_MAGIC;
     }
+    if (!regular || (m_deviceProc && KernelLog(held))) {
+        close(held);
+        errno = regular || info.st_mode != 0 ? 0 : statusError; // no file: no reason to give
+        return false;
+    }
+    // O_NONBLOCK keeps the open of a leased file from waiting for the holder,
+    // and a pseudo file's read from waiting for data; it is dropped for
+    // files whose reads may heed it otherwise (network file systems).
+    const std::string self = "/proc/self/fd/" + std::to_string(held);
+    const int fd = open(self.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    const int openError = errno;
+    close(held);
+    if (fd < 0) {
+        errno = openError;
+        return false;
+    }
+    m_fd = fd;
     const auto refuse = [this](int error) {
         Close();
         errno = error;
         return false;
     };
-    // The path may have been replaced since the check above.
-    if (fstat(fd, &info) != 0)
-        return refuse(errno);
-    if (!S_ISREG(info.st_mode) || info.st_size < 0)
+    // A stream (trace_pipe) gives without end, or waits for more: it is no
+    // file whose bytes have a digest.
+    if (m_devicePseudo && lseek(fd, 0, SEEK_CUR) < 0 && errno == ESPIPE)
         return refuse(0);
-    // A reader goes through many files of one file system in a row (a file
-    // list): its kind is asked once per device.
-    if (!m_deviceKnown || m_device != info.st_dev) {
-        struct statfs facts {};
-        m_deviceKnown = fstatfs(fd, &facts) == 0;
-        m_device = info.st_dev;
-        m_devicePseudo = m_deviceKnown && PseudoFileSystem(facts);
-        m_deviceLocal = m_deviceKnown && LocalFileSystem(facts);
-    }
     // Of the flags F_SETFL sets, the open gave O_NONBLOCK alone: none clears it.
-    if (!m_deviceLocal && fcntl(fd, F_SETFL, 0) != 0)
+    if (!m_deviceLocal && !m_devicePseudo && fcntl(fd, F_SETFL, 0) != 0)
         return refuse(errno);
     m_opened = FileVersion::Of(info);
     m_sizeKnown = info.st_size > 0 && !m_devicePseudo;
@@ -148,32 +210,6 @@ bool FileReader::OpenOnce(const std::string& path, bool look, const SeenVersion*
     m_offset = 0;
     m_advised = 0;
     return true;
-}
-
-bool FileReader::OpenBeneath(const FolderHandle& folder, const std::string& name,
-                             const Pause& pause) {
-    m_beneath = &folder;
-    const bool opened = Open(name, pause);
-    m_beneath = nullptr;
-    return opened;
-}
-
-int FileReader::StatusOf(const std::string& path, struct stat& info) const {
-    if (!m_beneath)
-        return stat(path.c_str(), &info);
-    // O_PATH: a device or FIFO there is not opened.
-    const int fd = m_beneath->OpenBeneath(path, O_PATH);
-    if (fd < 0)
-        return -1;
-    const int status = fstat(fd, &info);
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return status;
-}
-
-int FileReader::OpenPath(const std::string& path, int flags) const {
-    return m_beneath ? m_beneath->OpenBeneath(path, flags) : open(path.c_str(), flags);
 }
 
 bool FileReader::OnPseudoFileSystem(const std::string& path) {
@@ -197,28 +233,75 @@ bool FileReader::Settled() const {
     return m_deviceLocal && m_opened.changed.tv_sec + kSettledAge.count() < StampClockSeconds();
 }
 
-bool FileReader::TakesSeenVersion(const SeenVersion& seen) const {
-    const FileVersion& version = seen.version;
-    return S_ISREG(version.mode) && version.size > 0 && m_deviceKnown &&
-           version.device == m_device && m_deviceLocal && !m_devicePseudo &&
-           version.changed.tv_sec + kSettledAge.count() < seen.lookedAt;
-}
-
 bool FileReader::BeginReading(std::size_t count) {
     m_reading = true;
     if (m_sizeKnown && m_offset == 0 && count >= m_length && Settled())
         return true;
     Watch();
     // The status the end is compared with is taken once the watch is set, so
-    // that no write can fall between the two unseen.
+    // that no write can fall between the two unseen; until then none watched.
     struct stat now {};
     if (fstat(m_fd, &now) != 0)
         return Fail(FileReadFailure::Kind::Unreadable, errno);
-    if (!m_opened.SameBytesAs(FileVersion::Of(now)))
-        return FailRead(FileReadFailure::Kind::Changed);
+    if (!m_opened.SameBytesAs(FileVersion::Of(now), false))
+        return Fail(FileReadFailure::Kind::Changed);
     m_opened = FileVersion::Of(now);
-    m_seenOnly = false;
     return true;
+}
+
+namespace {
+
+// Told of a lease's break instead of SIGIO, whose default ends the process;
+// SIGURG's default is to pass it over. No handler is set: the reader asks
+// the lease itself.
+constexpr int kLeaseSignal = SIGURG;
+
+// A read lease held for one call's reads, let go of when the call ends, so
+// that a writer's open waits at most that long.
+class CallLease {
+public:
+    CallLease(int fd, bool held) : m_fd(fd), m_held(held) {}
+    ~CallLease() { StillHeld(); }
+    CallLease(const CallLease&) = delete;
+    CallLease& operator=(const CallLease&) = delete;
+    // Lets go; whether nobody opened the file for writing meanwhile (which
+    // breaks the lease).
+    bool StillHeld() {
+        if (!m_held)
+            return false;
+        m_held = false;
+        const bool unbroken = fcntl(m_fd, F_GETLEASE) == F_RDLCK;
+        fcntl(m_fd, F_SETLEASE, F_UNLCK);
+        return unbroken;
+    }
+
+private:
+    int m_fd;
+    bool m_held;
+};
+
+} // namespace
+
+FileReader::Lease FileReader::TakeLease() {
+    // A pseudo file's content is made as it is read: no writer makes it.
+    if (m_leaseUnavailable || m_devicePseudo)
+        return Lease::Unavailable;
+    if (!m_leaseSignalSet) {
+        m_leaseSignalSet = fcntl(m_fd, F_SETSIG, kLeaseSignal) == 0;
+        if (!m_leaseSignalSet) {
+            m_leaseUnavailable = true;
+            return Lease::Unavailable;
+        }
+    }
+    // Granted only while no one has the file open for writing (a mapping
+    // made for writing included); the first open for writing breaks it.
+    if (fcntl(m_fd, F_SETLEASE, F_RDLCK) == 0)
+        return Lease::Held;
+    if (errno == EAGAIN)
+        return Lease::WriterOpen;
+    // Not the owner, no CAP_LEASE, or a file system without leases.
+    m_leaseUnavailable = true;
+    return Lease::Unavailable;
 }
 
 void FileReader::Watch() {
@@ -339,6 +422,13 @@ void FileReader::AdviseAhead(std::uint64_t end) {
 bool FileReader::ReadExactly(void* buffer, std::size_t count) {
     if (m_fd < 0)
         return Fail(FileReadFailure::Kind::Unreadable, EBADF);
+    // A write under way when the read begins, or begun before it ends, may
+    // have stamped the file's times before its first look and be reported
+    // after its last: only a lease held over the reads rules one out.
+    const Lease lease = TakeLease();
+    if (lease == Lease::WriterOpen)
+        return Fail(FileReadFailure::Kind::Changed);
+    CallLease held(m_fd, lease == Lease::Held);
     if (!m_reading && !BeginReading(count))
         return false;
     auto* out = static_cast<unsigned char*>(buffer);
@@ -347,31 +437,28 @@ bool FileReader::ReadExactly(void* buffer, std::size_t count) {
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
-            return FailRead(FileReadFailure::Kind::Unreadable, errno);
+            return Fail(FileReadFailure::Kind::Unreadable, errno);
         if (got == 0)
             return Fail(FileReadFailure::Kind::Changed); // it shrank
         out += got;
         count -= static_cast<std::size_t>(got);
         m_offset += static_cast<std::uint64_t>(got);
     }
+    if (lease == Lease::Held && !held.StillHeld())
+        return Fail(FileReadFailure::Kind::Changed);
     if (m_offset >= m_length && !Unchanged())
-        return FailRead(FileReadFailure::Kind::Changed);
+        return Fail(FileReadFailure::Kind::Changed);
     return true;
-}
-
-bool FileReader::FailRead(FileReadFailure::Kind kind, int error) {
-    // Opened on a look's word alone, the path may have led elsewhere by the
-    // open: something that is no file is refused as the open refuses it.
-    struct stat now {};
-    if (m_seenOnly && fstat(m_fd, &now) == 0 && !S_ISREG(now.st_mode))
-        return Fail(FileReadFailure::Kind::Unreadable, 0);
-    return Fail(kind, error);
 }
 
 bool FileReader::Read(void* buffer, std::size_t count, std::size_t& got) {
     got = 0;
     if (m_fd < 0)
         return Fail(FileReadFailure::Kind::Unreadable, EBADF);
+    const Lease lease = TakeLease();
+    if (lease == Lease::WriterOpen)
+        return Fail(FileReadFailure::Kind::Changed);
+    CallLease held(m_fd, lease == Lease::Held);
     if (!m_reading && !BeginReading(count))
         return false;
     auto* out = static_cast<unsigned char*>(buffer);
@@ -380,14 +467,40 @@ bool FileReader::Read(void* buffer, std::size_t count, std::size_t& got) {
         const ssize_t some = read(m_fd, out + got, count - got);
         if (some < 0 && errno == EINTR)
             continue;
+        // A pseudo file read without blocking has nothing yet.
+        if (some < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!WaitForData())
+                return false;
+            continue;
+        }
         if (some < 0)
             return Fail(FileReadFailure::Kind::Unreadable, errno);
-        if (some == 0)
-            return Unchanged() || Fail(FileReadFailure::Kind::Changed);
+        if (some == 0) {
+            m_quiet.Reset();
+            const bool unbroken = lease != Lease::Held || held.StillHeld();
+            return (unbroken && Unchanged()) || Fail(FileReadFailure::Kind::Changed);
+        }
+        m_quiet.Reset();
         got += static_cast<std::size_t>(some);
         m_offset += static_cast<std::uint64_t>(some);
     }
+    if (lease == Lease::Held && !held.StillHeld())
+        return Fail(FileReadFailure::Kind::Changed);
     return true;
+}
+
+bool FileReader::WaitForData() {
+    switch (m_quiet.Step(m_fd, m_pause)) {
+    case QuietWait::Outcome::Again:
+        return true;
+    case QuietWait::Outcome::TooQuiet:
+        return Fail(FileReadFailure::Kind::Unreadable, ETIMEDOUT);
+    case QuietWait::Outcome::Stopped:
+        return Fail(FileReadFailure::Kind::Unreadable, EINTR);
+    case QuietWait::Outcome::Failed:
+        break;
+    }
+    return Fail(FileReadFailure::Kind::Unreadable, errno);
 }
 
 ssize_t FileReader::ReadSome(unsigned char* out, std::size_t count) {
@@ -427,7 +540,7 @@ bool FileReader::Unchanged() {
     if (WriteSeen())
         return false;
     struct stat now {};
-    return fstat(m_fd, &now) == 0 && m_opened.SameBytesAs(FileVersion::Of(now));
+    return fstat(m_fd, &now) == 0 && m_opened.SameBytesAs(FileVersion::Of(now), m_watch >= 0);
 }
 
 void FileReader::Close() {
@@ -447,8 +560,10 @@ void FileReader::Close() {
     m_length = 0;
     m_offset = 0;
     m_sizeKnown = true;
-    m_seenOnly = false;
     m_writeSeen = false;
+    m_leaseSignalSet = false;
+    m_leaseUnavailable = false;
+    m_quiet.Reset();
     m_reading = false;
 }
 

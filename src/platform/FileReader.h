@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/FileReadFailure.h"
 #include "platform/FileVersion.h"
+#include "platform/QuietWait.h"
 
 #include <chrono>
 #include <cstddef>
@@ -18,16 +19,27 @@ class FolderHandle;
 // A regular file opened for reading, closed on destruction or by the next
 // Open: one reader may go through many files, and keeps what it sets up
 // once (its inotify instance) from one to the next. Anything else (a
-// folder, FIFO, socket or device) is refused without blocking, since reading
-// one could wait forever.
+// folder, FIFO, socket or device) is refused without being opened, since
+// opening some has effects and reading one could wait forever; so are
+// pseudo files that are streams (trace_pipe, /proc/kmsg, whose reads take
+// the kernel's messages away).
 //
-// From the first read on, the file is watched for writes (inotify), and at
-// its end its size, times and identity are compared with those it was opened
-// with (or that a look saw just before; see Open): the bytes read are one
-// version of the file, whatever the file system's time-stamp tick, or the
-// read fails with Changed. A status change that leaves the bytes alone (the
-// file deleted or renamed over, its mode or owner changed) is no change of
-// the file.
+// Each call that reads holds a read lease on the file over its reads, where
+// one can be had (the user's own files, or with CAP_LEASE, on a local file
+// system): the kernel grants it only while no one has the file open for
+// writing, a shared writable mapping included, and breaks it when one opens
+// the file. A file open for writing at the start of a call, or opened so
+// before its end, fails with Changed: a write under way may have stamped the
+// file's times before the first look and be reported after the last. The
+// lease is let go of as each call ends, so a writer's open waits for one
+// call at most.
+//
+// Besides, the file is watched for writes (inotify) from the first read on, and at its end its
+// size, times and identity are compared with those it was opened with: the bytes read are one
+// version of the file, whatever the file system's time-stamp tick, or the read fails with Changed.
+// A status change that leaves the bytes alone (the file deleted or renamed over, its mode or owner
+// changed) is no change of the file while the watch stands; without one, it cannot be told from a
+// write whose times were set back after it.
 //
 // A file read in one call whose status has stood still for kSettledAge, on a
 // local file system that stamps its files from this machine's clock, needs
@@ -44,44 +56,29 @@ public:
     // Sleeps up to the given time; false when the wait should end at once.
     using Pause = std::function<bool(std::chrono::milliseconds)>;
 
-    // What the caller has just seen of the path.
-    enum class PathSeen {
-        Unknown,
-        // Its status said "regular file" a moment ago (a folder's walk): the
-        // open need not look again before opening. In a folder of small
-        // files that look is a tenth of the work. A path that has become a
-        // FIFO or device since is opened without blocking and refused, as it
-        // would be when it changed between a look and the open.
-        RegularFile
-    };
+    // What the caller has just seen of the path. The open confirms the
+    // file's type from the file itself either way.
+    enum class PathSeen { Unknown, RegularFile };
 
-    // What that look saw, and a time no later than the look, taken with
-    // StampClockSeconds.
+    // Where a folder's walk found the path: it is opened from that folder
+    // without following any link below it (a folder or the file swapped for
+    // one since the walk), and never outside it. Without it, the path is
+    // followed as given: the user named it.
     struct SeenVersion {
-        FileVersion version;
-        std::time_t lookedAt = 0;
+        std::shared_ptr<const FolderHandle> walkedFrom;
     };
 
     // With `pause`, an open refused while another program's lease on the
     // file is being broken (Samba oplocks, NFS delegations) is tried again
     // for up to kLeaseWait, as the holder lets go within a moment. Without
-    // it, that open fails at once.
-    //
-    // With a regular file's `seenVersion`, the open may take the version
-    // seen for the file's own instead of asking the open file for its
-    // status: for a small file, one system call in five. It does so only
-    // where the version shows the file settled when seen (see kSettledAge),
-    // on a local file system this reader has opened a file of before. Any
-    // write since the look then stamps a later status time, so the check at
-    // the end of the read refuses the bytes of any other file or version
-    // (Changed); a FIFO or folder at the path by then fails its read at once
-    // and is refused as no file, as the open would refuse it.
+    // it, that open fails at once. A read of a pseudo file that waits for
+    // data asks it every kQuietStep whether to go on.
     bool Open(const std::string& path, const Pause& pause = {}, PathSeen seen = PathSeen::Unknown,
               const SeenVersion* seenVersion = nullptr);
     // Open, of `name` as it leads beneath `folder`: a name that leads outside
     // it (a link, ".." or an absolute name; see FolderHandle::OpenBeneath)
-    // fails as Unreadable with EXDEV. Judged at the look and at the open
-    // alike, so a link put in the name's place meanwhile does not lead out.
+    // fails as Unreadable with EXDEV. The file held at the look is the one
+    // opened, so a link put in the name's place meanwhile does not lead out.
     bool OpenBeneath(const FolderHandle& folder, const std::string& name, const Pause& pause = {});
     // The length when the file was opened: 0 where the size is unknown.
     std::uint64_t Length() const { return m_length; }
@@ -151,23 +148,25 @@ public:
     static constexpr std::chrono::seconds kSettledAge{2};
     static constexpr std::chrono::milliseconds kLeaseWait{5000};
     static constexpr std::chrono::milliseconds kLeaseRetry{50};
+    // A pseudo file that gives nothing for this long fails its read.
+    static constexpr std::chrono::milliseconds kQuietLimit{5000};
+    static constexpr std::chrono::milliseconds kQuietStep{50};
 
 private:
-    // One attempt; false with errno set when the file was refused. `look`:
-    // the path's status is asked first, so that no device or FIFO is opened.
-    bool OpenOnce(const std::string& path, bool look, const SeenVersion* seen);
-    // The status of the path, and its open, beneath m_beneath where set.
-    int StatusOf(const std::string& path, struct stat& info) const;
-    int OpenPath(const std::string& path, int flags) const;
-    // Whether the version a look saw may stand for the open file's status.
-    bool TakesSeenVersion(const SeenVersion& seen) const;
+    // One attempt; false with errno set when the file was refused (0 for
+    // no regular file).
+    bool OpenOnce(const std::string& path, const FolderHandle* walkedFrom);
     bool Fail(FileReadFailure::Kind kind, int error = 0);
-    // Fail, for a read or the check at its end.
-    bool FailRead(FileReadFailure::Kind kind, int error = 0);
     // Before the first read: watches the file unless the read of `count`
     // bytes is the whole of a settled file. False when it was written to
     // since its open.
     bool BeginReading(std::size_t count);
+    enum class Lease { Held, WriterOpen, Unavailable };
+    // A read lease for the call's reads.
+    Lease TakeLease();
+    // Waits a step for a pseudo file opened without blocking to have data;
+    // false (a failure set) once it was quiet too long or the caller stops.
+    bool WaitForData();
     // Whether the file is one whose writes all show in its status time.
     bool Settled() const;
     void Watch();
@@ -202,10 +201,15 @@ private:
     std::uint64_t m_offset = 0;
     std::uint64_t m_advised = 0; // WILLNEED given up to here
     bool m_sizeKnown = true;
-    // The file's status when opened, or the version a look saw (Open).
+    // The file's status when opened.
     FileVersion m_opened;
-    // m_opened is what a look saw, not yet confirmed by the open file.
-    bool m_seenOnly = false;
+    Pause m_pause;
+    // The open file told to signal a lease's break with kLeaseSignal.
+    bool m_leaseSignalSet = false;
+    // No lease can be had on the open file.
+    bool m_leaseUnavailable = false;
+    // A pseudo file's reads that found nothing to read.
+    QuietWait m_quiet{kQuietLimit, kQuietStep};
     // The device of the last file opened, whether its file system makes its
     // files as they are read, and whether it is a local one whose status
     // times come from this machine's clock.
@@ -213,6 +217,7 @@ private:
     dev_t m_device = 0;
     bool m_devicePseudo = false;
     bool m_deviceLocal = false;
+    bool m_deviceProc = false;
     FileReadFailure m_failure;
     // During OpenBeneath: the folder the name is resolved beneath.
     const FolderHandle* m_beneath = nullptr;

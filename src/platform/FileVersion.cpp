@@ -22,12 +22,14 @@ FileVersion FileVersion::Of(const struct stat& info) {
     return version;
 }
 
-bool FileVersion::SameBytesAs(const FileVersion& now) const {
+bool FileVersion::SameBytesAs(const FileVersion& now, bool watched) const {
     if (now.inode != inode || now.device != device || now.size != size ||
         !SameTime(now.modified, modified))
         return false;
     if (SameTime(now.changed, changed))
         return true;
+    if (!watched)
+        return false;
     // The status time moved. A changed link count, mode or owner explains
     // that and leaves the bytes alone; nothing else does (a write followed
     // by touch -d, say, which cannot set this time back).

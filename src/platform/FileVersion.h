@@ -20,6 +20,9 @@ struct FileVersion {
     static FileVersion Of(const struct stat& info);
 
     // Whether the file whose status went from this to `now` still holds the
-    // same bytes, as far as its status tells.
-    bool SameBytesAs(const FileVersion& now) const;
+    // same bytes, as far as its status tells. A moved status time is taken
+    // for a link, mode or owner change only while a watch on the file
+    // (`watched`) would have seen a write: without one, a write with its
+    // times set back plus a chmod would pass.
+    bool SameBytesAs(const FileVersion& now, bool watched) const;
 };

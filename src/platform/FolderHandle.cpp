@@ -5,6 +5,7 @@
 #include <linux/openat2.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,8 +33,9 @@ bool Below(const std::string& path, const std::string& folder) {
 
 } // namespace
 
-FolderHandle::FolderHandle(const std::string& path)
-    : m_fd(open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)) {}
+FolderHandle::FolderHandle(std::string path)
+    : m_path(std::move(path)), m_fd(open(m_path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      m_error(m_fd < 0 ? errno : 0) {}
 
 FolderHandle::~FolderHandle() {
     if (m_fd >= 0)

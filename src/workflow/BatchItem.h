@@ -33,8 +33,8 @@ struct BatchItem {
     Kind kind = Kind::File;
     int error = 0;
     std::int64_t size = -1; // when the list was made; -1 where unknown
-    // The version of the file the walk saw, where it handed the row on
-    // straight after its look.
+    // Where a folder's walk found the file: it is opened from there without
+    // following links. None for a file named.
     std::optional<FileReader::SeenVersion> seenVersion;
     // What a checked list expects of it; none for files not from a list.
     struct Expected {

@@ -1,6 +1,7 @@
 #include "workflow/BatchSource.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/FolderHandle.h"
 #include "workflow/ChecksumList.h"
 #include "workflow/ChecksumListFormat.h"
 
@@ -108,6 +109,17 @@ struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 
+struct Descriptor {
+    explicit Descriptor(int descriptor) : fd(descriptor) {}
+    ~Descriptor() {
+        if (fd >= 0)
+            close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
 // What the walk keeps of an entry's status: a folder of many files holds one
 // of these per entry until its files go out, and the whole `struct stat` is
 // three times the size, all of it copied as the list grows.
@@ -166,9 +178,15 @@ public:
     }
 
     // A folder named: the lists of the folders between it and the common
-    // folder may name its files too.
+    // folder may name its files too. Links in its own path are followed (the
+    // user named it); none below it is.
     void AddFolder(const std::string& path, const EntryStatus& info) {
-        AddFolder(path, info, ListsAbove(path));
+        m_root = std::make_shared<const FolderHandle>(path);
+        if (m_root->Fd() < 0) {
+            AddUnreadable(path, m_root->Error());
+            return;
+        }
+        AddFolder(path, m_root->Fd(), nullptr, info, ListsAbove(path));
     }
 
     // Hands over the rows not handed over yet.
@@ -183,19 +201,36 @@ private:
     static constexpr std::size_t kGroup = 64;
     using ListChain = std::shared_ptr<const ListFolder>;
 
+    // The folder `name` in the folder `at` (`at` itself without a name).
     // `above`: the nearest folder above this one, up to the common folder,
     // that holds a list. The flag goes down the recursion, so no folder is
     // read twice to learn it.
-    void AddFolder(const std::string& path, const EntryStatus& info, const ListChain& above) {
+    void AddFolder(const std::string& path, int at, const char* name, const EntryStatus& info,
+                   const ListChain& above) {
+        // Held while its subfolders are walked, which are opened from it: a
+        // folder swapped for a link since it was looked at is not followed.
+        const Descriptor held(name ? openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                                   : fcntl(at, F_DUPFD_CLOEXEC, 0));
         // Each folder once: a bind mount of a folder inside itself shows the
-        // same device and inode again.
-        if (!m_seen.insert({info.device, info.inode}).second)
+        // same device and inode again. The folder opened counts, whatever was
+        // looked at.
+        struct stat opened {};
+        const bool known = held.fd >= 0 && fstat(held.fd, &opened) == 0;
+        if (!m_seen
+                 .insert(known ? std::pair{opened.st_dev, opened.st_ino}
+                               : std::pair{info.device, info.inode})
+                 .second)
             return;
-        // Before any of its entries is looked at: no later than every look.
-        const std::time_t lookedFrom = FileReader::StampClockSeconds();
-        std::unique_ptr<DIR, DirCloser> dir(opendir(path.c_str()));
+        const int readable =
+            held.fd < 0 ? -1 : openat(held.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::unique_ptr<DIR, DirCloser> dir(readable < 0 ? nullptr : fdopendir(readable));
         if (!dir) {
-            AddUnreadable(path, errno);
+            const int error = errno;
+            if (readable >= 0)
+                close(readable);
+            // Made a link (or no folder) since its look: left out, as links are.
+            if (error != ENOTDIR && error != ELOOP)
+                AddUnreadable(path, error);
             return;
         }
         std::vector<FolderEntry> entries;
@@ -229,23 +264,17 @@ private:
                 break;
             if (Stopped())
                 return;
-            // The status of a file looked at only now goes on with its row:
-            // the read may take it for the open file's own.
-            struct stat status {};
-            const bool lookedNow = !entry.looked;
-            if (lookedNow && !Look(dir.get(), entry, &status))
+            if (!entry.looked && !Look(dir.get(), entry))
                 continue;
             if (S_ISDIR(entry.info.mode)) {
                 entry.folder = true; // made a folder meanwhile
                 break;
             }
-            std::optional<FileReader::SeenVersion> seen;
-            if (lookedNow)
-                seen = FileReader::SeenVersion{FileVersion::Of(status), lookedFrom};
-            AddFile(prefix + entry.name, entry.info, lists, seen);
+            AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root});
         }
-        // The rest are looked at before going down, and the folder is closed,
-        // so a deep tree holds one folder open.
+        // The rest are looked at before going down, and the folder's listing
+        // is closed, so a deep tree holds one listing open (and a descriptor
+        // of each folder on the way down).
         for (std::size_t i = next; i < entries.size(); ++i) {
             if (Stopped())
                 return;
@@ -260,17 +289,16 @@ private:
             if (!entry.looked)
                 continue;
             if (S_ISDIR(entry.info.mode))
-                AddFolder(prefix + entry.name, entry.info, lists);
+                AddFolder(prefix + entry.name, held.fd, entry.name.c_str(), entry.info, lists);
             else
-                AddFile(prefix + entry.name, entry.info, lists, std::nullopt);
+                AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root});
         }
     }
 
     // The entry itself, looked up in the open folder: false for a link
     // (left out, whatever it points at) or an entry gone meanwhile.
-    static bool Look(DIR* dir, FolderEntry& entry, struct stat* status = nullptr) {
-        struct stat ownStatus {};
-        struct stat& info = status ? *status : ownStatus;
+    static bool Look(DIR* dir, FolderEntry& entry) {
+        struct stat info {};
         entry.looked = fstatat(dirfd(dir), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
                        !S_ISLNK(info.st_mode);
         entry.info = EntryStatus(info);
@@ -330,6 +358,8 @@ private:
     const std::atomic<bool>* m_stop;
     std::vector<BatchItem> m_pending;
     std::set<std::pair<dev_t, ino_t>> m_seen;
+    // The named folder being walked: its files are opened from it.
+    std::shared_ptr<const FolderHandle> m_root;
     // By folder: the nearest folder at or above it that holds a list.
     std::map<std::string, ListChain> m_lists;
 };
@@ -382,7 +412,6 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
     };
     std::vector<Named> named;
     std::string folder;
-    const std::time_t lookedFrom = FileReader::StampClockSeconds(); // no later than the looks below
     for (const std::string& given : paths) {
         Named n;
         n.path = KernelPath(given, currentFolder);
@@ -411,8 +440,7 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
         else if (S_ISDIR(n.info.st_mode))
             walker.AddFolder(n.path, EntryStatus(n.info));
         else
-            walker.AddFile(n.path, EntryStatus(n.info),
-                           FileReader::SeenVersion{FileVersion::Of(n.info), lookedFrom});
+            walker.AddFile(n.path, EntryStatus(n.info), std::nullopt); // followed, as named
     }
     walker.Flush();
 }

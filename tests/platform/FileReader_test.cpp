@@ -1,21 +1,26 @@
 #include "platform/FileReader.h"
+#include "platform/FolderHandle.h"
 #include "support/PageCache.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,6 +120,17 @@ TEST(FileReader, AColdFileCutShortFailsTheRead) {
     EXPECT_FALSE(reader.ReadExactly(buffer.get(), kMiB));
 }
 
+// Whether this process may take a read lease on the file (its owner, or with
+// CAP_LEASE, on a file system that grants leases).
+bool ReadLeaseGranted(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool granted =
+        fd >= 0 && fcntl(fd, F_SETSIG, SIGURG) == 0 && fcntl(fd, F_SETLEASE, F_RDLCK) == 0;
+    if (fd >= 0)
+        close(fd);
+    return granted;
+}
+
 // A change made to a file while it is open, and whether it changes its bytes.
 struct ChangeRow {
     const char* name;
@@ -182,19 +198,146 @@ TEST(FileReader, AWriteIsSeenEvenWithTheTimeSetBack) {
     }
 }
 
+// Another program with the file open for writing while it is read: a write
+// under way stamps the file's times when it starts (before the open looks at
+// them) and is reported when it ends (after the last look), and a write
+// through a mapping whose page is already writable is neither stamped nor
+// reported. Whatever was written, a file open for writing at any time during
+// the read gives no value; one open for writing only before it is read.
+TEST(FileReader, AFileOpenForWritingDuringTheReadIsChanged) {
+    struct Writer {
+        std::string path;
+        int fd = -1;
+        unsigned char* map = nullptr;
+        ~Writer() {
+            if (map)
+                munmap(map, kFileBytes);
+            if (fd >= 0)
+                close(fd);
+        }
+        void Open() {
+            fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+        }
+        // Mapped and written once, so that the page stays writable; only the
+        // mapping keeps the file open for writing.
+        void Map() {
+            Open();
+            void* at = mmap(nullptr, kFileBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+            ASSERT_NE(at, MAP_FAILED);
+            map = static_cast<unsigned char*>(at);
+            map[0] = PatternByte(0);
+            close(std::exchange(fd, -1));
+        }
+    };
+    struct Row {
+        const char* name;
+        std::function<void(Writer&)> before; // the open
+        std::function<void(Writer&)> during; // after the first piece
+        bool changed;
+    };
+    const Row rows[] = {
+        {"open for writing from before the open, nothing written yet", [](Writer& w) { w.Open(); },
+         [](Writer&) {}, true},
+        {"mapped for writing before the open, written through the mapping midway",
+         [](Writer& w) { w.Map(); }, [](Writer& w) { w.map[10] = 'z'; }, true},
+        {"opened for writing midway and left open", [](Writer&) {}, [](Writer& w) { w.Open(); },
+         true},
+        {"open for writing before the open only",
+         [](Writer& w) {
+             w.Open();
+             close(std::exchange(w.fd, -1));
+         },
+         [](Writer&) {}, false},
+        {"written through a mapping let go of before the open",
+         [](Writer& w) {
+             w.Map();
+             munmap(std::exchange(w.map, nullptr), kFileBytes);
+         },
+         [](Writer&) {}, false},
+    };
+    const FileReader::Buffer buffer = FileReader::AllocateBuffer(kMiB);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        const std::string path = dir.WritePattern("f", kFileBytes);
+        if (!ReadLeaseGranted(path))
+            GTEST_SKIP() << "no read lease can be taken on " << dir.Path();
+        Writer writer{path};
+        row.before(writer);
+        FileReader reader;
+        ASSERT_TRUE(reader.Open(path));
+        bool whole = reader.ReadExactly(buffer.get(), kMiB);
+        row.during(writer);
+        for (std::size_t offset = kMiB; whole && offset < kFileBytes; offset += kMiB)
+            whole =
+                reader.ReadExactly(buffer.get(), std::min<std::size_t>(kMiB, kFileBytes - offset));
+        EXPECT_EQ(whole, !row.changed);
+        EXPECT_EQ(reader.Failure().kind,
+                  row.changed ? FileReadFailure::Kind::Changed : FileReadFailure::Kind::None);
+    }
+}
+
+// A status time that moved is explained by a link, mode or owner change only
+// where a watch would have seen a write: a settled file read in one call has
+// none, and a write with its times set back plus a chmod (or a link, or a
+// chown) would pass for no change.
+TEST(FileReader, ASettledFileReadWithoutAWatchTakesNoStatusChangeForNone) {
+    constexpr std::size_t kBytes = 64 * 1024;
+    const ChangeRow rows[] = {
+        {"rewritten, times set back, then its mode changed",
+         [](const std::string& path) {
+             RewriteKeepingTime(path, 100);
+             ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+         },
+         true},
+        {"rewritten, times set back, then linked",
+         [](const std::string& path) {
+             RewriteKeepingTime(path, 100);
+             ASSERT_EQ(link(path.c_str(), (path + ".link").c_str()), 0);
+         },
+         true},
+        {"rewritten, times set back, then its group changed",
+         [](const std::string& path) {
+             RewriteKeepingTime(path, 100);
+             struct stat was {};
+             ASSERT_EQ(stat(path.c_str(), &was), 0);
+             ASSERT_EQ(chown(path.c_str(), static_cast<uid_t>(-1), was.st_gid + 1), 0);
+         },
+         true},
+    };
+    TempDir dir;
+    std::vector<std::string> paths;
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        paths.push_back(dir.WritePattern("f" + std::to_string(i), kBytes));
+    std::this_thread::sleep_for(FileReader::kSettledAge + std::chrono::milliseconds(1100));
+    const FileReader::Buffer buffer = FileReader::AllocateBuffer(kBytes);
+    FileReader reader;
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        if (i == 2 && geteuid() != 0)
+            continue; // only root gives a file to another group at will
+        ASSERT_TRUE(reader.Open(paths[i]));
+        rows[i].change(paths[i]);
+        EXPECT_FALSE(reader.ReadExactly(buffer.get(), kBytes));
+        EXPECT_EQ(reader.Failure().kind, FileReadFailure::Kind::Changed);
+    }
+}
+
 // A file read in one call is one version of the file whether it was written
-// moments ago (watched) or its status has not moved for a while (judged by
-// its status alone): a write between the open and the read, even with the
-// time set back, is seen, and a status change alone leaves it unchanged.
+// moments ago (watched from its first read) or its status has not moved for
+// a while (judged by its status alone): a write between the open and the
+// read, even with the time set back, is seen. So is a status change there:
+// no watch stood yet to tell it from a write with its times set back.
 TEST(FileReader, AFileReadInOneCallIsOneVersionFreshOrSettled) {
     constexpr std::size_t kBytes = 64 * 1024;
     const ChangeRow rows[] = {
         {"untouched", [](const std::string&) {}, false},
         {"rewritten at the same size, its time set back",
          [](const std::string& path) { RewriteKeepingTime(path, 100); }, true},
-        {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, false},
+        {"deleted", [](const std::string& path) { ASSERT_EQ(unlink(path.c_str()), 0); }, true},
         {"made unreadable", [](const std::string& path) { ASSERT_EQ(chmod(path.c_str(), 0), 0); },
-         false},
+         true},
     };
     TempDir dir;
     const auto makeFiles = [&](const std::string& prefix) {
@@ -214,12 +357,13 @@ TEST(FileReader, AFileReadInOneCallIsOneVersionFreshOrSettled) {
         SCOPED_TRACE(paths.front());
         for (std::size_t i = 0; i < std::size(rows); ++i) {
             SCOPED_TRACE(rows[i].name);
+            const bool changed = rows[i].changed;
             ASSERT_TRUE(reader.Open(paths[i]));
             rows[i].change(paths[i]);
             const bool read = reader.ReadExactly(buffer.get(), kBytes);
-            EXPECT_EQ(read, !rows[i].changed);
-            EXPECT_EQ(reader.Failure().kind, rows[i].changed ? FileReadFailure::Kind::Changed
-                                                             : FileReadFailure::Kind::None);
+            EXPECT_EQ(read, !changed);
+            EXPECT_EQ(reader.Failure().kind,
+                      changed ? FileReadFailure::Kind::Changed : FileReadFailure::Kind::None);
             for (std::size_t at = 0; read && at < kBytes; ++at)
                 ASSERT_EQ(buffer[at], PatternByte(at));
         }
@@ -302,12 +446,12 @@ TEST(FileReader, AFileWithoutSizeIsReadToItsEnd) {
     EXPECT_EQ(bytes, expected.str());
 }
 
-// A version a look saw before the open (a folder's walk) is one the open
-// may take for the file's own. Whatever took the path's place between the
-// look and the open, or wrote to it, is then read as a whole version of what
-// is there now, or refused as changed or as no file: never taken for the
-// file seen, in part or under its size. A FIFO put there is not waited for.
-TEST(FileReader, AVersionSeenBeforeTheOpenIsCheckedAgainstTheFileRead) {
+// A path a folder's walk found is opened from the walked folder: whatever
+// took the path's place since (a file renamed over it, or written to) is read
+// as a whole version of what is there now, or refused as changed; a FIFO,
+// folder or link put there is refused as no file, neither opened nor
+// followed.
+TEST(FileReader, APathAWalkFoundIsOpenedAsWhatIsThereNow) {
     constexpr std::size_t kBytes = 64 * 1024;
     enum class Outcome { Read, ReadAsItIsNowOrChanged, NotAFile };
     struct Row {
@@ -338,25 +482,26 @@ TEST(FileReader, AVersionSeenBeforeTheOpenIsCheckedAgainstTheFileRead) {
              ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
          },
          Outcome::NotAFile},
+        {"replaced by a link to a file",
+         [](const TempDir& dir, const std::string& path) {
+             ASSERT_EQ(unlink(path.c_str()), 0);
+             ASSERT_EQ(symlink(dir.File("first").c_str(), path.c_str()), 0);
+         },
+         Outcome::NotAFile},
     };
     TempDir dir;
     const std::string first = dir.WritePattern("first", kBytes);
     std::vector<std::string> paths;
     for (std::size_t i = 0; i < std::size(rows); ++i)
         paths.push_back(dir.WritePattern("f" + std::to_string(i), kBytes));
-    // Settled when seen, so that the seen version may be taken.
-    std::this_thread::sleep_for(FileReader::kSettledAge + std::chrono::milliseconds(1100));
+    const FileReader::SeenVersion seen{std::make_shared<const FolderHandle>(dir.Path())};
+    ASSERT_GE(seen.walkedFrom->Fd(), 0);
 
     const FileReader::Buffer buffer = FileReader::AllocateBuffer(4 * kBytes);
     FileReader reader;
-    ASSERT_TRUE(reader.Open(first)); // the reader knows the file system from here on
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(rows[i].name);
         const std::string& path = paths[i];
-        struct stat status {};
-        ASSERT_EQ(stat(path.c_str(), &status), 0);
-        const FileReader::SeenVersion seen{FileVersion::Of(status),
-                                           FileReader::StampClockSeconds()};
         rows[i].change(dir, path);
 
         bool read = reader.Open(path, {}, FileReader::PathSeen::RegularFile, &seen);
