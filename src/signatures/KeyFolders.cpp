@@ -48,6 +48,13 @@ std::vector<std::string> PublicKeysIn(const std::string& folder) {
     return names;
 }
 
+std::string InFolder(const std::string& folder, const std::string& name) {
+    std::string path = folder;
+    path += '/';
+    path += name;
+    return path;
+}
+
 } // namespace
 
 KeyLookup FindPublicKey(const std::vector<std::string>& folders, const std::string& name,
@@ -55,12 +62,12 @@ KeyLookup FindPublicKey(const std::vector<std::string>& folders, const std::stri
     KeyLookup lookup;
     if (!name.empty())
         for (const std::string& folder : folders)
-            if ((lookup.found = KeyIn(folder + "/" + name, number, lookup.unreadable)))
+            if ((lookup.found = KeyIn(InFolder(folder, name), number, lookup.unreadable)))
                 return lookup;
     for (const std::string& folder : folders)
         for (const std::string& file : PublicKeysIn(folder))
             if (file != name)
-                if ((lookup.found = KeyIn(folder + "/" + file, number, lookup.unreadable)))
+                if ((lookup.found = KeyIn(InFolder(folder, file), number, lookup.unreadable)))
                     return lookup;
     return lookup;
 }

@@ -108,7 +108,9 @@ Keyrings DistributionKeyrings(const std::vector<std::string>& folders) {
             names.emplace_back(entry->d_name);
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
-            const std::string path = folder + "/" + name;
+            std::string path = folder;
+            path += '/';
+            path += name;
             if (!Readable(path) || !UsablePath(path) || ::access(path.c_str(), R_OK) != 0)
                 continue;
             if (name.ends_with(".gpg") || name.ends_with(".kbx"))

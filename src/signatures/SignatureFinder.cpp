@@ -30,7 +30,7 @@ void AddBeside(std::vector<FoundSignature>& found, const std::string& path,
         // The form is read from the file's start; the rest is read when
         // the signature is checked.
         const SmallFile file = ReadSmallFile(candidate);
-        found.push_back({candidate, DetectSignatureFormat(file.bytes), overFile});
+        found.push_back({candidate, DetectSignatureFormat(file.bytes), overFile, false});
     }
 }
 
@@ -56,7 +56,7 @@ std::vector<FoundSignature> FindListSignatures(const std::string& listPath,
                                                std::string_view listBytes) {
     std::vector<FoundSignature> found;
     if (HoldsClearSigned(listBytes))
-        found.push_back({listPath, SignatureFormat::OpenPgpClearSigned, false});
+        found.push_back({listPath, SignatureFormat::OpenPgpClearSigned, false, true});
     AddBeside(found, listPath, {".gpg", ".sign", ".asc", ".sig", ".minisig"}, false);
     return found;
 }

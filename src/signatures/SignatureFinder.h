@@ -22,13 +22,17 @@ struct FoundSignature {
     std::string path; // the signature file; for a clear-signed list, the list itself
     SignatureFormat format = SignatureFormat::Unknown;
     bool overFile = false; // a signature of the file itself rather than of a list
+    // The list carries its own signature (clear-signed): the list's bytes are
+    // the signed message, and no other file is read.
+    bool inList = false;
 };
 
 // A list's signatures: the list itself when it is clear-signed (judged from
 // `listBytes`, the bytes the caller read of it), then those of LIST.gpg,
 // LIST.sign, LIST.asc, LIST.sig, LIST.minisig that are regular files, in that
-// order. A file there of no known form is listed with format Unknown, so
-// that it is reported rather than passed over.
+// order (a clear-signed copy of the list among them is checked as such,
+// its signed text being what it says). A file there of no known form is listed with format Unknown,
+// so that it is reported rather than passed over.
 std::vector<FoundSignature> FindListSignatures(const std::string& listPath,
                                                std::string_view listBytes);
 

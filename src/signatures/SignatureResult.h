@@ -91,7 +91,8 @@ struct SignatureCheck {
     // its armour, after its signature, or a second message): they are not
     // in signedText.
     bool ignoredLines = false;
-    // A signify file's embedded message is not the list's bytes as given:
+    // A signify file's embedded message (or a clear-signed copy of the list
+    // beside it) is not the list's bytes as given:
     // what the list says is signedText, not what was read of the list.
     bool listDiffers = false;
 };

@@ -29,28 +29,32 @@ SignatureError ErrorOfRead(SmallFile::Status status) {
     }
 }
 
+SignatureCheck ClearSigned(std::string_view bytes, const SignatureOptions& options) {
+    const std::optional<ClearSignedText> split = SplitClearSigned(bytes);
+    if (!split)
+        return FailedCheck(SignatureKind::OpenPgp, SignatureError::Malformed);
+    SignatureCheck check = VerifyOpenPgpClearSigned(split->armoured, options);
+    check.signedText = split->text;
+    check.ignoredLines = split->ignoredLines;
+    return check;
+}
+
 } // namespace
 
 SignatureVerifier::SignatureVerifier(SignatureOptions options) : m_options(std::move(options)) {}
 
 SignatureCheck SignatureVerifier::VerifyList(const FoundSignature& signature,
                                              std::string_view listBytes) const {
-    if (signature.format != SignatureFormat::OpenPgpClearSigned)
+    if (!signature.inList)
         return Detached(signature, listBytes, {});
     if (listBytes.size() > kSignatureSizeLimit)
         return FailedCheck(SignatureKind::OpenPgp, SignatureError::TooLarge);
-    const std::optional<ClearSignedText> split = SplitClearSigned(listBytes);
-    if (!split)
-        return FailedCheck(SignatureKind::OpenPgp, SignatureError::Malformed);
-    SignatureCheck check = VerifyOpenPgpClearSigned(split->armoured, m_options);
-    check.signedText = split->text;
-    check.ignoredLines = split->ignoredLines;
-    return check;
+    return ClearSigned(listBytes, m_options);
 }
 
 SignatureCheck SignatureVerifier::VerifyFile(const FoundSignature& signature,
                                              const std::string& filePath) const {
-    if (signature.format == SignatureFormat::OpenPgpClearSigned)
+    if (signature.inList)
         return FailedCheck(SignatureKind::OpenPgp, SignatureError::Malformed);
     return Detached(signature, {}, filePath);
 }
@@ -77,6 +81,15 @@ SignatureCheck SignatureVerifier::Detached(const FoundSignature& signature,
     }
     case SignatureFormat::Minisign:
         return CheckMinisign(file.bytes, data, m_options.keyFolders);
+    case SignatureFormat::OpenPgpClearSigned: {
+        // A clear-signed copy of the list beside it says what it signs
+        // itself; a file cannot be signed so.
+        if (!filePath.empty())
+            return FailedCheck(kind, SignatureError::Malformed);
+        SignatureCheck check = ClearSigned(file.bytes, m_options);
+        check.listDiffers = check.signedText != listBytes;
+        return check;
+    }
     default:
         return FailedCheck(kind, SignatureError::Malformed);
     }

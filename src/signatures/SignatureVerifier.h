@@ -36,9 +36,9 @@ public:
     // A signature of a list: detached beside it (its file is read here; over
     // 1 MiB is Error(TooLarge)), or the list itself when clear-signed, where
     // `listBytes` are the signed message. For a signify file with its
-    // message embedded, `listBytes` may be anything (even empty): the
-    // message is what is checked and returned, and `listDiffers` says it is
-    // not the bytes given.
+    // message embedded, or a clear-signed copy of the list beside it,
+    // `listBytes` may be anything (even empty): the message is what is
+    // checked and returned, and `listDiffers` says it is not the bytes given.
     SignatureCheck VerifyList(const FoundSignature& signature, std::string_view listBytes) const;
 
     // A detached signature of a file itself (an image), read by the check.

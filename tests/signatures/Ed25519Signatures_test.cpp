@@ -40,8 +40,8 @@ protected:
 
     SignatureCheck Check(const std::string& signature, const std::string& list) const {
         const SignatureVerifier verifier(m_options);
-        return verifier.VerifyList({signature, DetectSignatureFormat(Slurp(signature)), false},
-                                   list);
+        return verifier.VerifyList(
+            {signature, DetectSignatureFormat(Slurp(signature)), false, false}, list);
     }
 
     TempDir m_dir;

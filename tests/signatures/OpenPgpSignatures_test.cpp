@@ -95,7 +95,7 @@ protected:
     SignatureCheck Detached(const std::string& signature, const std::string& list) const {
         const SignatureVerifier verifier(m_options);
         const std::string path = s_dir->File(signature);
-        return verifier.VerifyList({path, DetectSignatureFormat(Slurp(path)), false}, list);
+        return verifier.VerifyList({path, DetectSignatureFormat(Slurp(path)), false, false}, list);
     }
 
     static std::unique_ptr<TempDir> s_dir;
@@ -240,6 +240,7 @@ TEST_F(OpenPgpSignatures, AClearSignedListCountsOnlyItsSignedText) {
         const std::vector<FoundSignature> found = FindListSignatures("SHA256SUMS", c.bytes);
         ASSERT_FALSE(found.empty());
         ASSERT_EQ(found[0].format, SignatureFormat::OpenPgpClearSigned);
+        ASSERT_TRUE(found[0].inList);
         const SignatureCheck check = verifier.VerifyList(found[0], c.bytes);
         EXPECT_EQ(check.state, c.state);
         EXPECT_EQ(check.ignoredLines, c.ignored);
@@ -248,6 +249,23 @@ TEST_F(OpenPgpSignatures, AClearSignedListCountsOnlyItsSignedText) {
             EXPECT_EQ(check.signatures[0].signerEmail, "alice@example.org");
         }
     }
+}
+
+TEST_F(OpenPgpSignatures, AClearSignedCopyBesideAListSaysWhatItSigns) {
+    // The list read beside it is not what was signed: the signed text is.
+    for (const std::string& list : {kList, Tampered(kList)}) {
+        const SignatureCheck check = Detached("clear.asc", list);
+        EXPECT_EQ(check.state, SignatureState::Good);
+        EXPECT_EQ(check.signedText, kList);
+        EXPECT_EQ(check.listDiffers, list != kList);
+    }
+    const SignatureVerifier verifier(m_options);
+    EXPECT_EQ(verifier
+                  .VerifyFile(
+                      {s_dir->File("clear.asc"), SignatureFormat::OpenPgpClearSigned, true, false},
+                      s_dir->File("list"))
+                  .state,
+              SignatureState::Error);
 }
 
 TEST_F(OpenPgpSignatures, AMissingOrHungGpgIsAnErrorOfItsOwn) {
