@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,7 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             !bytes.starts_with("untrusted comment: " + signature->untrustedComment) ||
             bytes.find("\ntrusted comment: " + signature->trustedComment) == std::string_view::npos)
             std::abort();
-        MinisignKeyText(signature->keyId);
+        const std::string id = MinisignKeyText(signature->keyId);
+        if (id.empty() || id.size() > 16 || (id.size() > 1 && id.front() == '0'))
+            std::abort();
     }
     return 0;
 }

@@ -78,5 +78,8 @@ std::string SignifyKeyText(const KeyNumber& number) {
 std::string MinisignKeyText(const KeyNumber& number) {
     KeyNumber reversed = number;
     std::reverse(reversed.begin(), reversed.end());
-    return Hex(reversed.data(), reversed.size());
+    // minisign prints the number without leading zeros.
+    std::string text = Hex(reversed.data(), reversed.size());
+    const std::size_t first = std::min(text.find_first_not_of('0'), text.size() - 1);
+    return text.substr(first);
 }

@@ -21,7 +21,8 @@ struct Ed25519KeyFile {
 std::optional<Ed25519KeyFile> ParseEd25519KeyFile(std::string_view bytes);
 
 // The key number as signify and minisign show it: signify's bytes in order,
-// minisign's as the little-endian number it is (upper-case hex, 16 digits).
+// minisign's as the little-endian number it is, in upper-case hex without
+// leading zeros (as its key file's comment and its -V output write it).
 std::string SignifyKeyText(const KeyNumber& number);
 std::string MinisignKeyText(const KeyNumber& number);
 

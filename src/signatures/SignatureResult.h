@@ -52,7 +52,7 @@ struct SignatureResult {
     SignatureState state = SignatureState::Error;
     SignatureError error = SignatureError::None; // set when state is Error
     // The key, as its tools show it: OpenPGP's fingerprint (or the long key
-    // ID when the signature names no more), minisign's 16-digit key ID,
+    // ID when the signature names no more), minisign's key ID (hex, up to 16 digits),
     // signify's key number in hex. Set for NoPublicKey too.
     std::string keyId;
     std::string fingerprint; // OpenPGP: the primary key's fingerprint, once the key is known

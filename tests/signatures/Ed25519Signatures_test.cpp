@@ -1,5 +1,6 @@
 // Signify and minisign signatures made by the tools themselves, checked with
 // the keys of a key folder.
+#include "signatures/Ed25519KeyFile.h"
 #include "signatures/SignatureTools.h"
 #include "signatures/SignatureVerifier.h"
 #include "support/TempDir.h"
@@ -121,7 +122,9 @@ TEST_F(Ed25519Signatures, MinisignFindsItsKeyByKeyId) {
     ASSERT_EQ(
         Sh("minisign -S -l -s " + Quote(key) + " -m " + Quote(m_list) + " -x " + Quote(legacy)), 0);
     const std::string keyLine = Slurp(m_dir.File("secret/project.pub"));
-    const std::string keyId = keyLine.substr(keyLine.find("key ") + 4, 16);
+    // As minisign names it in the key file's comment.
+    const std::size_t idAt = keyLine.find("public key ") + 11;
+    const std::string keyId = keyLine.substr(idAt, keyLine.find('\n') - idAt);
 
     for (const std::string& signature : {prehashed, legacy}) {
         SCOPED_TRACE(signature);
@@ -178,6 +181,14 @@ TEST_F(Ed25519Signatures, MalformedSignaturesAreErrorsNeverGood) {
         EXPECT_EQ(check.state, SignatureState::Error);
         EXPECT_EQ(check.error, c.error);
     }
+}
+
+TEST(Ed25519KeyFile, KeyNumbersReadAsEachToolShowsThem) {
+    const KeyNumber number{0x81, 0xA9, 0xEA, 0x3D, 0xDC, 0x88, 0x98, 0x05};
+    EXPECT_EQ(SignifyKeyText(number), "81A9EA3DDC889805");
+    // minisign: a little-endian number, printed without leading zeros.
+    EXPECT_EQ(MinisignKeyText(number), "59888DC3DEAA981");
+    EXPECT_EQ(MinisignKeyText(KeyNumber{}), "0");
 }
 
 TEST(SignatureFinder, ListsTheSignaturesBesideAListInOrder) {
