@@ -43,19 +43,28 @@ public:
 
     const std::string& Path() const { return m_path; }
 
-    // gpg.conf naming these keyrings (and trust database) and no more.
-    bool Configure(const std::vector<std::string>& keyrings, const std::string& trustdb) const {
+    // gpg.conf naming these keyrings and no more.
+    bool Configure(const std::vector<std::string>& keyrings) const {
         std::ofstream conf(m_path + "/gpg.conf");
         conf << "no-default-keyring\n"
                 "no-auto-key-retrieve\n"
-                "no-auto-check-trustdb\n"
                 "no-permission-warning\n";
         for (const std::string& keyring : keyrings)
             conf << "keyring " << keyring << "\n";
-        if (!trustdb.empty())
-            conf << "trustdb-name " << trustdb << "\n";
         conf.close();
         return !conf.fail();
+    }
+
+    // A copy of the user's trust database, which gpg may bring up to date
+    // here as it would in the user's home, without writing there.
+    bool CopyTrustdb(const std::string& from) const {
+        std::ifstream in(from, std::ios::binary);
+        if (!in)
+            return true; // none: no key is valid but by the keys themselves
+        std::ofstream out(m_path + "/trustdb.gpg", std::ios::binary);
+        out << in.rdbuf();
+        out.close();
+        return !out.fail();
     }
 
 private:
@@ -279,12 +288,15 @@ SignatureError ErrorOf(gpgme_error_t error) {
     }
 }
 
-// The signature's facts from the key, when the keyring holds it.
-void FillFromKey(gpgme_ctx_t context, gpgme_signature_t signature, SignatureResult& result) {
+// The signature's facts from the key, when the keyring holds it; gives the
+// validity of its first user ID.
+gpgme_validity_t FillFromKey(gpgme_ctx_t context, gpgme_signature_t signature,
+                             SignatureResult& result) {
     gpgme_key_t raw = nullptr;
     if (!signature->fpr || gpgme_get_key(context, signature->fpr, &raw, 0) != 0 || !raw)
-        return;
+        return GPGME_VALIDITY_UNKNOWN;
     const Key key(raw);
+    const gpgme_validity_t validity = key->uids ? key->uids->validity : GPGME_VALIDITY_UNKNOWN;
     if (key->fpr)
         result.fingerprint = key->fpr;
     else if (key->subkeys && key->subkeys->fpr)
@@ -298,7 +310,7 @@ void FillFromKey(gpgme_ctx_t context, gpgme_signature_t signature, SignatureResu
             result.signerEmail = key->uids->email;
     }
     if (result.state != SignatureState::ExpiredKey || signature->timestamp == 0)
-        return;
+        return validity;
     // Made after the key (the primary or the signing subkey) had expired.
     const std::string signer = signature->fpr;
     for (gpgme_subkey_t subkey = key->subkeys; subkey; subkey = subkey->next) {
@@ -308,6 +320,7 @@ void FillFromKey(gpgme_ctx_t context, gpgme_signature_t signature, SignatureResu
             static_cast<long>(signature->timestamp) > subkey->expires)
             result.state = SignatureState::SignatureAfterKeyExpiry;
     }
+    return validity;
 }
 
 SignatureResult ResultOf(gpgme_ctx_t context, gpgme_signature_t signature) {
@@ -344,10 +357,16 @@ SignatureResult ResultOf(gpgme_ctx_t context, gpgme_signature_t signature) {
     // A good status with a revoked key in the summary is still revoked.
     if (result.state == SignatureState::Good && (signature->summary & GPGME_SIGSUM_KEY_REVOKED))
         result.state = SignatureState::RevokedKey;
+    gpgme_validity_t keyValidity = GPGME_VALIDITY_UNKNOWN;
     if (result.state != SignatureState::NoPublicKey)
-        FillFromKey(context, signature, result);
-    if (result.state != SignatureState::NoPublicKey && result.state != SignatureState::Error)
+        keyValidity = FillFromKey(context, signature, result);
+    if (result.state != SignatureState::NoPublicKey && result.state != SignatureState::Error) {
         result.validity = ValidityOf(signature->validity);
+        // GPGME folds gpg's "ultimate" for a signature into full; the key
+        // listing keeps it apart (one of the user's own keys).
+        if (result.validity == KeyValidity::Full && keyValidity == GPGME_VALIDITY_ULTIMATE)
+            result.validity = KeyValidity::Ultimate;
+    }
     return result;
 }
 
@@ -422,12 +441,12 @@ SignatureCheck Verify(bool clearSigned, std::string_view signature, const Signed
     if (user.unreadable)
         return FailedCheck(SignatureKind::OpenPgp, SignatureError::UnreadableKeyring);
     const Keyrings distribution = DistributionKeyrings(options.distributionKeyringFolders);
-    const std::string trustdb = options.gnupgHome + "/trustdb.gpg";
     PrivateHome userHome;
     PrivateHome distributionHome;
     if (userHome.Path().empty() || distributionHome.Path().empty() ||
-        !userHome.Configure(user.named, Readable(trustdb) && UsablePath(trustdb) ? trustdb : "") ||
-        !distributionHome.Configure(distribution.named, {}))
+        !userHome.Configure(user.named) ||
+        !userHome.CopyTrustdb(options.gnupgHome + "/trustdb.gpg") ||
+        !distributionHome.Configure(distribution.named))
         return FailedCheck(SignatureKind::OpenPgp, SignatureError::GpgFailed);
 
     std::chrono::milliseconds timeout = options.timeout;

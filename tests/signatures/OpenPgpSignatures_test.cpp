@@ -79,6 +79,8 @@ protected:
                               "awk -F: '/^fpr/ {print $10; exit}'");
         s_bob = s_bob.substr(0, 40);
         Sh("gpgconf --homedir " + Quote(signer) + " --kill all");
+        Sh("gpgconf --homedir " + Quote(user) + " --kill all");
+        s_userHome = Output("cd " + Quote(user) + " && ls -A && sha256sum pubring.kbx trustdb.gpg");
         s_ready = ok;
     }
     static void TearDownTestSuite() { s_dir.reset(); }
@@ -101,12 +103,14 @@ protected:
     static std::unique_ptr<TempDir> s_dir;
     static bool s_ready;
     static std::string s_bob;
+    static std::string s_userHome; // its files and keyring before any check
     SignatureOptions m_options;
 };
 
 std::unique_ptr<TempDir> OpenPgpSignatures::s_dir;
 bool OpenPgpSignatures::s_ready = false;
 std::string OpenPgpSignatures::s_bob;
+std::string OpenPgpSignatures::s_userHome;
 
 TEST_F(OpenPgpSignatures, AGoodSignatureNamesItsSignerAndTheUsersValidity) {
     for (const char* name : {"alice.sig", "alice.asc"}) {
@@ -126,6 +130,14 @@ TEST_F(OpenPgpSignatures, AGoodSignatureNamesItsSignerAndTheUsersValidity) {
         EXPECT_NE(one.signedAt, 0);
         EXPECT_EQ(check.signedText, kList);
     }
+}
+
+TEST_F(OpenPgpSignatures, TheValidityIsTheUsersOwn) {
+    // In the signer's own home the key is the user's, ultimately valid.
+    m_options.gnupgHome = s_dir->File("signer");
+    const SignatureCheck check = Detached("alice.sig", kList);
+    ASSERT_EQ(check.state, SignatureState::Good);
+    EXPECT_EQ(check.signatures[0].validity, KeyValidity::Ultimate);
 }
 
 TEST_F(OpenPgpSignatures, ChangedBytesOrSignaturesAreNeverGood) {
@@ -205,8 +217,11 @@ TEST_F(OpenPgpSignatures, DistributionKeyringsAreReadButNeverImported) {
         EXPECT_EQ(check.signatures[0].validity, KeyValidity::Unknown);
         EXPECT_EQ(Detached(name, Tampered(kList)).state, SignatureState::Bad);
     }
-    const std::string keys =
-        Output("gpg --homedir " + Quote(s_dir->File("user")) + " --with-colons --list-keys");
+    // Nothing was written to the user's home.
+    const std::string user = s_dir->File("user");
+    EXPECT_EQ(Output("cd " + Quote(user) + " && ls -A && sha256sum pubring.kbx trustdb.gpg"),
+              s_userHome);
+    const std::string keys = Output("gpg --homedir " + Quote(user) + " --with-colons --list-keys");
     EXPECT_EQ(keys.find("frank@"), std::string::npos);
     EXPECT_EQ(keys.find("grace@"), std::string::npos);
     // Without that folder they are unknown.
