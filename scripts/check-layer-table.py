@@ -18,6 +18,7 @@ OUTSIDE = {
     "Qt6::Widgets": "Qt Widgets",
     "OpenSSL::Crypto": "OpenSSL",
     "PkgConfig::NETTLE": "Nettle",
+    "PkgConfig::GPGME": "GPGME",
     "Iconv::Iconv": "iconv",
     "Threads::Threads": "threads",
 }

@@ -15,6 +15,7 @@ LAYERS = {
     "platform": 0,
     "engines": 1,
     "settings": 2,
+    "signatures": 2,
     "workflow": 3,
     "gui/toolkit": 4,
     "gui/dialogs": 5,
@@ -23,7 +24,7 @@ LAYERS = {
     "app": 7,
     "app/window": 7,
 }
-CORE = {"platform", "engines", "settings", "workflow"}
+CORE = {"platform", "engines", "settings", "signatures", "workflow"}
 # The program's entry starts its work before Qt is loaded: no Qt either.
 WITHOUT_QT = CORE | {"app"}
 # Each folder is a library of its own: quorbix_platform, ..., quorbix_gui_main.

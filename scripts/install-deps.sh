@@ -16,6 +16,7 @@ else
         build-essential cmake ninja-build pkg-config
         qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-l10n-tools qt6-translations-l10n libgl-dev
         libssl-dev nettle-dev
+        libgpgme-dev gnupg signify-openbsd minisign
         libgtest-dev libgmock-dev googletest libbenchmark-dev
         fonts-wqy-microhei
         xvfb xauth x11-utils imagemagick
