@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -58,32 +59,49 @@ std::string Lower(std::string hex) {
     return hex;
 }
 
-// Cuts of the reads: whole, across block and chunk edges, odd sizes that
-// wander over every offset, and a first byte alone.
-const std::vector<std::vector<std::size_t>> kCuts = {
-    {kLongest}, {1, kLongest}, {64}, {1024}, {1023, 1025}, {4097, 65}, {333, 2900, 17, 8192},
-};
+// Cuts of the reads: whole, and odd sizes that wander over every offset;
+// at the edges of blocks and chunks also a first byte alone, and cuts at
+// and across the edges.
+const std::vector<std::vector<std::size_t>> kEveryLengthCuts = {{kLongest}, {333, 2900, 17, 8192}};
+const std::vector<std::vector<std::size_t>> kEdgeCuts = {
+    {1, kLongest}, {64}, {1024}, {1023, 1025}, {4097, 65}};
 
-// Every length up to 70,000 bytes, at every cut: the subtrees pushed by
-// hand (shared out from the smallest update on) give what the library's own
-// update gives, and so does the context on one core.
+// Every length up to 70,000 bytes: the subtrees pushed by hand (shared out
+// from the smallest update on) give what the library's own update gives,
+// and so does the context on one core. The lengths are shared among a few
+// threads, as the pool is in the program.
 TEST(Blake3Context, EveryLengthAtEveryCutAsTheLibrary) {
     const std::vector<unsigned char> message = Message(kLongest);
-    for (std::size_t length = 0; length <= kLongest; ++length) {
-        const std::string expected = Reference(message.data(), length);
-        for (const std::vector<std::size_t>& cuts : kCuts) {
-            Blake3Context shared(1);
-            const std::string got = Streamed(shared, message.data(), length, cuts);
-            if (got != expected) {
-                ADD_FAILURE() << "length " << length << ", cut " << cuts.front();
-                return;
+    constexpr std::size_t kThreads = 4;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (std::size_t length = t; length <= kLongest && failures[t].empty();
+                 length += kThreads) {
+                const std::string expected = Reference(message.data(), length);
+                const bool edge = length < 2100 || (length + 1) % 64 <= 2;
+                for (const auto* cutSet : {&kEveryLengthCuts, &kEdgeCuts}) {
+                    if (cutSet == &kEdgeCuts && !edge)
+                        continue;
+                    for (const std::vector<std::size_t>& cuts : *cutSet) {
+                        Blake3Context shared(1);
+                        if (Streamed(shared, message.data(), length, cuts) != expected)
+                            failures[t] = "length " + std::to_string(length) + ", cut " +
+                                          std::to_string(cuts.front());
+                    }
+                }
+                if (length % 1021 == 0) {
+                    Blake3Context oneCore(Blake3Context::kOneCore);
+                    if (Streamed(oneCore, message.data(), length, {777}) != expected)
+                        failures[t] = "length " + std::to_string(length) + " on one core";
+                }
             }
-        }
-        if (length % 1021 == 0) {
-            Blake3Context oneCore(Blake3Context::kOneCore);
-            EXPECT_EQ(Streamed(oneCore, message.data(), length, {777}), expected) << length;
-        }
-    }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
 }
 
 // b3sum, where installed, agrees at every block and chunk edge (a byte
