@@ -1,14 +1,22 @@
 #include "engines/WorkerPool.h"
 
 #include <algorithm>
-#include <atomic>
+#include <chrono>
+
+namespace {
+
+// How long an idle worker looks for parts before it sleeps: longer than the
+// gap between two pieces of a file's read.
+constexpr std::chrono::microseconds kLookBeforeSleeping{200};
+
+} // namespace
 
 struct WorkerPool::Batch {
     const std::function<void(std::size_t)>* part = nullptr;
     std::size_t count = 0;
     std::atomic<std::size_t> next{0};
     // Workers that hold the batch; the caller's frame outlives them all.
-    std::size_t holders = 0; // with the mutex held
+    std::atomic<std::size_t> holders{0};
 };
 
 WorkerPool::WorkerPool(std::size_t workers) {
@@ -49,40 +57,71 @@ void WorkerPool::Run(std::size_t count, const std::function<void(std::size_t)>& 
     Batch batch;
     batch.part = &part;
     batch.count = count;
-    if (count > 1 && !m_threads.empty()) {
+    const bool shared = count > 1 && !m_threads.empty();
+    if (shared) {
+        bool sleepers = false;
         {
             std::lock_guard lock(m_mutex);
             m_batches.push_back(&batch);
+            m_queuedCount.fetch_add(1, std::memory_order_release);
+            sleepers = m_sleeping > 0;
         }
-        if (count > 2)
+        if (sleepers)
             m_queued.notify_all();
-        else
-            m_queued.notify_one();
     }
     TakeParts(batch);
-    // Every part is handed out; wait for the workers still on theirs.
-    std::unique_lock lock(m_mutex);
-    const auto queued = std::find(m_batches.begin(), m_batches.end(), &batch);
-    if (queued != m_batches.end())
-        m_batches.erase(queued);
-    m_left.wait(lock, [&] { return batch.holders == 0; });
+    if (!shared)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto queued = std::find(m_batches.begin(), m_batches.end(), &batch);
+        if (queued != m_batches.end()) {
+            m_batches.erase(queued);
+            m_queuedCount.fetch_sub(1, std::memory_order_relaxed);
+        }
+    }
+    // Every part is handed out; the workers still on theirs end soon.
+    while (batch.holders.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
+}
+
+WorkerPool::Batch* WorkerPool::Hold() {
+    std::lock_guard lock(m_mutex);
+    if (m_batches.empty())
+        return nullptr;
+    Batch* batch = m_batches.front();
+    batch->holders.fetch_add(1, std::memory_order_relaxed);
+    return batch;
 }
 
 void WorkerPool::Work() {
-    std::unique_lock lock(m_mutex);
     for (;;) {
-        m_queued.wait(lock, [&] { return m_stop || !m_batches.empty(); });
+        if (Batch* batch = Hold()) {
+            TakeParts(*batch);
+            {
+                // Nothing of it is left to hand out.
+                std::lock_guard lock(m_mutex);
+                if (!m_batches.empty() && m_batches.front() == batch) {
+                    m_batches.pop_front();
+                    m_queuedCount.fetch_sub(1, std::memory_order_relaxed);
+                }
+            }
+            batch->holders.fetch_sub(1, std::memory_order_release);
+            continue;
+        }
+        const auto until = std::chrono::steady_clock::now() + kLookBeforeSleeping;
+        while (m_queuedCount.load(std::memory_order_acquire) == 0 &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::yield();
+        std::unique_lock lock(m_mutex);
         if (m_stop)
             return;
-        Batch& batch = *m_batches.front();
-        ++batch.holders;
-        lock.unlock();
-        TakeParts(batch);
-        lock.lock();
-        // Nothing of it is left to hand out.
-        if (!m_batches.empty() && m_batches.front() == &batch)
-            m_batches.pop_front();
-        if (--batch.holders == 0)
-            m_left.notify_all();
+        if (!m_batches.empty())
+            continue;
+        ++m_sleeping;
+        m_queued.wait(lock, [&] { return m_stop || !m_batches.empty(); });
+        --m_sleeping;
+        if (m_stop)
+            return;
     }
 }

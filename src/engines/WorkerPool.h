@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -11,7 +12,9 @@
 // hands the parts out one at a time to whoever is free, the caller among
 // them, and returns once every part is done. Several callers may run at
 // once; a caller never waits for parts that nobody has started, since it
-// takes them itself, so a busy pool only makes a run slower.
+// takes them itself, so a busy pool only makes a run slower. Parts are
+// short (microseconds), so an idle worker looks for more for a while before
+// it sleeps, and a caller waits for the last parts without sleeping.
 class WorkerPool {
 public:
     // `workers` threads beside the callers; none runs every part on the caller.
@@ -31,13 +34,16 @@ public:
 private:
     struct Batch;
     void Work();
-    // Takes parts of `batch` until none is left; with the mutex not held.
+    // The first batch with parts left, held; null for none.
+    Batch* Hold();
+    // Takes parts of `batch` until none is left.
     static void TakeParts(Batch& batch);
 
     std::mutex m_mutex;
-    std::condition_variable m_queued; // the workers wait on it
-    std::condition_variable m_left;   // callers wait on it for their batch
+    std::condition_variable m_queued; // sleeping workers wait on it
     std::deque<Batch*> m_batches;     // those with parts not yet handed out
+    std::atomic<std::size_t> m_queuedCount{0};
+    std::size_t m_sleeping = 0; // with the mutex held
     bool m_stop = false;
     std::vector<std::thread> m_threads;
 };
