@@ -1,9 +1,11 @@
 // Throughput of each hashing kernel over a 1 MiB buffer held in memory.
+#include "engines/Blake3Context.h"
 #include "engines/Crc32Kernels.h"
 #include "engines/DigestAlgorithm.h"
 #include "engines/Md5Kernels.h"
 
 #include <benchmark/benchmark.h>
+#include <blake3.h>
 #include <openssl/evp.h>
 
 #include <vector>
@@ -77,6 +79,33 @@ void Crc32(benchmark::State& state, Kernel kernel) {
 
 } // namespace
 
+// BLAKE3 on one core, the figure b3sum --num-threads 1 gives, and the
+// library's own hasher beside it.
+void Blake3OneCore(benchmark::State& state) {
+    const auto& buffer = Buffer();
+    unsigned char digest[BLAKE3_OUT_LEN];
+    for (auto _ : state) {
+        Blake3Context context(Blake3Context::kOneCore);
+        context.Update(buffer.data(), buffer.size());
+        context.Final(digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
+void Blake3Library(benchmark::State& state) {
+    const auto& buffer = Buffer();
+    unsigned char digest[BLAKE3_OUT_LEN];
+    for (auto _ : state) {
+        blake3_hasher hasher;
+        blake3_hasher_init(&hasher);
+        blake3_hasher_update(&hasher, buffer.data(), buffer.size());
+        blake3_hasher_finalize(&hasher, digest, sizeof digest);
+        benchmark::DoNotOptimize(digest);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+
 BENCHMARK_CAPTURE(Digest, MD5, true, 0);
 BENCHMARK(OpenSslMd5);
 BENCHMARK_CAPTURE(Md5Blocks, Scalar, Md5BlocksScalar, true);
@@ -87,6 +116,12 @@ BENCHMARK_CAPTURE(Digest, SHA1, false, 0);
 BENCHMARK_CAPTURE(Digest, SHA256, false, 1);
 BENCHMARK_CAPTURE(Digest, SHA384, false, 2);
 BENCHMARK_CAPTURE(Digest, SHA512, false, 3);
+// The table's BLAKE3 shares each 1 MiB update out among the cores.
+BENCHMARK_CAPTURE(Digest, BLAKE3, false, 12)->UseRealTime();
+BENCHMARK(Blake3OneCore);
+BENCHMARK(Blake3Library);
+BENCHMARK_CAPTURE(Digest, XXH3_64, false, 13);
+BENCHMARK_CAPTURE(Digest, XXH128, false, 14);
 BENCHMARK_CAPTURE(Crc32, Dispatch, Crc32Update);
 BENCHMARK_CAPTURE(Crc32, Clmul, Crc32UpdateClmul);
 BENCHMARK_CAPTURE(Crc32, Slicing16, Crc32UpdateSlicing);

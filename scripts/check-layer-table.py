@@ -19,6 +19,8 @@ OUTSIDE = {
     "OpenSSL::Crypto": "OpenSSL",
     "PkgConfig::NETTLE": "Nettle",
     "PkgConfig::GPGME": "GPGME",
+    "PkgConfig::XXHASH": "xxHash",
+    "quorbix_blake3": "BLAKE3",
     "Iconv::Iconv": "iconv",
     "Threads::Threads": "threads",
 }

@@ -12,16 +12,23 @@ if [ "${1:-}" = "--only" ]; then
     [ $# -gt 0 ] || { echo "install-deps: --only needs package names" >&2; exit 1; }
     packages=("$@")
 else
+    # BLAKE3's C library where the distribution packages one (Debian 13),
+    # else the C sources of the Rust crate (Debian 12), built by CMake.
+    blake3=(librust-blake3-dev)
+    if apt-cache show libblake3-dev >/dev/null 2>&1; then
+        blake3=(libblake3-dev)
+    fi
     packages=(
         build-essential cmake ninja-build pkg-config
         qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins qt6-l10n-tools qt6-translations-l10n libgl-dev
-        libssl-dev nettle-dev
+        libssl-dev nettle-dev libxxhash-dev
         libgpgme-dev gnupg signify-openbsd minisign
         libgtest-dev libgmock-dev googletest libbenchmark-dev
         fonts-wqy-microhei
         xvfb xauth x11-utils imagemagick
         desktop-file-utils rhash appstream python3
-        "$@"
+        b3sum xxhash
+        "${blake3[@]}" "$@"
     )
 fi
 

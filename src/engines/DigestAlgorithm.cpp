@@ -1,9 +1,12 @@
 #include "engines/DigestAlgorithm.h"
 
+#include "engines/Blake3Context.h"
 #include "engines/Crc32Context.h"
+#include "engines/FilePassRunner.h"
 #include "engines/Md5Context.h"
 #include "engines/Sha256Kernels.h"
 #include "engines/WideLaneMessages.h"
+#include "engines/Xxh3Context.h"
 #include "platform/AsciiText.h"
 
 #include <nettle/md2.h>
@@ -194,6 +197,13 @@ template <typename Context> std::unique_ptr<DigestContext> CreatePlain() {
     return std::make_unique<Context>();
 }
 
+template <Xxh3Context::Width Width> std::unique_ptr<DigestContext> CreateXxh3() {
+    auto context = std::make_unique<Xxh3Context>(Width);
+    if (!context->Good())
+        return nullptr;
+    return context;
+}
+
 // Each row's most common algorithm first: a bare digest of a size is taken
 // for the first of that size. The SHA row's first four are its designed
 // menu; the others follow below a separator, in the order checksum lists
@@ -239,6 +249,15 @@ constexpr DigestAlgorithm kDigests[] = {
      "BLAKE2S"},
     {HashRow::SHA, 11, "SM3", 32,
      "1AB21D8355CFA17F8E61194831E81A8F22BEC8C728FEFB747ED035EB5082AA2B", CreateEvp<kSM3>},
+    // b3sum's lists: B3SUMS, *.b3.
+    {HashRow::SHA, 12, "BLAKE3", 32,
+     "AF1349B9F5F9A1A6A0404DEA36DCC9499BCB25C9ADC112B7CC9A93CAE41F3262", CreatePlain<Blake3Context>,
+     "B3"},
+    // xxhsum's: "XXH3 (name) = ...", *.xxh3, *.xxh128.
+    {HashRow::SHA, 13, "XXH3-64", 8, "2D06800538D394C2", CreateXxh3<Xxh3Context::Width::Bits64>,
+     "XXH3", nullptr, true},
+    {HashRow::SHA, 14, "XXH128", 16, "99AA06D3014798D86001C324468D497F",
+     CreateXxh3<Xxh3Context::Width::Bits128>, "XXH3128", nullptr, true},
     {HashRow::CRC, 0, "CRC32", 4, "00000000", CreatePlain<Crc32Context>},
 };
 
@@ -250,6 +269,37 @@ constexpr bool FitsMaxDigestSize() {
     return true;
 }
 static_assert(FitsMaxDigestSize(), "kMaxDigestSize holds every digest of the table");
+
+// A value of a length is tried as its most common algorithm in the file's
+// read, and as every other one of that length in one more read.
+constexpr bool CandidatesFitOneRead() {
+    for (const DigestAlgorithm& algorithm : kDigests) {
+        std::size_t sameSize = 0;
+        for (const DigestAlgorithm& other : kDigests)
+            sameSize += !other.namedOnly && other.digestSize == algorithm.digestSize;
+        if (sameSize > kMaxFilePasses + 1)
+            return false;
+    }
+    return true;
+}
+static_assert(CandidatesFitOneRead(), "one more read computes every other candidate of a length");
+
+// Set.ini stores a row's algorithm by its index: each row counts 0, 1, ...
+constexpr bool RowsCountFromZero() {
+    for (const DigestAlgorithm& algorithm : kDigests) {
+        std::int32_t before = 0;
+        bool twice = false;
+        for (const DigestAlgorithm& other : kDigests)
+            if (other.row == algorithm.row && &other != &algorithm) {
+                before += other.index < algorithm.index;
+                twice = twice || other.index == algorithm.index;
+            }
+        if (twice || before != algorithm.index)
+            return false;
+    }
+    return true;
+}
+static_assert(RowsCountFromZero(), "a row's indices are its menu positions");
 
 } // namespace
 
@@ -309,7 +359,7 @@ const DigestAlgorithm* FindDigestNamed(std::string_view name, DigestTableView ta
 
 const DigestAlgorithm* FindDigestOfSize(std::size_t size, DigestTableView table) {
     for (const DigestAlgorithm& algorithm : table)
-        if (algorithm.digestSize == size)
+        if (algorithm.digestSize == size && !algorithm.namedOnly)
             return &algorithm;
     return nullptr;
 }
@@ -317,7 +367,7 @@ const DigestAlgorithm* FindDigestOfSize(std::size_t size, DigestTableView table)
 std::vector<const DigestAlgorithm*> DigestsOfSize(std::size_t size, DigestTableView table) {
     std::vector<const DigestAlgorithm*> found;
     for (const DigestAlgorithm& algorithm : table)
-        if (algorithm.digestSize == size)
+        if (algorithm.digestSize == size && !algorithm.namedOnly)
             found.push_back(&algorithm);
     return found;
 }

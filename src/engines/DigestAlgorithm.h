@@ -35,6 +35,10 @@ public:
     // message can go on from a remembered point; null when the provider
     // refuses the copy.
     virtual std::unique_ptr<DigestContext> Clone() const = 0;
+    // How many bytes it best takes at once from a file's read; 0 for the
+    // reader's own slices. One that spreads an update over the cores wants
+    // more than a slice.
+    virtual std::size_t SliceBytes() const { return 0; }
 };
 
 // A whole message in memory and where its digest goes.
@@ -61,6 +65,10 @@ struct DigestAlgorithm {
     // where the running machine allows it; false when the provider refuses
     // (the digests are void). Null for an algorithm without such a form.
     bool (*digestMany)(std::span<const WholeMessage> messages) = nullptr;
+    // Only where something names it (a list, a tag, the row's menu) is a
+    // value checked as this algorithm, never for its length alone: a
+    // non-cryptographic checksum is no likely guess for a bare MD5 value.
+    bool namedOnly = false;
 };
 
 // The SHA row's menu as designed holds its first four algorithms; those from
@@ -87,10 +95,12 @@ const DigestAlgorithm& SelectDigest(HashRow row, std::int32_t index,
 const DigestAlgorithm* FindDigestNamed(std::string_view name,
                                        DigestTableView table = DigestTable());
 // The first algorithm whose digest has this many bytes: each row lists its
-// most common algorithm first, so MD5 among the 16-byte ones. Null for none.
+// most common algorithm first, so MD5 among the 16-byte ones. Algorithms
+// taken only where named are passed over here and below. Null for none.
 const DigestAlgorithm* FindDigestOfSize(std::size_t size, DigestTableView table = DigestTable());
 // Every algorithm whose digest has this many bytes, in table order (so the
-// most common first: SHA256 before SHA512/256, SHA3-256, BLAKE2s-256, SM3).
+// most common first: SHA256 before SHA512/256, SHA3-256, BLAKE2s-256, SM3,
+// BLAKE3).
 std::vector<const DigestAlgorithm*> DigestsOfSize(std::size_t size,
                                                   DigestTableView table = DigestTable());
 

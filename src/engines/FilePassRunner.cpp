@@ -290,7 +290,7 @@ void FilePassRunner::End(Pass& pass, std::string result) {
     m_notify();
 }
 
-bool FilePassRunner::Consume(Pass& pass, std::uint64_t stepBytes,
+bool FilePassRunner::Consume(Pass& pass, std::uint64_t stepBytes, std::size_t sliceBytes,
                              const std::function<bool(std::span<const std::uint8_t>)>& feed) {
     for (std::uint64_t index = 0;; ++index) {
         std::span<const std::uint8_t> piece;
@@ -299,10 +299,10 @@ bool FilePassRunner::Consume(Pass& pass, std::uint64_t stepBytes,
             return true;
         if (wait == Wait::Failed)
             return false;
-        for (std::size_t at = 0; at < piece.size(); at += kSliceBytes) {
+        for (std::size_t at = 0; at < piece.size(); at += sliceBytes) {
             if (pass.cancelled.load(std::memory_order_relaxed))
                 return false;
-            if (!feed(piece.subspan(at, std::min(kSliceBytes, piece.size() - at))))
+            if (!feed(piece.subspan(at, std::min(sliceBytes, piece.size() - at))))
                 return true;
         }
         Release(pass);
@@ -317,8 +317,10 @@ class FilePassRunner::PassBytes : public IFileBytes {
 public:
     PassBytes(FilePassRunner& runner, Pass& pass, std::uint64_t stepBytes)
         : m_runner(runner), m_pass(pass), m_stepBytes(stepBytes) {}
-    bool ForEachSlice(const std::function<bool(std::span<const std::uint8_t>)>& take) override {
-        return m_runner.Consume(m_pass, m_stepBytes, take);
+    bool ForEachSlice(const std::function<bool(std::span<const std::uint8_t>)>& take,
+                      std::size_t sliceBytes) override {
+        return m_runner.Consume(m_pass, m_stepBytes, sliceBytes == 0 ? kSliceBytes : sliceBytes,
+                                take);
     }
 
 private:

@@ -178,11 +178,11 @@ private:
     std::size_t IndexOf(const Pass& pass) const {
         return static_cast<std::size_t>(&pass - m_passes.data());
     }
-    // Runs every piece of the file through `feed`, a slice at a time, with a
-    // look at the cancel flag between slices, until the end or until `feed`
-    // refuses further data (answers false). False when the file could not be
-    // read whole or the pass was stopped.
-    bool Consume(Pass& pass, std::uint64_t stepBytes,
+    // Runs every piece of the file through `feed`, a slice (of at most
+    // `sliceBytes`) at a time, with a look at the cancel flag between slices, until the end or
+    // until `feed` refuses further data (answers false). False when the file could not be read
+    // whole or the pass was stopped.
+    bool Consume(Pass& pass, std::uint64_t stepBytes, std::size_t sliceBytes,
                  const std::function<bool(std::span<const std::uint8_t>)>& feed);
     // Hands out piece `index` once it is read; Release gives it back.
     Wait WaitForPiece(Pass& pass, std::uint64_t index, std::span<const std::uint8_t>& piece);

@@ -30,10 +30,12 @@ std::string GetHash_File(IFileBytes& file, const DigestAlgorithm& algorithm) {
     std::unique_ptr<DigestContext> context = algorithm.create();
     if (!context)
         return {};
-    const bool whole = file.ForEachSlice([&](std::span<const std::uint8_t> slice) {
-        context->Update(slice.data(), slice.size());
-        return context->Good();
-    });
+    const bool whole = file.ForEachSlice(
+        [&](std::span<const std::uint8_t> slice) {
+            context->Update(slice.data(), slice.size());
+            return context->Good();
+        },
+        context->SliceBytes());
     // "None" is a marker, not a digest.
     if (!whole)
         return "None";

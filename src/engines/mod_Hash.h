@@ -14,8 +14,11 @@ public:
     virtual ~IFileBytes() = default;
     // Hands the file's bytes to `take` in order, a slice at a time, until
     // the end or until `take` refuses more (answers false). False when the
-    // file could not be read whole or the pass was stopped.
-    virtual bool ForEachSlice(const std::function<bool(std::span<const std::uint8_t>)>& take) = 0;
+    // file could not be read whole or the pass was stopped. `sliceBytes`
+    // asks for slices of up to that size where the read has them (0: the
+    // reader's own).
+    virtual bool ForEachSlice(const std::function<bool(std::span<const std::uint8_t>)>& take,
+                              std::size_t sliceBytes) = 0;
 };
 
 // The digest of a file (any row of the digest table, the CRC among them) as

@@ -15,13 +15,10 @@ struct UnsupportedAlgorithm {
 // What b3sum, rhash, xxhsum, openssl dgst and GNU/BSD tools write for the
 // algorithms they offer beyond ours.
 constexpr UnsupportedAlgorithm kUnsupportedAlgorithms[] = {
-    {"BLAKE3", "B3 BLAKE3"},
     {"RIPEMD-160", "RIPEMD160 RMD160 RIPEMD"},
     {"RIPEMD-128", "RIPEMD128 RMD128"},
     {"RIPEMD-256", "RIPEMD256 RMD256"},
     {"RIPEMD-320", "RIPEMD320 RMD320"},
-    {"XXH128", "XXH128 XXH3128"},
-    {"XXH3", "XXH3 XXH364"},
     {"XXH64", "XXH64 XXHASH64"},
     {"XXH32", "XXH32 XXHASH32"},
     {"SHA3-224", "SHA3224"},

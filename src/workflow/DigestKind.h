@@ -41,22 +41,24 @@ inline constexpr DigestKind kCrc32Kind{HashRow::CRC, 0};
 // The kind a checksum tag names, as the tools write it (FindDigestTagged):
 // "SHA256", "SHA-256", "SHA2-256", "sha256", "SHA3-256", "SHA512/256",
 // "SHA512t256", "BLAKE2b" (512 bits, as b2sum means it), "BLAKE2b-512",
-// "BLAKE2B-512", "BLAKE2s", "SM3", "CRC32", "CRC-32", "B2". No value for any
+// "BLAKE2B-512", "BLAKE2s", "SM3", "BLAKE3", "B3", "XXH3", "XXH128",
+// "XXH3-128", "CRC32", "CRC-32", "B2". No value for any
 // other tag, also not for algorithms outside the table ("BLAKE2b-256",
 // "SHA3-224", "RIPEMD160"), so their lines are never taken for one of ours.
 std::optional<DigestKind> DigestKindForTag(std::string_view tag);
 
 // The name to show for an algorithm that checksum tools write and the table
-// lacks, from a tag as they write it: "BLAKE3" for "B3", "b3" or "BLAKE3";
-// "RIPEMD-160" for "RIPEMD160" or "rmd160"; "XXH128", "XXH3", "SHA3-224",
-// "BLAKE2b-256", "Whirlpool", ... No value for a tag of the table or for a
-// word that names no algorithm. A list or line of such an algorithm cannot be
-// checked, and is never checked as an algorithm of ours of the same length.
+// lacks, from a tag as they write it: "RIPEMD-160" for "RIPEMD160" or
+// "rmd160"; "XXH64", "SHA3-224", "BLAKE2b-256", "Whirlpool", ... No value for a tag of the table or
+// for a word that names no algorithm. A list or line of such an algorithm cannot be checked, and is
+// never checked as an algorithm of ours of the same length.
 std::optional<std::string_view> UnsupportedAlgorithmForTag(std::string_view tag);
 
 // Every kind whose digest has this many hex digits, most common first
 // (table order): 32 MD5 MD4 MD2; 64 SHA256 SHA512/256 SHA3-256 BLAKE2s-256
-// SM3; 128 SHA512 SHA3-512 BLAKE2b-512; ... Empty for any other length.
+// SM3 BLAKE3; 128 SHA512 SHA3-512 BLAKE2b-512; ... Empty for any other
+// length. XXH3-64 and XXH128 are never among them: only a name makes a
+// value one of those.
 std::vector<DigestKind> DigestKindsOfHexLength(std::size_t hexLength);
 
 // The kind to compare a digest of this length against, given the algorithms

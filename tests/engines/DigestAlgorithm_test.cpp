@@ -112,6 +112,16 @@ const std::vector<KnownAnswer> kKnownAnswers = {
      "c9518d38aa8dbf1925ab92386edd4009923"},
     {HashRow::SHA, 10, "abc", "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982"},
     {HashRow::SHA, 11, "abc", "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02b8f4ba8e0"},
+    // BLAKE3 as b3sum, XXH3 as xxhsum -H3 and -H2 give them (canonical,
+    // most significant byte first); a million bytes spans BLAKE3's tree and
+    // XXH3's long-input path.
+    {HashRow::SHA, 12, "abc", "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85"},
+    {HashRow::SHA, 12, kMillionA,
+     "616f575a1b58d4c9797d4217b9730ae5e6eb319d76edef6549b46f4efe31ff8b"},
+    {HashRow::SHA, 13, "abc", "78af5f94892f3950"},
+    {HashRow::SHA, 13, kMillionA, "b1fd6fae5285c4eb"},
+    {HashRow::SHA, 14, "abc", "06b05ab6733a618578af5f94892f3950"},
+    {HashRow::SHA, 14, kMillionA, "a545df8e384a9579b1fd6fae5285c4eb"},
     // CRC-32 (ISO-HDLC): the check value and two short messages.
     {HashRow::CRC, 0, "", "00000000"},
     {HashRow::CRC, 0, "123456789", "cbf43926"},
@@ -128,9 +138,9 @@ TEST(DigestAlgorithm, PublishedTestVectors) {
 
 TEST(DigestAlgorithm, TableRowsAreConsistent) {
     const std::vector<std::string> expectedNames = {
-        "MD5",         "MD4",         "MD2",        "SHA1",     "SHA256",   "SHA384",
-        "SHA512",      "SHA224",      "SHA512/256", "SHA3-256", "SHA3-384", "SHA3-512",
-        "BLAKE2b-512", "BLAKE2s-256", "SM3",        "CRC32"};
+        "MD5",    "MD4",        "MD2",      "SHA1",     "SHA256",   "SHA384",      "SHA512",
+        "SHA224", "SHA512/256", "SHA3-256", "SHA3-384", "SHA3-512", "BLAKE2b-512", "BLAKE2s-256",
+        "SM3",    "BLAKE3",     "XXH3-64",  "XXH128",   "CRC32"};
     std::vector<std::string> names;
     for (const DigestAlgorithm& row : DigestTable()) {
         SCOPED_TRACE(std::string(row.name));
@@ -174,28 +184,29 @@ private:
 // that selects it, and its digests.
 TEST(DigestAlgorithm, AnAddedRowIsWalkedWithTheOthers) {
     std::vector<DigestAlgorithm> table(DigestTable().begin(), DigestTable().end());
-    table.push_back({HashRow::SHA, 12, "XOR8", 8, "0000000000000000",
+    table.push_back({HashRow::SHA, 15, "XOR8", 8, "0000000000000000",
                      [] { return std::unique_ptr<DigestContext>(new Xor8Context); }});
     const DigestAlgorithm& added = table.back();
 
     std::vector<std::string_view> menu;
     for (const DigestAlgorithm* algorithm : RowAlgorithms(HashRow::SHA, table))
         menu.push_back(algorithm->name);
-    ASSERT_EQ(menu.size(), 13u);
+    ASSERT_EQ(menu.size(), 16u);
     EXPECT_EQ(menu.back(), "XOR8");
     EXPECT_EQ(RowAlgorithms(HashRow::MD, table).size(), 3u);
     EXPECT_EQ(FindDigestNamed("XOR8", table), &added);
+    // XXH3-64 of the same size is taken only where named.
     EXPECT_EQ(FindDigestOfSize(8, table), &added);
     EXPECT_EQ(FindDigestOfSize(16, table)->name, "MD5");
     EXPECT_EQ(FindDigestTagged("xor-8", table), &added);
-    EXPECT_EQ(&SelectDigest(HashRow::SHA, 12, table), &added);
+    EXPECT_EQ(&SelectDigest(HashRow::SHA, 15, table), &added);
     // Out of range now lands on the added row, the row's last.
     EXPECT_EQ(&SelectDigest(HashRow::SHA, 19, table), &added);
     EXPECT_EQ(Hash(added, ""), added.emptyDigest);
     EXPECT_EQ(Hash(added, "abcdefghi"), "0862636465666768"); // 'a' ^ 'i' first
 
     // The program's own table is as it was.
-    EXPECT_EQ(RowAlgorithms(HashRow::SHA).size(), 12u);
+    EXPECT_EQ(RowAlgorithms(HashRow::SHA).size(), 15u);
     EXPECT_EQ(FindDigestNamed("XOR8"), nullptr);
 }
 
@@ -205,9 +216,9 @@ TEST(DigestAlgorithm, OutOfRangeIndicesClampToLastRow) {
         EXPECT_EQ(SelectDigest(HashRow::MD, index).name, "MD2");
         EXPECT_EQ(Hash(HashRow::MD, index, "abc"), "DA853B0D3F88D99B30283A69E6DED6BB");
     }
-    for (int index : {11, 12, -1, 1 << 30}) {
+    for (int index : {14, 15, -1, 1 << 30}) {
         SCOPED_TRACE("SHA index " + std::to_string(index));
-        EXPECT_EQ(SelectDigest(HashRow::SHA, index).name, "SM3");
+        EXPECT_EQ(SelectDigest(HashRow::SHA, index).name, "XXH128");
     }
 }
 

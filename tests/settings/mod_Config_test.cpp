@@ -74,9 +74,10 @@ TEST_F(ConfigTest, AlgorithmIndicesOutsideTheirRangeBecomeZero) {
         std::int32_t md, sha;
     };
     const Row rows[] = {
-        {"MDHashType", "2", 2, 0},  {"MDHashType", "3", 0, 0},    {"MDHashType", "7", 0, 0},
-        {"MDHashType", "-1", 0, 0}, {"SHAHashType", "3", 0, 3},   {"SHAHashType", "-1", 0, 0},
-        {"SHAHashType", "4", 0, 4}, {"SHAHashType", "11", 0, 11}, {"SHAHashType", "12", 0, 0},
+        {"MDHashType", "2", 2, 0},    {"MDHashType", "3", 0, 0},    {"MDHashType", "7", 0, 0},
+        {"MDHashType", "-1", 0, 0},   {"SHAHashType", "3", 0, 3},   {"SHAHashType", "-1", 0, 0},
+        {"SHAHashType", "4", 0, 4},   {"SHAHashType", "11", 0, 11}, {"SHAHashType", "12", 0, 12},
+        {"SHAHashType", "14", 0, 14}, {"SHAHashType", "15", 0, 0},
     };
     fs::create_directories(fs::path(m_ini).parent_path());
     for (const Row& row : rows) {

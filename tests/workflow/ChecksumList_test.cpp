@@ -22,7 +22,7 @@ constexpr char kSm3[] = "66c7f0f462eeedd9d1f2d46bdc10e4e24167c4875cf2f7a2297da02
 
 // What an untagged digest of each length may be.
 constexpr char k32[] = "MD5|MD4|MD2";
-constexpr char k64[] = "SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3";
+constexpr char k64[] = "SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3|BLAKE3";
 constexpr char k96[] = "SHA384|SHA3-384";
 constexpr char k128[] = "SHA512|SHA3-512|BLAKE2b-512";
 
@@ -91,6 +91,13 @@ TEST(DigestKindForTag, EverySpellingTheToolsWrite) {
         {"BLAKE2s-256", "BLAKE2s-256"},
         {"BLAKE2S-256", "BLAKE2s-256"},
         {"SM3", "SM3"},
+        {"BLAKE3", "BLAKE3"},
+        {"b3", "BLAKE3"},
+        {"XXH3", "XXH3-64"},
+        {"XXH3-64", "XXH3-64"},
+        {"xxh3_64", "XXH3-64"},
+        {"XXH128", "XXH128"},
+        {"XXH3-128", "XXH128"},
         {"CRC32", "CRC32"},
         {"CRC-32", "CRC32"},
         // Algorithms outside the set, and no algorithms at all.
@@ -98,6 +105,8 @@ TEST(DigestKindForTag, EverySpellingTheToolsWrite) {
         {"SHA3-224", nullptr},
         {"SHA512/224", nullptr},
         {"RIPEMD160", nullptr},
+        {"XXH64", nullptr},
+        {"XXH32", nullptr},
         {"SHA", nullptr},
         {"SHA2", nullptr},
         {"S-HA256", nullptr},
@@ -455,19 +464,19 @@ TEST(ParseChecksumList, AlgorithmsTheTableLacksAreNamedNotGuessed) {
     const std::string b3 = kSha256; // 64 digits, as a BLAKE3 value has
     const std::string U = Upper(b3);
     const Case cases[] = {
-        // b3sum and rhash write GNU lines; the list's name says what they are.
-        {"B3SUMS", b3 + "  good.bin\n", {"!BLAKE3 " + U + " good.bin"}},
-        {"b3sums.txt", b3 + "  good.bin\n", {"!BLAKE3 " + U + " good.bin"}},
-        {"good.bin.b3", b3 + "\n", {"!BLAKE3 " + U + " good.bin"}},
+        // rhash writes GNU lines; the list's name says what they are.
         {"RIPEMD160SUMS",
          std::string(kSha1) + "  good.bin\n",
          {"!RIPEMD-160 " + Upper(kSha1) + " good.bin"}},
-        {"good.bin.xxh128",
-         std::string(kMd5) + "  good.bin\n",
-         {"!XXH128 " + Upper(kMd5) + " good.bin"}},
-        {"XXH128SUMS",
-         std::string(kMd5) + "  good.bin\n",
-         {"!XXH128 " + Upper(kMd5) + " good.bin"}},
+        {"rmd160sums.txt",
+         std::string(kSha1) + "  good.bin\n",
+         {"!RIPEMD-160 " + Upper(kSha1) + " good.bin"}},
+        {"good.bin.xxh64",
+         std::string(kMd5).substr(0, 16) + "\n",
+         {"!XXH64 " + Upper(kMd5).substr(0, 16) + " good.bin"}},
+        {"XXH64SUMS",
+         std::string(kMd5).substr(0, 16) + "  good.bin\n",
+         {"!XXH64 " + Upper(kMd5).substr(0, 16) + " good.bin"}},
         // Any algorithm-like word before SUMS that is none of ours.
         {"MD6SUMS", b3 + "  good.bin\n", {"!MD6 " + U + " good.bin"}},
         {"HAVAL256SUMS", b3 + "  good.bin\n", {"!HAVAL256 " + U + " good.bin"}},
@@ -477,17 +486,16 @@ TEST(ParseChecksumList, AlgorithmsTheTableLacksAreNamedNotGuessed) {
          {std::string(k64) + " " + Upper(kSha3_256) + " good.bin"}},
         // Tags: the line's own tag beats the list's name.
         {"checksums.txt",
-         "BLAKE3 (good.bin) = " + b3 + "\nSHA256 (other) = " + b3 +
-             "\nXXH3 (x) = " + std::string(kSha256).substr(0, 16) + "\n",
-         {"!BLAKE3 " + U + " good.bin", "SHA256 " + U + " other",
-          "!XXH3 " + U.substr(0, 16) + " x"}},
-        {"B3SUMS", "SHA256 (good.bin) = " + b3 + "\n", {"SHA256 " + U + " good.bin"}},
+         "MD6 (good.bin) = " + b3 + "\nSHA256 (other) = " + b3 +
+             "\nXXH64 (x) = " + std::string(kSha256).substr(0, 16) + "\n",
+         {"!MD6 " + U + " good.bin", "SHA256 " + U + " other", "!XXH64 " + U.substr(0, 16) + " x"}},
+        {"MD6SUMS", "SHA256 (good.bin) = " + b3 + "\n", {"SHA256 " + U + " good.bin"}},
         {"checksums.txt",
          "SHA3-224 (x) = " + std::string(kSha224) + "\n",
          {"!SHA3-224 " + Upper(kSha224) + " x"}},
         {"checksums.txt", "BLAKE2b-256 (x) = " + b3 + "\n", {"!BLAKE2b-256 " + U + " x"}},
         // A tag that names nothing is no line at all; half bytes are no digest.
-        {"checksums.txt", "FOO (x) = " + b3 + "\nBLAKE3 (y) = abc\n", {}},
+        {"checksums.txt", "FOO (x) = " + b3 + "\nMD6 (y) = abc\n", {}},
         // Unnamed: every algorithm of ours of the length.
         {"checksums.txt", b3 + "  good.bin\n", {std::string(k64) + " " + U + " good.bin"}},
     };
@@ -497,13 +505,53 @@ TEST(ParseChecksumList, AlgorithmsTheTableLacksAreNamedNotGuessed) {
         ASSERT_TRUE(format);
         EXPECT_EQ(Describe(ParseChecksumList(c.bytes, *format)), c.expected);
     }
-    EXPECT_EQ(ChecksumListFormatOf("B3SUMS")->unsupported, "BLAKE3");
-    EXPECT_FALSE(ChecksumListFormatOf("B3SUMS")->algorithm);
-    EXPECT_EQ(ChecksumListFormatOf("x.iso.b3")->stem, "x.iso");
+    EXPECT_EQ(ChecksumListFormatOf("RIPEMD160SUMS")->unsupported, "RIPEMD-160");
+    EXPECT_FALSE(ChecksumListFormatOf("RIPEMD160SUMS")->algorithm);
+    EXPECT_EQ(ChecksumListFormatOf("x.iso.xxh64")->stem, "x.iso");
     // Plain words before SUMS are no algorithm.
     for (const char* name : {"CHECKSUMS", "MY-SUMS", "hashsums.txt", "SHA256SUMS"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(ChecksumListFormatOf(name)->unsupported, "");
+    }
+}
+
+// b3sum's and xxhsum's lists, plain and tagged: what names BLAKE3, XXH3 or
+// XXH128 is checked as that alone. An unnamed 64-digit value may be BLAKE3
+// among the others of its length; 16 and 32 digits are never taken for an
+// XXH3 by their length.
+TEST(ParseChecksumList, B3sumAndXxhsumListsNameTheirAlgorithm) {
+    struct Case {
+        const char* listName;
+        std::string bytes;
+        std::vector<std::string> expected; // Describe()
+    };
+    const std::string b3 = "6437b3ac38465133ffb63b75273a8db548c558465d79db03fd359c6cd5bd9d85";
+    const std::string x64 = "78af5f94892f3950";
+    const std::string x128 = "06b05ab6733a618578af5f94892f3950";
+    const std::string B3 = Upper(b3), X64 = Upper(x64), X128 = Upper(x128);
+    const Case cases[] = {
+        {"B3SUMS", b3 + "  good.bin\n", {"BLAKE3 " + B3 + " good.bin"}},
+        {"b3sums.txt", b3 + "  good.bin\n", {"BLAKE3 " + B3 + " good.bin"}},
+        {"good.bin.b3", b3 + "\n", {"BLAKE3 " + B3 + " good.bin"}},
+        {"checksums.txt", "BLAKE3 (good.bin) = " + b3 + "\n", {"BLAKE3 " + B3 + " good.bin"}},
+        {"good.bin.xxh128", x128 + "  good.bin\n", {"XXH128 " + X128 + " good.bin"}},
+        {"XXH128SUMS", x128 + "  good.bin\n", {"XXH128 " + X128 + " good.bin"}},
+        {"good.bin.xxh3", x64 + "  good.bin\n", {"XXH3-64 " + X64 + " good.bin"}},
+        {"checksums.txt",
+         "XXH3 (good.bin) = " + x64 + "\nXXH128 (good.bin) = " + x128 + "\n",
+         {"XXH3-64 " + X64 + " good.bin", "XXH128 " + X128 + " good.bin"}},
+        // Unnamed: BLAKE3 after SHA256 and the others; 32 digits are the MD
+        // row's; 16 digits no algorithm's.
+        {"checksums.txt", b3 + "  good.bin\n", {std::string(k64) + " " + B3 + " good.bin"}},
+        {"checksums.txt", x128 + "  good.bin\n", {"MD5|MD4|MD2 " + X128 + " good.bin"}},
+        {"checksums.txt", x64 + "  good.bin\n", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.listName) + ": " + c.bytes);
+        const std::optional<ChecksumListFormat> format = ChecksumListFormatOf(c.listName);
+        ASSERT_TRUE(format);
+        EXPECT_EQ(format->unsupported, "");
+        EXPECT_EQ(Describe(ParseChecksumList(c.bytes, *format)), c.expected);
     }
 }
 

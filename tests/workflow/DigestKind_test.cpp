@@ -40,7 +40,7 @@ TEST(DigestKind, NamesAndLengthsFollowTheTableWithClampedIndices) {
     EXPECT_EQ(DigestKindName({HashRow::MD, 1}), "MD4");
     EXPECT_EQ(DigestKindName({HashRow::MD, 2}), "MD2");
     EXPECT_EQ(DigestKindName({HashRow::MD, 9}), "MD2");
-    EXPECT_EQ(DigestKindName({HashRow::SHA, -1}), "SM3");
+    EXPECT_EQ(DigestKindName({HashRow::SHA, -1}), "XXH128");
     EXPECT_EQ(DigestKindHexLength({HashRow::MD, 2}), 32u);
     EXPECT_EQ(DigestKindName({HashRow::CRC, 5}), "CRC32");
     EXPECT_EQ(DigestKindHexLength({HashRow::CRC, 0}), 8u);

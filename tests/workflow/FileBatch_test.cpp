@@ -720,21 +720,21 @@ TEST(BatchFromChecksumList, AnUnnamedAlgorithmIsCheckedWithEveryOneOfItsLength) 
 TEST(FileBatch, ListsOfAnAlgorithmWeLackGiveNoVerdict) {
     TempDir dir;
     const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
-    ASSERT_EQ(mkdir(dir.File("b3").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("md6").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(dir.File("both").c_str(), 0755), 0);
-    // b3sum's lines: 64 hex digits, as a SHA-256 has; one is even right for it.
-    dir.Write("b3/good1", "one");
-    dir.Write("b3/good2", "two");
-    dir.Write("b3/corrupt", "three, changed");
-    dir.Write("b3/B3SUMS", Lower(Hex(sha256, "one")) + "  good1\n" + std::string(64, 'a') +
-                               "  good2\n" + std::string(64, 'b') + "  corrupt\n" +
-                               std::string(64, 'c') + "  missing\n");
+    // MD6-256 lines: 64 hex digits, as a SHA-256 has; one is even right for it.
+    dir.Write("md6/good1", "one");
+    dir.Write("md6/good2", "two");
+    dir.Write("md6/corrupt", "three, changed");
+    dir.Write("md6/MD6SUMS", Lower(Hex(sha256, "one")) + "  good1\n" + std::string(64, 'a') +
+                                 "  good2\n" + std::string(64, 'b') + "  corrupt\n" +
+                                 std::string(64, 'c') + "  missing\n");
     dir.Write("both/f", "f");
-    dir.Write("both/B3SUMS", std::string(64, 'a') + "  f\n");
+    dir.Write("both/MD6SUMS", std::string(64, 'a') + "  f\n");
     dir.Write("both/SHA256SUMS", Lower(Hex(sha256, "f")) + "  f\n");
 
     int error = -1;
-    std::optional<BatchSource> checked = BatchFromChecksumList(dir.File("b3/B3SUMS"), "/", error);
+    std::optional<BatchSource> checked = BatchFromChecksumList(dir.File("md6/MD6SUMS"), "/", error);
     ASSERT_TRUE(checked);
     EXPECT_FALSE(checked->listKind);
     std::map<std::size_t, BatchResult> results = RunBatch(checked->items);
@@ -745,20 +745,20 @@ TEST(FileBatch, ListsOfAnAlgorithmWeLackGiveNoVerdict) {
         SCOPED_TRACE(checked->items[row].name);
         EXPECT_EQ(results[row].verdict, expected[row]);
         if (expected[row] == BatchVerdict::Unsupported) {
-            EXPECT_EQ(results[row].unsupported, "BLAKE3");
+            EXPECT_EQ(results[row].unsupported, "MD6");
             // The file is read all the same: its values are shown.
             EXPECT_EQ(results[row].hex[1].size(), 64u);
         }
     }
 
-    BatchSource beside = CollectBatchFiles({dir.File("b3"), dir.File("both")}, "/");
+    BatchSource beside = CollectBatchFiles({dir.File("md6"), dir.File("both")}, "/");
     std::map<std::string, BatchResult> byName;
     for (auto& [row, result] : RunBatch(beside.items))
         byName[beside.items[row].name] = std::move(result);
-    EXPECT_EQ(byName["b3/good1"].verdict, BatchVerdict::Unsupported);
-    EXPECT_EQ(byName["b3/good1"].unsupported, "BLAKE3");
-    EXPECT_EQ(byName["b3/good1"].listName, "B3SUMS");
-    EXPECT_EQ(byName["b3/corrupt"].verdict, BatchVerdict::Unsupported);
+    EXPECT_EQ(byName["md6/good1"].verdict, BatchVerdict::Unsupported);
+    EXPECT_EQ(byName["md6/good1"].unsupported, "MD6");
+    EXPECT_EQ(byName["md6/good1"].listName, "MD6SUMS");
+    EXPECT_EQ(byName["md6/corrupt"].verdict, BatchVerdict::Unsupported);
     EXPECT_EQ(byName["both/f"].verdict, BatchVerdict::Match);
     EXPECT_EQ(byName["both/f"].listName, "SHA256SUMS");
 }

@@ -330,6 +330,7 @@ const std::string kAbc = "abc";
 const std::string kMd5Abc = Digest(HashRow::MD, 0, kAbc);
 const std::string kSha1Abc = Digest(HashRow::SHA, 0, kAbc);
 const std::string kSha256Abc = Digest(HashRow::SHA, 1, kAbc);
+const std::string kBlake3Abc = Digest(HashRow::SHA, 12, kAbc);
 const std::string kSha512Abc = Digest(HashRow::SHA, 3, kAbc);
 constexpr char kCrcAbc[] = "352441C2";
 
@@ -484,6 +485,39 @@ TEST_F(VerifyTest, ListsBesideTheFileChooseTheRowsAndGiveVerdicts) {
          0,
          1,
          {"", "same as SHA256SUMS disputed", ""}},
+        // b3sum's and xxhsum's lists switch the SHA row to their algorithm.
+        {"B3SUMS",
+         {{"B3SUMS", Lower(kBlake3Abc) + "  file.iso\n"}},
+         0,
+         0,
+         {"sha row 12"},
+         0,
+         12,
+         {"", "same as B3SUMS", ""}},
+        {"B3SUMS of a corrupted file",
+         {{"B3SUMS", Lower(Altered(kBlake3Abc)) + "  file.iso\n"}},
+         0,
+         0,
+         {"sha row 12"},
+         0,
+         12,
+         {"", "differs from B3SUMS", ""}},
+        {"xxhsum --tag",
+         {{"CHECKSUMS", "XXH128 (file.iso) = " + Lower(Digest(HashRow::SHA, 14, kAbc)) + "\n"}},
+         0,
+         1,
+         {"sha row 14"},
+         0,
+         14,
+         {"", "same as CHECKSUMS", ""}},
+        {"file.iso.xxh3",
+         {{"file.iso.xxh3", Lower(Altered(Digest(HashRow::SHA, 13, kAbc))) + "  file.iso\n"}},
+         0,
+         0,
+         {"sha row 13"},
+         0,
+         13,
+         {"", "differs from file.iso.xxh3", ""}},
         {"a list of other files",
          {{"SHA256SUMS", sums256.substr(sums256.find('\n') + 1)}},
          0,
@@ -522,7 +556,10 @@ TEST_F(VerifyTest, ListsBesideTheFileChooseTheRowsAndGiveVerdicts) {
         EXPECT_EQ(settingView.shown.md, Digest(HashRow::MD, c.mdAfter, kAbc));
         EXPECT_EQ(settingView.shown.sha, Digest(HashRow::SHA, c.shaAfter, kAbc));
         // One read: no recomputation after the run.
-        EXPECT_EQ(CountStarting(events.calls, "began SHA"), 1u);
+        EXPECT_EQ(
+            CountStarting(events.calls,
+                          "began " + std::string(SelectDigest(HashRow::SHA, c.shaAfter).name)),
+            1u);
         EXPECT_EQ(settingView.marks, c.marks);
     }
 }
@@ -539,20 +576,20 @@ TEST_F(VerifyTest, ListsOfAnAlgorithmWeLackLeaveTheFileUnchecked) {
     };
     // Values of our algorithms' lengths, one even right for SHA-256.
     const Case cases[] = {
-        {"B3SUMS",
-         {{"B3SUMS", Lower(kSha256Abc) + "  file.iso\n"}},
+        {"MD6SUMS",
+         {{"MD6SUMS", Lower(kSha256Abc) + "  file.iso\n"}},
          {"", "", ""},
-         "done, cannot check BLAKE3"},
-        {"a BLAKE3 tag",
-         {{"checksums.txt", "BLAKE3 (file.iso) = " + Altered(kSha256Abc) + "\n"}},
+         "done, cannot check MD6"},
+        {"an XXH64 tag",
+         {{"checksums.txt", "XXH64 (file.iso) = " + Altered(kSha256Abc).substr(0, 16) + "\n"}},
          {"", "", ""},
-         "done, cannot check BLAKE3"},
+         "done, cannot check XXH64"},
         {"RIPEMD160SUMS",
          {{"RIPEMD160SUMS", Altered(kSha1Abc) + "  file.iso\n"}},
          {"", "", ""},
          "done, cannot check RIPEMD-160"},
-        {"B3SUMS beside SHA256SUMS",
-         {{"B3SUMS", Altered(kSha256Abc) + "  file.iso\n"},
+        {"MD6SUMS beside SHA256SUMS",
+         {{"MD6SUMS", Altered(kSha256Abc) + "  file.iso\n"},
           {"SHA256SUMS", kSha256Abc + "  file.iso\n"}},
          {"", "same as SHA256SUMS", ""},
          "done"},
@@ -658,8 +695,16 @@ TEST_F(VerifyTest, UnnamedDigestsAreCheckedWithEveryAlgorithmOfTheirLength) {
         std::string mark;
         std::size_t runs; // the file's run and any recomputation or candidate read
     };
-    const std::string all64 = " tried SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3";
+    const std::string all64 = " tried SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3|BLAKE3";
     const Case cases[] = {
+        // The last of the five others of 64 digits, all in the one more read.
+        {"checksums.txt holding BLAKE3",
+         {{"checksums.txt", Lower(digestOf("BLAKE3")) + "  file.iso\n"}},
+         "",
+         HashRow::SHA,
+         "BLAKE3",
+         "same as checksums.txt",
+         2},
         {"checksums.txt holding SHA3-256",
          {{"checksums.txt", Lower(digestOf("SHA3-256")) + "  file.iso\n"}},
          "",

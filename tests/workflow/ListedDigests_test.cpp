@@ -132,7 +132,7 @@ TEST_F(ListedDigestsTest, OneFileListsAndCandidates) {
                   "MD5 " + Upper(kMd5) + " x.iso.md5",
                   "SHA256 " + Upper(kSha256) + " CHECKSUMS disputed",
                   "SHA256 " + Upper(kSha3_256) +
-                      " checksums.txt (SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3)",
+                      " checksums.txt (SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3|BLAKE3)",
                   "SHA512 " + Upper(kSha512) + " checksums.txt (SHA512|SHA3-512|BLAKE2b-512)",
               }));
     // The row's verdict rests on the value a list named.

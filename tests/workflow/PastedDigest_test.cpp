@@ -23,7 +23,7 @@ TEST(ParsePastedDigest, TakesTheDigestOutOfWhatUsersCopy) {
     const std::string b2Upper = "BA80A53F981C4D0D6A2797B69F12F6E94C212F14685AC4B74B12BB6FDBFFA2D1"
                                 "7D87C5392AAB792DC252D5DE4533CC9518D38AA8DBF1925AB92386EDD4009923";
     constexpr char k32[] = "MD5|MD4|MD2";
-    constexpr char k64[] = "SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3";
+    constexpr char k64[] = "SHA256|SHA512/256|SHA3-256|BLAKE2s-256|SM3|BLAKE3";
     constexpr char k128[] = "SHA512|SHA3-512|BLAKE2b-512";
     struct Case {
         std::string text;

@@ -142,21 +142,21 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     EXPECT_TRUE(lines[1].startsWith(QStringLiteral("b.iso\t3\t不一致\t")));
 }
 
-// A list of an algorithm the program lacks (b3sum's) gives its files no
+// A list of an algorithm the program lacks (MD6's) gives its files no
 // verdict but the reason, and the summary counts them apart.
 TEST_F(FileListTest, AListOfAnAlgorithmWeLackIsCountedApart) {
     ASSERT_EQ(mkdir(dir.File("release").c_str(), 0755), 0);
     dir.Write("release/a.iso", "aaa");
     // 64 digits, and even the SHA-256 of the file: still no verdict of ours.
-    dir.Write("release/B3SUMS", Sha256Hex("aaa") + "  a.iso\n");
+    dir.Write("release/MD6SUMS", Sha256Hex("aaa") + "  a.iso\n");
     AppState state;
     frm_List& w = Plain(frm_List::OpenFiles({dir.File("release")}, state));
     WaitForEnd(w);
     ASSERT_EQ(w.Model()->rowCount(), 2);
-    EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("无法校验：不支持 BLAKE3"));
+    EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("无法校验：不支持 MD6"));
     EXPECT_EQ(
         w.Model()->data(w.Model()->index(1, FileListModel::Verdict), Qt::ToolTipRole).toString(),
-        QStringLiteral("无法校验：不支持 BLAKE3\n清单：B3SUMS"));
+        QStringLiteral("无法校验：不支持 MD6\n清单：MD6SUMS"));
     EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("2 个文件：1 无法校验"));
 }
 

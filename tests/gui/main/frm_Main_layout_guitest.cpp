@@ -159,6 +159,7 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
         {"[Set]\nMDHashType=3\nSHAHashType=-1\n", 0, 0, "MD5", "SHA1"},
         {"[Set]\nMDHashType=7\nSHAHashType=1\n", 0, 1, "MD5", "SHA256"},
         {"[Set]\nMDHashType=1\nSHAHashType=9\n", 1, 9, "MD4", "BLAKE2b-512"},
+        {"[Set]\nMDHashType=0\nSHAHashType=12\n", 0, 12, "MD5", "BLAKE3"},
     };
     for (const MenuCase& c : cases) {
         SCOPED_TRACE(c.ini);
@@ -186,7 +187,7 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
         ASSERT_EQ(md->actions().size(), 3);
         // The designed four, a separator, then the algorithms lists also use.
         const QList<QAction*> shaItems = sha->actions();
-        ASSERT_EQ(shaItems.size(), 13);
+        ASSERT_EQ(shaItems.size(), 16);
         EXPECT_TRUE(shaItems[4]->isSeparator());
         QList<QAction*> shaChoices = shaItems;
         shaChoices.removeAt(4);
@@ -197,7 +198,7 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
             EXPECT_EQ(md->actions()[i]->isChecked(), i == c.mdChecked) << i;
             EXPECT_TRUE(md->actions()[i]->isEnabled());
         }
-        for (int i = 0; i < 12; ++i) {
+        for (int i = 0; i < 15; ++i) {
             EXPECT_EQ(shaChoices[i]->objectName(), QStringLiteral("mnuSHAType(%1)").arg(i));
             EXPECT_EQ(shaChoices[i]->text(),
                       QString::fromLatin1(SelectDigest(HashRow::SHA, i).name));
@@ -209,7 +210,7 @@ TEST_F(MainLayoutTest, MenusAndRowNamesFollowSetIni) {
         shaChoices[2]->trigger();
         sha->hide();
         EXPECT_EQ(Text(w, QStringLiteral("lblMain(1)")), QStringLiteral("SHA384"));
-        for (int i = 0; i < 12; ++i)
+        for (int i = 0; i < 15; ++i)
             EXPECT_EQ(shaChoices[i]->isChecked(), i == 2) << i;
     }
 }
