@@ -262,9 +262,14 @@ def describe(seen):
 
 
 def check_new_items(args):
-    """Each algorithm added to the SHA menu gives what openssl dgst gives."""
-    items = [(4, "sha224"), (5, "sha512-256"), (6, "sha3-256"), (7, "sha3-384"),
-             (8, "sha3-512"), (9, "blake2b512"), (10, "blake2s256"), (11, "sm3")]
+    """Each algorithm added to the SHA menu gives what its own tool gives: openssl dgst,
+    b3sum and xxhsum (the last word of the tool's first line, as `--tag` prints it, or its
+    first word)."""
+    items = [(index, ["openssl", "dgst", "-" + name, "-r"]) for index, name in
+             [(4, "sha224"), (5, "sha512-256"), (6, "sha3-256"), (7, "sha3-384"),
+              (8, "sha3-512"), (9, "blake2b512"), (10, "blake2s256"), (11, "sm3")]]
+    items += [(12, ["b3sum", "--no-names"]), (13, ["xxhsum", "-H3", "--tag"]),
+              (14, ["xxhsum", "-H2", "--tag"])]
     path = os.path.join(args.work, "big.bin")
     with open(path, "wb") as f:
         chunk = os.urandom(1 << 20)
@@ -273,9 +278,14 @@ def check_new_items(args):
     ini = os.path.join(os.environ["XDG_CONFIG_HOME"], "quorbix", "Set.ini")
     os.makedirs(os.path.dirname(ini), exist_ok=True)
     failures = 0
-    for index, name in items:
-        want = subprocess.run(["openssl", "dgst", "-" + name, "-r", path], capture_output=True,
-                              text=True, check=True).stdout.split()[0].upper()
+    for index, tool in items:
+        name = " ".join(word for word in tool if word not in ("-r", "--tag", "--no-names"))
+        if shutil.which(tool[0]) is None:
+            print(f"skip menu item {index}: {tool[0]} is not installed", flush=True)
+            continue
+        words = subprocess.run(tool + [path], capture_output=True, text=True,
+                               check=True).stdout.split()
+        want = (words[-1] if "--tag" in tool else words[0]).upper()
         with open(ini, "w") as f:
             f.write(f"[Set]\nSHAHashType={index}\nAlwaysOnTop=0\n")
         proc = subprocess.Popen([args.quorbix, path], stdout=subprocess.DEVNULL,
@@ -297,7 +307,7 @@ def check_new_items(args):
         ok = got == want
         failures += not ok
         print(f"{'ok  ' if ok else 'FAIL'} menu item {index} over {args.big_mb} MiB "
-              f"= openssl dgst -{name}" + ("" if ok else f": {got!r} != {want}"), flush=True)
+              f"= {name}" + ("" if ok else f": {got!r} != {want}"), flush=True)
     os.remove(ini)
     os.remove(path)
     return failures
