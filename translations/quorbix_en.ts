@@ -566,6 +566,10 @@ Save in the folder that holds the files, %1?</numerusform>
         <source>未找到</source>
         <translation>Not found</translation>
     </message>
+    <message>
+        <source>算法…</source>
+        <translation>Al&amp;gorithms…</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

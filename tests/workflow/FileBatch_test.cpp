@@ -21,7 +21,7 @@
 
 namespace {
 
-std::array<const DigestAlgorithm*, kHashRowCount> Md5Sha256Crc() {
+FileBatch::Algorithms Md5Sha256Crc() {
     return {&SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1),
             &SelectDigest(HashRow::CRC, 0)};
 }
@@ -602,7 +602,7 @@ TEST(BatchFromChecksumList, RowsAreTheListsEntriesInsideItsFolderTree) {
         EXPECT_EQ(results.at(row).verdict, expected[row]);
     }
     // Outside rows are never read.
-    EXPECT_TRUE(results.at(4).hex[1].empty());
+    EXPECT_TRUE(results.at(4).hex.empty());
 
     dir.Write("pub/notes.txt", "no checksum here\n");
     EXPECT_FALSE(BatchFromChecksumList(dir.File("pub/notes.txt"), "/", error));
@@ -680,7 +680,7 @@ TEST(BatchFromChecksumList, NamesThatLeadOutOfTheListsFolderThroughLinksAreNotRe
             EXPECT_EQ(source->items[row].name, cases[row].name);
             EXPECT_EQ(results.at(row).verdict, cases[row].verdict);
             if (cases[row].verdict == BatchVerdict::Outside) {
-                EXPECT_TRUE(results.at(row).hex[1].empty());
+                EXPECT_TRUE(results.at(row).hex.empty());
             }
         }
     }

@@ -384,7 +384,13 @@ void frm_Main::InitSet() {
     // Several files or a folder go to a file list window of their own.
     HookWindow(
         this, [this](const std::string& path) { ShellCalcFileHash(path); },
-        [this](const std::vector<std::string>& paths) { frm_List::OpenFiles(paths, m_state); });
+        [this](const std::vector<std::string>& paths) {
+            frm_List* list = frm_List::OpenFiles(paths, m_state, m_iniPath);
+            // The list saved its columns; this window's next save keeps them.
+            connect(
+                list, &frm_List::columnsChosen, this,
+                [this](const std::vector<std::string>& names) { m_state.listAlgorithms = names; });
+        });
     SetTopMost(this, m_state.bAlwaysOnTop);
 }
 

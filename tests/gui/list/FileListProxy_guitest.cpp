@@ -14,7 +14,7 @@
 
 namespace {
 
-std::array<const DigestAlgorithm*, kHashRowCount> Algorithms() {
+FileBatch::Algorithms Algorithms() {
     return {&SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1),
             &SelectDigest(HashRow::CRC, 0)};
 }
@@ -42,6 +42,7 @@ const RowCase kRows[] = {
 
 class FileListProxyTest : public ::testing::Test {
 protected:
+    FileListProxyTest() { model.Reset(Algorithms(), false); }
     // The model holds the batch's first `count` rows, finished as given.
     void Show(std::size_t count) {
         std::vector<BatchItem> items;
@@ -62,7 +63,7 @@ protected:
             result.row = i;
             result.size = kRows[i].size;
             result.verdict = *kRows[i].verdict;
-            result.hex[1] = kRows[i].sha;
+            result.hex = {"", kRows[i].sha, ""};
             results.push_back(std::move(result));
         }
         m_finished = count;
@@ -104,7 +105,7 @@ const SortCase kSorts[] = {
     // nothing to check, those not read yet.
     {FileListModel::Verdict, Qt::AscendingOrder,
      "file2.iso notes a.iso fifo b/file01.iso ../x odd file10.iso File1.iso late.iso"},
-    {FileListModel::ShaValue, Qt::DescendingOrder,
+    {FileListModel::FirstValue + 1, Qt::DescendingOrder,
      "File1.iso file10.iso file2.iso odd ../x a.iso late.iso fifo b/file01.iso notes"},
     // No column: the walk's order.
     {-1, Qt::AscendingOrder,

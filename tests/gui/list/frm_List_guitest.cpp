@@ -101,14 +101,14 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     EXPECT_EQ(Cell(w, 1, FileListModel::Name), QStringLiteral("a.iso"));
     EXPECT_EQ(Cell(w, 3, FileListModel::Name), QStringLiteral("sub/c.txt"));
     EXPECT_EQ(Cell(w, 1, FileListModel::Size), QStringLiteral("3"));
-    EXPECT_EQ(Cell(w, 1, FileListModel::MdValue),
+    EXPECT_EQ(Cell(w, 1, FileListModel::FirstValue),
               QString::fromStdString(Lower(HashBytes(SelectDigest(HashRow::MD, 0), "aaa", 3))));
-    EXPECT_EQ(Cell(w, 1, FileListModel::CrcValue),
+    EXPECT_EQ(Cell(w, 1, FileListModel::FirstValue + 2),
               QString::fromStdString(Lower(HashBytes(SelectDigest(HashRow::CRC, 0), "aaa", 3))));
     EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("一致"));
     EXPECT_EQ(Cell(w, 2, FileListModel::Verdict), QStringLiteral("不一致"));
     EXPECT_EQ(Cell(w, 3, FileListModel::Verdict), QString());
-    EXPECT_EQ(w.Model()->headerData(FileListModel::ShaValue, Qt::Horizontal).toString(),
+    EXPECT_EQ(w.Model()->headerData(FileListModel::FirstValue + 1, Qt::Horizontal).toString(),
               QStringLiteral("SHA1"));
     EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("4 个文件：1 一致，1 不一致"));
     EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
@@ -181,7 +181,7 @@ TEST_F(FileListTest, ARunThatEndedBeforeItsWindowExistedIsShownWhole) {
     ASSERT_EQ(w.Model()->rowCount(), 3);
     EXPECT_EQ(Cell(w, 1, FileListModel::Name), QStringLiteral("a.iso"));
     EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("一致"));
-    EXPECT_EQ(Cell(w, 2, FileListModel::ShaValue),
+    EXPECT_EQ(Cell(w, 2, FileListModel::FirstValue + 1),
               QString::fromStdString(Sha256Hex("bbb")).toUpper());
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("release")));
     EXPECT_TRUE(
@@ -215,14 +215,16 @@ TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
             dir.Write(name, bytes);
     }
     dir.Write("SHA256SUMS", list);
-    AppState state; // SHA1 in the window: the list's SHA256 takes its row
+    AppState state; // SHA1 in the window: the list's SHA256 alone is computed
     frm_List& w = Plain(frm_List::Open(BatchSource{}, state));
     WaitForEnd(w);
     ASSERT_TRUE(w.CheckList(dir.File("SHA256SUMS")));
     WaitForEnd(w);
 
     ASSERT_EQ(w.Model()->rowCount(), 12);
-    EXPECT_EQ(w.Algorithms()[1]->name, "SHA256");
+    ASSERT_EQ(w.Algorithms().size(), 1u);
+    EXPECT_EQ(w.Algorithms()[0]->name, "SHA256");
+    EXPECT_EQ(w.Model()->columnCount(), FileListModel::FirstValue + 1);
     for (int row = 0; row < 12; ++row) {
         SCOPED_TRACE(row);
         const QString expected = row == 4   ? QStringLiteral("不一致")
@@ -369,7 +371,7 @@ TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
         if (!w.Model()->Finished(row))
             continue;
         ++finished;
-        EXPECT_EQ(Cell(w, row, FileListModel::ShaValue).size(), 40);
+        EXPECT_EQ(Cell(w, row, FileListModel::FirstValue + 1).size(), 40);
     }
     EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
                     .startsWith(QStringLiteral("%1/64 个文件，").arg(finished)));
