@@ -570,6 +570,10 @@ Save in the folder that holds the files, %1?</numerusform>
         <source>算法…</source>
         <translation>Al&amp;gorithms…</translation>
     </message>
+    <message>
+        <source>算法</source>
+        <translation>Algorithms</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

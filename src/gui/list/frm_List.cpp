@@ -2,6 +2,7 @@
 
 #include "gui/list/FileListModel.h"
 #include "gui/list/FileListProxy.h"
+#include "gui/toolkit/ButtonKeys.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ReadFailureText.h"
 #include "gui/toolkit/RunStateLabel.h"
@@ -127,11 +128,13 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     // Which values the rows show and compute: any of the table's algorithms.
     cmdAlgorithms = new QPushButton(tr("算法…"), this);
     cmdAlgorithms->setObjectName(QStringLiteral("cmdAlgorithms"));
-    cmdAlgorithms->setAccessibleName(SpokenCaption(cmdAlgorithms->text()));
+    cmdAlgorithms->setAccessibleName(tr("算法"));
     mnuAlgorithms = new QMenu(cmdAlgorithms);
     mnuAlgorithms->setObjectName(QStringLiteral("mnuAlgorithms"));
-    mnuAlgorithms->setAccessibleName(SpokenCaption(cmdAlgorithms->text()));
-    cmdAlgorithms->setMenu(mnuAlgorithms);
+    mnuAlgorithms->setAccessibleName(cmdAlgorithms->accessibleName());
+    // At the pointer for a click, under the button from the keyboard.
+    connect(cmdAlgorithms, &QPushButton::clicked, this,
+            [this] { mnuAlgorithms->popup(ButtonKeys::MenuPlace(cmdAlgorithms)); });
     FillAlgorithmMenu();
     cmdCheckList = new QPushButton(tr("校验清单…"), this);
     cmdCheckList->setObjectName(QStringLiteral("cmdCheckList"));

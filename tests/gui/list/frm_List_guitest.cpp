@@ -2,6 +2,7 @@
 
 #include "gui/list/FileListModel.h"
 #include "gui/main/MainWindowKit.h"
+#include "settings/mod_Config.h"
 #include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
 #include "workflow/FileBatch.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -16,6 +18,9 @@
 #include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
+
+#include <fstream>
+#include <sstream>
 
 #include <chrono>
 #include <filesystem>
@@ -158,6 +163,90 @@ TEST_F(FileListTest, AListOfAnAlgorithmWeLackIsCountedApart) {
         w.Model()->data(w.Model()->index(1, FileListModel::Verdict), Qt::ToolTipRole).toString(),
         QStringLiteral("无法校验：不支持 BLAKE3\n清单：B3SUMS"));
     EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("2 个文件：1 无法校验"));
+}
+
+// The value columns are the algorithms chosen from the window's "算法…"
+// menu, any of the table's: chosen by keys, read again at once and kept in
+// Set.ini beside the designed keys; the last column stays.
+TEST_F(FileListTest, TheColumnsAreTheAlgorithmsChosenAndTheChoiceIsKept) {
+    dir.Write("a", "aaa");
+    dir.Write("b", "bbb");
+    AppState state;
+    frm_List& w = Plain(frm_List::OpenFiles({dir.File("a"), dir.File("b")}, state, IniPath()));
+    QSignalSpy chosen(&w, &frm_List::columnsChosen);
+    WaitForEnd(w);
+    const auto headers = [&w] {
+        QStringList names;
+        for (int column = FileListModel::FirstValue; column < w.Model()->columnCount(); ++column)
+            names << w.Model()->headerData(column, Qt::Horizontal).toString();
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(headers(), "MD5 SHA1 CRC32");
+
+    auto* button = Find<QPushButton>(w, QStringLiteral("cmdAlgorithms"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("算法"));
+    auto* menu = w.findChild<QMenu*>(QStringLiteral("mnuAlgorithms"));
+    ASSERT_NE(menu, nullptr);
+    // Every algorithm of the table, those shown checked.
+    ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(DigestTable().size()));
+    const auto item = [menu](const char* name) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String(name))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    QStringList checked;
+    for (QAction* action : menu->actions())
+        if (action->isChecked())
+            checked << action->text();
+    EXPECT_EQ(checked.join(QLatin1Char(' ')), QStringLiteral("MD5 SHA1 CRC32"));
+
+    // Space on the button opens the menu; Enter on an item chooses it.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+    menu->setActiveAction(item("SHA256"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return chosen.count() == 1; }));
+    WaitForEnd(w);
+    EXPECT_EQ(headers(), "MD5 SHA1 SHA256 CRC32");
+    EXPECT_EQ(Cell(w, 0, FileListModel::FirstValue + 2),
+              QString::fromStdString(Sha256Hex("aaa")).toUpper());
+    const auto ini = [this] {
+        std::ifstream in(IniPath());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_NE(ini().find("ListAlgorithms=MD5,SHA1,SHA256,CRC32\n"), std::string::npos) << ini();
+    EXPECT_EQ(chosen.at(0).at(0).value<std::vector<std::string>>(),
+              (std::vector<std::string>{"MD5", "SHA1", "SHA256", "CRC32"}));
+
+    for (const char* name : {"MD5", "SHA1", "CRC32"})
+        item(name)->trigger();
+    WaitForEnd(w);
+    EXPECT_EQ(headers(), "SHA256");
+    // "复制" copies the cells shown.
+    auto* table = Find<QTableView>(w, QStringLiteral("tblFiles"));
+    table->selectRow(1);
+    Click(w, QStringLiteral("cmdCopy"));
+    EXPECT_EQ(
+        seams.clipboard,
+        QStringLiteral("b\t3\t\t%1\n").arg(QString::fromStdString(Sha256Hex("bbb")).toUpper()));
+    // The last column stays.
+    item("SHA256")->trigger();
+    EXPECT_TRUE(item("SHA256")->isChecked());
+    EXPECT_EQ(headers(), "SHA256");
+    EXPECT_NE(ini().find("ListAlgorithms=SHA256\n"), std::string::npos) << ini();
+
+    // The next list of files opens with the choice.
+    AppState saved;
+    LoadSettings(saved, IniPath());
+    frm_List& next = Plain(frm_List::OpenFiles({dir.File("a")}, saved));
+    WaitForEnd(next);
+    EXPECT_EQ(next.Model()->columnCount(), FileListModel::FirstValue + 1);
+    EXPECT_EQ(next.Algorithms().at(0)->name, "SHA256");
 }
 
 // A folder named on the command line is read while Qt builds the window:
