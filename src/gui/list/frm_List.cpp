@@ -5,6 +5,7 @@
 #include "gui/toolkit/ButtonKeys.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ReadFailureText.h"
+#include "gui/toolkit/ReadSpeedText.h"
 #include "gui/toolkit/RunStateLabel.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/VerdictMark.h"
@@ -51,21 +52,10 @@ QString PathText(const std::string& path) {
     return QString::fromStdString(DisplayName(path));
 }
 
-// "1:05", "1:02:03".
-QString Duration(qint64 seconds) {
-    const qint64 h = seconds / 3600;
-    const qint64 m = seconds / 60 % 60;
-    const qint64 s = seconds % 60;
-    const QString ms = QStringLiteral("%1:%2")
-                           .arg(h > 0 ? m : seconds / 60, h > 0 ? 2 : 1, 10, QLatin1Char('0'))
-                           .arg(s, 2, 10, QLatin1Char('0'));
-    return h > 0 ? QStringLiteral("%1:%2").arg(h).arg(ms) : ms;
-}
-
-// "0.21 秒", "12.5 秒", then as Duration.
+// "0.21 秒", "12.5 秒", then as a duration ("1:05").
 QString TimeTaken(qint64 milliseconds) {
     if (milliseconds >= 60'000)
-        return Duration(milliseconds / 1000);
+        return ReadSpeedText::Duration(milliseconds / 1000);
     return QCoreApplication::translate("frm_List", "%1 秒")
         .arg(QLocale().toString(static_cast<double>(milliseconds) / 1000.0, 'f',
                                 milliseconds < 10'000 ? 2 : 1));
@@ -516,16 +506,8 @@ void frm_List::ShowProgress() {
         lblProgress->setText(tr("%1，正在列出文件…").arg(files));
         return;
     }
-    const double seconds = static_cast<double>(elapsed) / 1000.0;
-    if (seconds < 0.5 || bytesDone == 0) {
-        lblProgress->setText(files);
-        return;
-    }
-    const double rate = static_cast<double>(bytesDone) / seconds;
-    const auto left = static_cast<qint64>(static_cast<double>(bytesTotal - bytesDone) / rate);
-    lblProgress->setText(
-        tr("%1，%2/s，剩余 %3")
-            .arg(files, QLocale().formattedDataSize(static_cast<qint64>(rate)), Duration(left)));
+    const QString speed = ReadSpeedText::SpeedAndTimeLeft(bytesDone, bytesTotal, elapsed);
+    lblProgress->setText(speed.isEmpty() ? files : tr("%1，%2").arg(files, speed));
 }
 
 void frm_List::CopySelected() {

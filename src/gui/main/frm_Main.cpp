@@ -76,6 +76,8 @@ frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidg
     CreateControls();
     m_fileWork = std::make_unique<FileWork>(m_state, static_cast<IFileView&>(*this), *m_band,
                                             [wake = m_wake] { wake->Wake(); });
+    // The bar tells a long read's speed from the file's size.
+    m_band->SetSizeSource([this] { return m_fileWork ? m_fileWork->RunSize() : -1; });
     connect(m_wake, &WorkerWakeUp::woken, this, [this] { m_fileWork->Advance(); });
 
     // Start-up sequence. Each step stands on its own: none of them depends on
