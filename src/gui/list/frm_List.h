@@ -29,14 +29,15 @@ class QVBoxLayout;
 class RunStateLabel;
 class WorkerWakeUp;
 
-// A window of many files: every file a row with its size, its three values
-// and its verdict, read on all cores at once. Opened on several files, a
+// A window of many files: every file a row with its size, its verdict and a
+// value per algorithm chosen (the main window's three unless the user chose
+// others; a checked list's own alone), read on all cores at once. Opened on several files, a
 // folder, or a checksum list to check; it saves what it read as a checksum
 // list. Its own top-level window, closed on its own; it deletes itself.
 class frm_List : public QWidget {
     Q_OBJECT
 public:
-    // The MD and SHA algorithms (and the hex case) are those of `state`.
+    // The columns' algorithms (and the hex case) are those of `state`.
     explicit frm_List(const AppState& state, QWidget* parent = nullptr);
     ~frm_List() override;
 
