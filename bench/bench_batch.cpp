@@ -30,7 +30,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-const std::array<const DigestAlgorithm*, kHashRowCount> kAlgorithms = {
+const FileBatch::Algorithms kAlgorithms = {
     &SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1), &SelectDigest(HashRow::CRC, 0)};
 
 // Waits for the batch's end as a window would: woken by the batch, and

@@ -201,6 +201,13 @@
     </message>
 </context>
 <context>
+    <name>ReadSpeedText</name>
+    <message>
+        <source>%1/s，剩余 %2</source>
+        <translation>%1/s, %2 left</translation>
+    </message>
+</context>
+<context>
     <name>ResultField</name>
     <message>
         <source>。</source>
@@ -415,10 +422,6 @@
         <translation>%1, stopped</translation>
     </message>
     <message>
-        <source>%1，%2/s，剩余 %3</source>
-        <translation>%1, %2/s, %3 left</translation>
-    </message>
-    <message>
         <source>保存为</source>
         <translation>Save as</translation>
     </message>
@@ -565,6 +568,18 @@ Save in the folder that holds the files, %1?</numerusform>
     <message>
         <source>未找到</source>
         <translation>Not found</translation>
+    </message>
+    <message>
+        <source>算法…</source>
+        <translation>Al&amp;gorithms…</translation>
+    </message>
+    <message>
+        <source>算法</source>
+        <translation>Algorithms</translation>
+    </message>
+    <message>
+        <source>%1，%2</source>
+        <translation>%1, %2</translation>
     </message>
 </context>
 <context>

@@ -242,6 +242,20 @@ std::int32_t ProfileFile::Int(const std::string& section, const std::string& key
     return ParseProfileInt(value);
 }
 
+std::string ProfileFile::String(const std::string& section, const std::string& key,
+                                const std::string& defaultValue) const {
+    if (!m_read)
+        return defaultValue;
+    std::vector<Line> lines = SplitLines(m_bytes);
+    std::optional<SectionRange> range = FindSection(lines, section);
+    if (!range)
+        return defaultValue;
+    std::optional<std::size_t> at = FindKey(lines, *range, key);
+    if (!at)
+        return defaultValue;
+    return std::string(Unquote(Interpret(lines[*at], *at == 0).value));
+}
+
 bool ProfileFile::WriteStrings(const std::string& section,
                                const std::map<std::string, std::string>& keyValues,
                                const std::string& path) {

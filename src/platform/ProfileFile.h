@@ -18,6 +18,10 @@ public:
     // GetInt of this read.
     std::int32_t Int(const std::string& section, const std::string& key,
                      std::int32_t defaultValue) const;
+    // A key's text of this read, without matching quotes; the default when
+    // the key is missing.
+    std::string String(const std::string& section, const std::string& key,
+                       const std::string& defaultValue) const;
 
     // The integer reading of the Windows profile functions: empty value gives
     // the default; else leading blanks, an optional sign, decimal digits up to

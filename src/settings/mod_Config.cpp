@@ -46,6 +46,44 @@ std::int32_t HighestIndex(HashRow row) {
     return static_cast<std::int32_t>(RowAlgorithms(row).size()) - 1;
 }
 
+// "MD5,SHA256,CRC32": names of the table, each once, in the table's order;
+// none at all when one is no name of the table (a broken value is no choice).
+std::vector<std::string> ReadAlgorithmNames(const ProfileFile& ini, const char* key) {
+    const std::string value = ini.String(kSection, key, "");
+    std::vector<std::string> names;
+    std::vector<bool> named(DigestTable().size(), false);
+    std::size_t start = 0;
+    while (start <= value.size() && !value.empty()) {
+        std::size_t end = value.find(',', start);
+        if (end == std::string::npos)
+            end = value.size();
+        std::string name = value.substr(start, end - start);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+            name.erase(name.begin());
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.pop_back();
+        const DigestAlgorithm* algorithm = FindDigestNamed(name);
+        if (!algorithm)
+            return {};
+        const auto at = static_cast<std::size_t>(algorithm - DigestTable().data());
+        if (named[at])
+            return {};
+        named[at] = true;
+        start = end + 1;
+    }
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (named[i])
+            names.emplace_back(DigestTable()[i].name);
+    return names;
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string joined;
+    for (const std::string& name : names)
+        joined += (joined.empty() ? "" : ",") + name;
+    return joined;
+}
+
 } // namespace
 
 std::string IniFilePath(const std::string& programFolder) {
@@ -77,6 +115,7 @@ void LoadSettings(AppState& state, const std::string& iniPath) {
     state.bLowerHash = ReadFlag(ini, "LowerHash", false);
     state.lngMDHashType = ReadIndex(ini, "MDHashType", HighestIndex(HashRow::MD));
     state.lngSHAHashType = ReadIndex(ini, "SHAHashType", HighestIndex(HashRow::SHA));
+    state.listAlgorithms = ReadAlgorithmNames(ini, "ListAlgorithms");
 }
 
 bool SaveSettings(const AppState& state, const std::string& iniPath, bool* ownerRefused) {
@@ -85,16 +124,17 @@ bool SaveSettings(const AppState& state, const std::string& iniPath, bool* owner
     if (iniPath.empty())
         return false;
     auto flag = [](bool value) { return std::string(value ? "1" : "0"); };
-    // All six in one replace: the file never holds a mix of old and new values.
-    return ProfileFile::WriteStringsInOrder(
-        kSection,
-        {
-            {"AlwaysOnTop", flag(state.bAlwaysOnTop)},
-            {"AddMenu", flag(state.bAddMenu)},
-            {"CalcString", flag(state.bCalcString)},
-            {"LowerHash", flag(state.bLowerHash)},
-            {"MDHashType", std::to_string(state.lngMDHashType)},
-            {"SHAHashType", std::to_string(state.lngSHAHashType)},
-        },
-        iniPath, ownerRefused);
+    std::vector<std::pair<std::string, std::string>> keys{
+        {"AlwaysOnTop", flag(state.bAlwaysOnTop)},
+        {"AddMenu", flag(state.bAddMenu)},
+        {"CalcString", flag(state.bCalcString)},
+        {"LowerHash", flag(state.bLowerHash)},
+        {"MDHashType", std::to_string(state.lngMDHashType)},
+        {"SHAHashType", std::to_string(state.lngSHAHashType)},
+    };
+    // The file list's columns, beside the designed keys, once chosen.
+    if (!state.listAlgorithms.empty())
+        keys.emplace_back("ListAlgorithms", JoinNames(state.listAlgorithms));
+    // All in one replace: the file never holds a mix of old and new values.
+    return ProfileFile::WriteStringsInOrder(kSection, keys, iniPath, ownerRefused);
 }

@@ -6,14 +6,48 @@
 #include "workflow/DigestKind.h"
 #include "workflow/FileBatch.h"
 
+#include <algorithm>
 #include <utility>
 
+namespace {
+
+// The algorithms of the table that are among these, in table order.
+BatchAlgorithms InTableOrder(const std::vector<const DigestAlgorithm*>& wanted) {
+    BatchAlgorithms ordered;
+    for (const DigestAlgorithm& algorithm : DigestTable())
+        if (std::find(wanted.begin(), wanted.end(), &algorithm) != wanted.end())
+            ordered.push_back(&algorithm);
+    return ordered;
+}
+
+} // namespace
+
+BatchAlgorithms ChosenListAlgorithms(const AppState& state) {
+    std::vector<const DigestAlgorithm*> chosen;
+    for (const std::string& name : state.listAlgorithms)
+        if (const DigestAlgorithm* algorithm = FindDigestNamed(name))
+            chosen.push_back(algorithm);
+    return InTableOrder(chosen);
+}
+
 BatchAlgorithms ListAlgorithms(const AppState& state, std::optional<DigestKind> listKind) {
-    BatchAlgorithms algorithms = SettingAlgorithms(state);
-    if (listKind)
-        algorithms[static_cast<std::size_t>(listKind->row)] =
-            &SelectDigest(listKind->row, listKind->index);
-    return algorithms;
+    BatchAlgorithms chosen = ChosenListAlgorithms(state);
+    if (listKind) {
+        chosen.push_back(&SelectDigest(listKind->row, listKind->index));
+        return InTableOrder(chosen);
+    }
+    if (!chosen.empty())
+        return chosen;
+    const auto three = SettingAlgorithms(state);
+    return {three.begin(), three.end()};
+}
+
+std::vector<std::string> AlgorithmNames(const BatchAlgorithms& algorithms) {
+    std::vector<std::string> names;
+    names.reserve(algorithms.size());
+    for (const DigestAlgorithm* algorithm : algorithms)
+        names.emplace_back(algorithm->name);
+    return names;
 }
 
 BatchRun::BatchRun(std::vector<std::string> paths, std::string currentFolder,

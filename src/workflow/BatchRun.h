@@ -4,7 +4,6 @@
 #include "settings/AppState.h"
 #include "workflow/BatchItem.h"
 
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -17,11 +16,18 @@
 
 class FileBatch;
 
-using BatchAlgorithms = std::array<const DigestAlgorithm*, kHashRowCount>;
+using BatchAlgorithms = std::vector<const DigestAlgorithm*>;
 
-// The value columns of a file list: the MD and SHA algorithms of the
-// settings and the CRC-32, with a checked list's algorithm in its row.
+// The value columns the user chose for file lists (AppState::listAlgorithms),
+// in table order; none when no choice was made or it names nothing of the table.
+BatchAlgorithms ChosenListAlgorithms(const AppState& state);
+// The value columns of a file list, in table order. Of files and folders:
+// the user's choice, else the main window's three (its MD and SHA algorithms
+// and the CRC-32). Of a checked list, only the work it asks for: its
+// algorithm, with the user's choice beside it where there is one.
 BatchAlgorithms ListAlgorithms(const AppState& state, std::optional<DigestKind> listKind);
+// The table's names of these algorithms, as AppState::listAlgorithms keeps them.
+std::vector<std::string> AlgorithmNames(const BatchAlgorithms& algorithms);
 
 // The reading behind a file list: a batch of rows, and, for files and
 // folders named, the walk that finds the rows on a thread of its own and
@@ -61,6 +67,8 @@ public:
     const BatchAlgorithms& Algorithms() const { return m_algorithms; }
     // The files and folders named; empty for rows given beforehand.
     const std::vector<std::string>& Paths() const { return m_paths; }
+    // The folder the paths are taken from.
+    const std::string& StartFolder() const { return m_currentFolder; }
     // The common folder of the names, once, as soon as the walk knows it.
     std::optional<std::string> TakeFolder();
     // When Start was called: the run's own clock.

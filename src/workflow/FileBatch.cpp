@@ -22,13 +22,24 @@ DigestKind KindOf(const DigestAlgorithm& algorithm) {
     return {algorithm.row, algorithm.index};
 }
 
-void Want(std::vector<RunningDigest>& running, DigestKind kind) {
+void Want(std::vector<RunningDigest>& running, const DigestAlgorithm& algorithm) {
+    const DigestKind kind = KindOf(algorithm);
     for (const RunningDigest& r : running)
         if (r.kind == kind)
             return;
-    const DigestAlgorithm& algorithm = SelectDigest(kind.row, kind.index);
-    running.push_back({KindOf(algorithm), &algorithm, nullptr, false, {}});
+    running.push_back({kind, &algorithm, nullptr, false, {}});
 }
+
+void Want(std::vector<RunningDigest>& running, DigestKind kind) {
+    Want(running, SelectDigest(kind.row, kind.index));
+}
+
+// Guards the digest probe; the flag keeps the program's way free of the lock.
+std::mutex g_probeMutex;
+std::atomic<bool> g_probed{false};
+std::condition_variable g_probeReturned;
+int g_probeCalls = 0;
+std::shared_ptr<const FileBatch::DigestProbe> g_probe;
 
 const std::string* ValueOf(const std::vector<RunningDigest>& running, DigestKind kind) {
     for (const RunningDigest& r : running)
@@ -161,11 +172,11 @@ struct FileBatch::Worker {
     std::size_t waitingBytes = 0;
 };
 
-FileBatch::FileBatch(std::vector<BatchItem> items,
-                     std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
+FileBatch::FileBatch(std::vector<BatchItem> items, Algorithms algorithms,
                      std::function<void()> notify, unsigned workers, std::uint64_t largeFileBytes)
-    : m_algorithms(algorithms), m_notify(std::move(notify)), m_workerCount(workers),
+    : m_algorithms(std::move(algorithms)), m_notify(std::move(notify)), m_workerCount(workers),
       m_largeFileBytes(largeFileBytes) {
+    std::erase(m_algorithms, nullptr);
     const std::size_t count = items.size();
     Add(std::move(items));
     if (m_workerCount == 0)
@@ -174,9 +185,9 @@ FileBatch::FileBatch(std::vector<BatchItem> items,
         std::min<std::size_t>(m_workerCount, std::max<std::size_t>(count, 1)));
 }
 
-FileBatch::FileBatch(RowsToCome, std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
-                     std::function<void()> notify, unsigned workers)
-    : FileBatch(std::vector<BatchItem>{}, algorithms, std::move(notify), workers) {
+FileBatch::FileBatch(RowsToCome, Algorithms algorithms, std::function<void()> notify,
+                     unsigned workers)
+    : FileBatch(std::vector<BatchItem>{}, std::move(algorithms), std::move(notify), workers) {
     m_rowsComplete = false;
     m_workerCount =
         workers != 0 ? workers : std::clamp(std::thread::hardware_concurrency(), 1u, 32u);
@@ -356,6 +367,32 @@ std::vector<ListedDigest> FileBatch::ListedFor(const BatchItem& item) {
     return {};
 }
 
+void FileBatch::SetDigestProbe(DigestProbe probe) {
+    std::unique_lock lock(g_probeMutex);
+    g_probed = static_cast<bool>(probe);
+    g_probe = probe ? std::make_shared<const DigestProbe>(std::move(probe)) : nullptr;
+    g_probeReturned.wait(lock, [] { return g_probeCalls == 0; });
+}
+
+void FileBatch::Probe(const std::string& path, const DigestAlgorithm& algorithm) {
+    if (!g_probed.load(std::memory_order_relaxed))
+        return;
+    std::shared_ptr<const DigestProbe> probe;
+    {
+        const std::lock_guard lock(g_probeMutex);
+        if (!g_probe)
+            return;
+        probe = g_probe;
+        ++g_probeCalls;
+    }
+    (*probe)(path, algorithm);
+    {
+        const std::lock_guard lock(g_probeMutex);
+        --g_probeCalls;
+    }
+    g_probeReturned.notify_all();
+}
+
 bool FileBatch::Pause(std::chrono::milliseconds time) {
     std::unique_lock lock(m_mutex);
     return !m_stopped.wait_for(lock, time, [this] { return m_stop.load(); });
@@ -436,8 +473,7 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     // batch's own, what the checked list expects, what the lists beside it give.
     std::vector<RunningDigest> running;
     for (const DigestAlgorithm* algorithm : m_algorithms)
-        if (algorithm)
-            Want(running, KindOf(*algorithm));
+        Want(running, *algorithm);
     std::vector<ListedDigest> listed;
     if (item.expected) {
         for (const DigestKind kind : item.expected->candidates)
@@ -449,18 +485,19 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
                 Want(running, kind);
     }
 
-    // Cores to spare and nothing wanted beyond the batch's own digests.
-    const std::size_t planned = static_cast<std::size_t>(
-        std::count_if(m_algorithms.begin(), m_algorithms.end(), [](auto* a) { return a; }));
+    // Cores to spare and nothing wanted beyond the batch's own digests, as
+    // many as one read's passes take.
+    const std::size_t planned = m_algorithms.size();
     if (item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
-        running.size() == planned && planned > 1 && RowsWaiting() < m_workerCount) {
+        running.size() == planned && planned > 1 && planned <= kMaxFilePasses &&
+        RowsWaiting() < m_workerCount) {
         // The files waiting are told now, not after the large file's passes.
         FinishWaiting(worker);
         if (const std::optional<bool> done = RunPasses(item, result)) {
             if (*done && result.verdict == BatchVerdict::None) {
-                for (std::size_t row = 0; row < kHashRowCount; ++row)
-                    if (m_algorithms[row])
-                        running[IndexOf(running, KindOf(*m_algorithms[row]))].hex = result.hex[row];
+                for (std::size_t column = 0; column < planned; ++column)
+                    running[IndexOf(running, KindOf(*m_algorithms[column]))].hex =
+                        result.hex[column];
                 Decide(item, listed, running, result);
             }
             return *done ? RowOutcome::Done : RowOutcome::Stopped;
@@ -499,6 +536,7 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     // Contexts are made only now: a file not read, read by passes of its own
     // or waiting needs none.
     for (RunningDigest& r : running) {
+        Probe(item.path, *r.algorithm);
         if (manyAtOnce && r.algorithm->digestMany)
             r.deferred = true;
         else
@@ -571,9 +609,10 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
 
 void FileBatch::Conclude(const BatchItem& item, const std::vector<ListedDigest>& listed,
                          const std::vector<RunningDigest>& running, BatchResult& result) const {
-    for (std::size_t row = 0; row < kHashRowCount; ++row)
-        if (const DigestAlgorithm* algorithm = m_algorithms[row])
-            result.hex[row] = *ValueOf(running, KindOf(*algorithm));
+    result.hex.clear();
+    result.hex.reserve(m_algorithms.size());
+    for (const DigestAlgorithm* algorithm : m_algorithms)
+        result.hex.push_back(*ValueOf(running, KindOf(*algorithm)));
     Decide(item, listed, running, result);
 }
 
@@ -629,13 +668,17 @@ std::optional<bool> FileBatch::RunPasses(const BatchItem& item, BatchResult& res
     // A checked list's row is opened as its name leads beneath the list's folder.
     plan.path = item.beneath ? item.name : item.path;
     plan.beneath = item.beneath;
-    for (const HashRow row : {HashRow::MD, HashRow::SHA, HashRow::CRC})
-        plan[row] = m_algorithms[static_cast<std::size_t>(row)];
+    // One slot per column, in their order (Run takes no more than there are slots).
+    const std::size_t slots = m_algorithms.size();
+    for (std::size_t slot = 0; slot < slots; ++slot) {
+        plan.algorithms[slot] = m_algorithms[slot];
+        Probe(item.path, *m_algorithms[slot]);
+    }
     if (!runner.Start(plan))
         return std::nullopt;
     const auto ended = [&] {
-        for (std::size_t row = 0; row < kHashRowCount; ++row)
-            if (m_algorithms[row] && !runner.Ended(static_cast<HashRow>(row)))
+        for (std::size_t slot = 0; slot < slots; ++slot)
+            if (!runner.Ended(slot))
                 return false;
         return true;
     };
@@ -648,9 +691,8 @@ std::optional<bool> FileBatch::RunPasses(const BatchItem& item, BatchResult& res
             wake = false;
         }
         std::uint64_t slowest = UINT64_MAX;
-        for (std::size_t row = 0; row < kHashRowCount; ++row)
-            if (m_algorithms[row])
-                slowest = std::min(slowest, runner.Done(static_cast<HashRow>(row)));
+        for (std::size_t slot = 0; slot < slots; ++slot)
+            slowest = std::min(slowest, runner.Done(slot));
         if (slowest != UINT64_MAX && slowest > credited) {
             m_bytesDone.fetch_add(slowest - credited);
             credited = slowest;
@@ -667,9 +709,9 @@ std::optional<bool> FileBatch::RunPasses(const BatchItem& item, BatchResult& res
         FailedRead(item, failure, result);
         return true;
     }
-    for (std::size_t row = 0; row < kHashRowCount; ++row)
-        if (m_algorithms[row])
-            result.hex[row] = runner.Result(static_cast<HashRow>(row));
+    result.hex.clear();
+    for (std::size_t slot = 0; slot < slots; ++slot)
+        result.hex.push_back(runner.Result(slot));
     result.size = static_cast<std::int64_t>(runner.Length());
     return true;
 }

@@ -44,10 +44,11 @@ struct BatchResult {
     std::size_t row = 0;
     // Bytes read (the file's size); -1 when it was not read to its end.
     std::int64_t size = -1;
-    // By result row: the upper-case hex of the batch's algorithm, the empty
-    // text when the provider refused it, and empty for a row not computed or
-    // a file not read.
-    std::array<std::string, kHashRowCount> hex;
+    // By the batch's algorithms (its columns), in their order: the upper-case
+    // hex, the empty text when the provider refused it; none at all for a
+    // file not read. A few values, each a short string: a hundred thousand
+    // rows stay small.
+    std::vector<std::string> hex;
     BatchVerdict verdict = BatchVerdict::None;
     int error = 0;
     // The list a verdict was reached against: the checked list, or the first
@@ -88,17 +89,20 @@ struct BatchResult {
 // always when the last worker ends; it must be cheap and safe from any
 // thread. An owner that shows rows as they come also looks on its own
 // clock, for the rows finished within an interval of the last word.
+//
+// The batch's algorithms are its columns: any rows of the algorithm table, in
+// the order given (null entries are passed over). Nothing else is computed
+// but what a row's lists need for its verdict.
 class FileBatch {
 public:
-    FileBatch(std::vector<BatchItem> items,
-              std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
-              std::function<void()> notify, unsigned workers = 0,
-              std::uint64_t largeFileBytes = kLargeFileBytes);
+    using Algorithms = std::vector<const DigestAlgorithm*>;
+    FileBatch(std::vector<BatchItem> items, Algorithms algorithms, std::function<void()> notify,
+              unsigned workers = 0, std::uint64_t largeFileBytes = kLargeFileBytes);
     // A batch whose rows come while it runs (a folder walk under way), with
     // Add, until EndOfRows: each row is taken as soon as a worker is free.
     struct RowsToCome {};
-    FileBatch(RowsToCome, std::array<const DigestAlgorithm*, kHashRowCount> algorithms,
-              std::function<void()> notify, unsigned workers = 0);
+    FileBatch(RowsToCome, Algorithms algorithms, std::function<void()> notify,
+              unsigned workers = 0);
     ~FileBatch();
     FileBatch(const FileBatch&) = delete;
     FileBatch& operator=(const FileBatch&) = delete;
@@ -135,6 +139,15 @@ public:
     // Every worker has ended: all rows done, or stopped.
     bool Ended() const { return m_ended.load(std::memory_order_acquire); }
     bool Stopped() const { return m_stop.load(); }
+    const Algorithms& Columns() const { return m_algorithms; }
+
+    // Where tests see what is computed: the probe runs on a worker thread
+    // each time the batch begins a digest of a file (whichever way it is
+    // computed), with the file's path and the algorithm. None in the
+    // program; setting another returns once no worker is inside the one it
+    // replaces.
+    using DigestProbe = std::function<void(const std::string& path, const DigestAlgorithm&)>;
+    static void SetDigestProbe(DigestProbe probe);
 
     static constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
     static constexpr std::chrono::milliseconds kNotifyInterval{20};
@@ -177,13 +190,14 @@ private:
     // False when stopped; no value when the passes could not be started.
     std::optional<bool> RunPasses(const BatchItem& item, BatchResult& result);
     bool Pause(std::chrono::milliseconds time);
+    static void Probe(const std::string& path, const DigestAlgorithm& algorithm);
 
     // Rows are added at the end only: a row's place never moves.
     std::deque<BatchItem> m_items;
     mutable std::mutex m_itemsMutex; // guards m_items and m_rowsComplete
     std::condition_variable m_rowsAdded;
     bool m_rowsComplete = true;
-    std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms;
+    Algorithms m_algorithms;
     std::function<void()> m_notify;
     unsigned m_workerCount;
     std::uint64_t m_largeFileBytes;

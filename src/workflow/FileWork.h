@@ -106,6 +106,9 @@ public:
     bool Busy() const { return m_state.bBusy; }
     // The file whose values the file page shows (exact path bytes), or empty.
     const std::string& ShownFile() const { return m_shown.path; }
+    // The size of the file the run under way reads (the last file's when
+    // none is under way); -1 where unknown.
+    std::int64_t RunSize() const { return m_run.size; }
 
 private:
     enum class Kind { Flow, Recompute, Candidates };

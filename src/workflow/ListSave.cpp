@@ -28,8 +28,8 @@ std::optional<FileId> IdOf(const std::string& path) {
     return FileId{info.st_dev, info.st_ino};
 }
 
-bool HasValue(const BatchResult& result, HashRow column) {
-    return result.size >= 0 && !result.hex[static_cast<std::size_t>(column)].empty();
+bool HasValue(const BatchResult& result, std::size_t column) {
+    return result.size >= 0 && column < result.hex.size() && !result.hex[column].empty();
 }
 
 // The value the list gave for the row, when it is of `algorithm`; null else.
@@ -96,7 +96,7 @@ FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows) {
     return counts;
 }
 
-ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, HashRow column,
+ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, std::size_t column,
                           DigestKind algorithm, FailedRowsSaved failedRows,
                           const std::string& listPath) {
     ListSavePlan plan;
@@ -115,7 +115,7 @@ ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, HashRow column,
             else if (FailedCheck(verdict) && failedRows == FailedRowsSaved::AsListed)
                 hex = ListedValue(row, algorithm);
             else if (HasValue(*row.result, column))
-                hex = &row.result->hex[static_cast<std::size_t>(column)];
+                hex = &row.result->hex[column];
         }
         const std::string name = hex ? ChecksumListName(row.item->path, folder) : std::string();
         if (hex && !ChecksumListNameWritable(name)) {

@@ -52,10 +52,11 @@ struct ListSavePlan {
     std::size_t outside = 0;
 };
 
-// The lines of the list of `column`'s values, whose algorithm is `algorithm`,
+// The lines of the list of the values of the batch's `column` (its place
+// among the batch's algorithms), whose algorithm is `algorithm`,
 // in row order, for a list saved at `listPath`. The file at `listPath` (the
 // list written over, a link's target) is never one of them.
-ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, HashRow column,
+ListSavePlan PlanListSave(const std::vector<ListSaveRow>& rows, std::size_t column,
                           DigestKind algorithm, FailedRowsSaved failedRows,
                           const std::string& listPath);
 

@@ -32,6 +32,7 @@ protected:
         state.bAlwaysOnTop = false;
         state.bAddMenu = state.bCalcString = state.bLowerHash = true;
         state.lngMDHashType = state.lngSHAHashType = 1;
+        state.listAlgorithms = {"SHA1"};
         LoadSettings(state, m_ini);
         return state;
     }
@@ -47,6 +48,7 @@ TEST_F(ConfigTest, FirstSaveWritesTheDefaults) {
     EXPECT_FALSE(state.bLowerHash);
     EXPECT_EQ(state.lngMDHashType, 0);
     EXPECT_EQ(state.lngSHAHashType, 0);
+    EXPECT_TRUE(state.listAlgorithms.empty());
 
     ASSERT_EQ(IniFilePath(m_dir.File("program")), m_ini);
     ASSERT_TRUE(SaveSettings(AppState{}, m_ini));
@@ -87,6 +89,45 @@ TEST_F(ConfigTest, AlgorithmIndicesOutsideTheirRangeBecomeZero) {
         EXPECT_EQ(state.lngMDHashType, row.md);
         EXPECT_EQ(state.lngSHAHashType, row.sha);
     }
+}
+
+// The file list's columns, by the table's names beside the designed keys; a
+// value that is not wholly names of the table is no choice.
+TEST_F(ConfigTest, TheListsColumnsRoundTripAndABrokenValueIsNoChoice) {
+    using Names = std::vector<std::string>;
+    const struct {
+        const char* value;
+        Names read;
+    } cases[] = {
+        {"MD5,SHA256,CRC32", {"MD5", "SHA256", "CRC32"}},
+        {"CRC32, SHA3-256 ,MD5", {"MD5", "SHA3-256", "CRC32"}}, // blanks; table order
+        {"SHA512/256", {"SHA512/256"}},
+        {"\"SHA256\"", {"SHA256"}},
+        {"", {}},
+        {",", {}},
+        {"MD5,,CRC32", {}},
+        {"MD5,", {}},
+        {"md5", {}}, // the table's names as they are
+        {"MD5,NOSUCH", {}},
+        {"MD5,MD5", {}},
+        {"MD5;SHA1", {}},
+    };
+    fs::create_directories(fs::path(m_ini).parent_path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        std::ofstream(m_ini) << "[Set]\nMDHashType=2\nListAlgorithms=" << c.value << "\n";
+        const AppState state = Load();
+        EXPECT_EQ(state.listAlgorithms, c.read);
+        EXPECT_EQ(state.lngMDHashType, 2);
+    }
+    AppState chosen;
+    chosen.listAlgorithms = {"SHA1", "BLAKE2b-512", "CRC32"};
+    fs::remove(m_ini);
+    ASSERT_TRUE(SaveSettings(chosen, m_ini));
+    EXPECT_EQ(ReadAll(m_ini),
+              "[Set]\nAlwaysOnTop=1\nAddMenu=0\nCalcString=0\nLowerHash=0\n"
+              "MDHashType=0\nSHAHashType=0\nListAlgorithms=SHA1,BLAKE2b-512,CRC32\n");
+    EXPECT_EQ(Load().listAlgorithms, chosen.listAlgorithms);
 }
 
 TEST_F(ConfigTest, PartialFileKeepsDefaultsForMissingKeys) {

@@ -3,6 +3,7 @@
 #include "engines/mod_Hash.h"
 #include "support/FileRun.h"
 #include "support/TempDir.h"
+#include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
 #include "workflow/ChecksumList.h"
 #include "workflow/ChecksumListWriter.h"
@@ -16,12 +17,14 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::array<const DigestAlgorithm*, kHashRowCount> Md5Sha256Crc() {
+FileBatch::Algorithms Md5Sha256Crc() {
     return {&SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1),
             &SelectDigest(HashRow::CRC, 0)};
 }
@@ -40,12 +43,13 @@ std::string Lower(std::string text) {
 std::map<std::size_t, BatchResult>
 RunBatch(std::vector<BatchItem> items, unsigned workers = 0,
          std::uint64_t largeFileBytes = FileBatch::kLargeFileBytes,
-         std::size_t* folderListsRead = nullptr) {
+         std::size_t* folderListsRead = nullptr,
+         FileBatch::Algorithms algorithms = Md5Sha256Crc()) {
     std::mutex mutex;
     std::condition_variable woken;
     bool wake = false;
     FileBatch batch(
-        std::move(items), Md5Sha256Crc(),
+        std::move(items), std::move(algorithms),
         [&] {
             const std::lock_guard lock(mutex);
             wake = true;
@@ -602,7 +606,7 @@ TEST(BatchFromChecksumList, RowsAreTheListsEntriesInsideItsFolderTree) {
         EXPECT_EQ(results.at(row).verdict, expected[row]);
     }
     // Outside rows are never read.
-    EXPECT_TRUE(results.at(4).hex[1].empty());
+    EXPECT_TRUE(results.at(4).hex.empty());
 
     dir.Write("pub/notes.txt", "no checksum here\n");
     EXPECT_FALSE(BatchFromChecksumList(dir.File("pub/notes.txt"), "/", error));
@@ -680,7 +684,7 @@ TEST(BatchFromChecksumList, NamesThatLeadOutOfTheListsFolderThroughLinksAreNotRe
             EXPECT_EQ(source->items[row].name, cases[row].name);
             EXPECT_EQ(results.at(row).verdict, cases[row].verdict);
             if (cases[row].verdict == BatchVerdict::Outside) {
-                EXPECT_TRUE(results.at(row).hex[1].empty());
+                EXPECT_TRUE(results.at(row).hex.empty());
             }
         }
     }
@@ -905,4 +909,110 @@ TEST(FileBatch, AFileChangedWhileItsPassesReadItIsChanged) {
     EXPECT_EQ(results[0].size, -1);
     EXPECT_EQ(results[1].verdict, BatchVerdict::None);
     EXPECT_EQ(results[1].hex[1], Hex(SelectDigest(HashRow::SHA, 1), PatternContent(3u << 20)));
+}
+
+// The columns a file list computes: the user's choice or the main window's
+// three; a checked list its own algorithm alone, with the choice beside it.
+TEST(ListAlgorithms, OnlyTheWorkAskedFor) {
+    const std::optional<DigestKind> none;
+    const DigestKind sha256{HashRow::SHA, 1};
+    const DigestKind sha512{HashRow::SHA, 3};
+    const struct {
+        std::vector<std::string> chosen;
+        std::int32_t shaSetting;
+        std::optional<DigestKind> listKind;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {{}, 0, none, {"MD5", "SHA1", "CRC32"}},
+        {{}, 2, none, {"MD5", "SHA384", "CRC32"}},
+        {{"SHA256", "CRC32"}, 0, none, {"SHA256", "CRC32"}},
+        {{"CRC32", "SM3", "MD5"}, 0, none, {"MD5", "SM3", "CRC32"}}, // table order
+        {{}, 0, sha256, {"SHA256"}},
+        {{"SHA256"}, 0, sha256, {"SHA256"}},
+        {{"MD5"}, 0, sha512, {"MD5", "SHA512"}},
+        {{"NOSUCH"}, 0, none, {"MD5", "SHA1", "CRC32"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.chosen) + " " + testing::PrintToString(c.columns));
+        AppState state;
+        state.listAlgorithms = c.chosen;
+        state.lngSHAHashType = c.shaSetting;
+        EXPECT_EQ(AlgorithmNames(ListAlgorithms(state, c.listKind)), c.columns);
+    }
+}
+
+// `--check SHA256SUMS` reads each file once and computes SHA-256 alone; a
+// column the user added is computed in that same read, whichever way a file
+// goes (small files together, a large one on passes of its own).
+TEST(FileBatch, ACheckedListComputesItsAlgorithmAloneInOneReadPerFile) {
+    TempDir dir;
+    const DigestAlgorithm& sha256 = SelectDigest(HashRow::SHA, 1);
+    std::string list;
+    std::map<std::string, std::string> bytesOf;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "f" + std::to_string(i);
+        // Mostly small; every 50th large enough to go on passes of its own.
+        const std::string bytes = i % 50 == 0
+                                      ? std::string(300'000, static_cast<char>('a' + i % 26))
+                                      : "file " + std::to_string(i);
+        dir.Write(name, bytes);
+        bytesOf[name] = bytes;
+        list += Lower(Hex(sha256, bytes)) + "  " + name + "\n";
+    }
+    dir.Write("SHA256SUMS", list);
+
+    const struct {
+        std::vector<std::string> chosen;
+        std::vector<std::string> columns;
+    } cases[] = {{{}, {"SHA256"}}, {{"MD5"}, {"MD5", "SHA256"}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.columns));
+        int error = 0;
+        std::optional<BatchSource> source =
+            BatchFromChecksumList(dir.File("SHA256SUMS"), "/", error);
+        ASSERT_TRUE(source);
+        AppState state;
+        state.listAlgorithms = c.chosen;
+        const BatchAlgorithms algorithms = ListAlgorithms(state, source->listKind);
+        ASSERT_EQ(AlgorithmNames(algorithms), c.columns);
+
+        // Every digest begun, by file; and every open of a file, seen by the kernel.
+        std::mutex mutex;
+        std::map<std::string, std::multiset<std::string>> computed;
+        FileBatch::SetDigestProbe([&](const std::string& path, const DigestAlgorithm& algorithm) {
+            const std::lock_guard lock(mutex);
+            computed[path.substr(path.rfind('/') + 1)].insert(std::string(algorithm.name));
+        });
+        const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, dir.Path().c_str(), IN_OPEN), 0);
+        const std::map<std::size_t, BatchResult> results =
+            RunBatch(source->items, 4, 200'000, nullptr, algorithms);
+        FileBatch::SetDigestProbe(nullptr);
+        std::map<std::string, int> opens;
+        alignas(inotify_event) char events[64 * 1024];
+        for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;)
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+                if (event->len > 0)
+                    ++opens[event->name];
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        close(watch);
+
+        ASSERT_EQ(results.size(), 200u);
+        const std::multiset<std::string> wanted(c.columns.begin(), c.columns.end());
+        for (const auto& [row, result] : results) {
+            const std::string& name = source->items[row].name;
+            SCOPED_TRACE(name);
+            EXPECT_EQ(result.verdict, BatchVerdict::Match);
+            EXPECT_EQ(computed[name], wanted);
+            EXPECT_EQ(opens[name], 1);
+            ASSERT_EQ(result.hex.size(), c.columns.size());
+            EXPECT_EQ(result.hex.back(), Hex(sha256, bytesOf[name]));
+            if (c.columns.size() > 1) {
+                EXPECT_EQ(result.hex[0], Hex(SelectDigest(HashRow::MD, 0), bytesOf[name]));
+            }
+        }
+    }
 }

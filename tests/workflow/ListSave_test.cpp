@@ -25,7 +25,7 @@ Row Checked(const std::string& name, BatchVerdict verdict, const std::string& re
     row.item.expected = BatchItem::Expected{candidates.front(), listed, candidates, {}};
     row.result.verdict = verdict;
     row.result.size = read.empty() ? -1 : 1;
-    row.result.hex[1] = read;
+    row.result.hex = {"", read, ""};
     return row;
 }
 
@@ -94,7 +94,7 @@ TEST(PlanListSave, FailedChecksAreWrittenAsChosenAndTheRestCounted) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const ListSavePlan plan =
-            PlanListSave(View(rows), HashRow::SHA, c.algorithm, c.failed, "/pub/SHA256SUMS");
+            PlanListSave(View(rows), 1, c.algorithm, c.failed, "/pub/SHA256SUMS");
         EXPECT_EQ(Lines(plan), c.lines);
         EXPECT_EQ(plan.leftOut, c.leftOut);
         EXPECT_EQ(plan.unfinished, 1u);
@@ -108,13 +108,12 @@ TEST(PlanListSave, ListsBesideTheFilesGiveTheirValues) {
     row.item.path = "/pub/a";
     row.result.verdict = BatchVerdict::Mismatch;
     row.result.size = 1;
-    row.result.hex[1] = "BB";
+    row.result.hex = {"", "BB", ""};
     row.result.listName = "SHA256SUMS";
     row.result.listedHex = "B0";
     row.result.listedCandidates = {kSha256};
     const std::vector<Row> rows{row};
-    EXPECT_EQ(Lines(PlanListSave(View(rows), HashRow::SHA, kSha256, FailedRowsSaved::AsListed,
-                                 "/pub/OUT")),
+    EXPECT_EQ(Lines(PlanListSave(View(rows), 1, kSha256, FailedRowsSaved::AsListed, "/pub/OUT")),
               std::vector<std::string>{"/pub/a B0"});
     EXPECT_EQ(JudgedLists(View(rows), "/pub/CHECKSUMS"),
               (std::vector<std::string>{"/pub/CHECKSUMS", "/pub/SHA256SUMS"}));
@@ -145,13 +144,13 @@ TEST(PlanListSave, NeverTheListItselfAndOutsideNamesCounted) {
         Row row;
         row.item.path = dir.File(name);
         row.result.size = 1;
-        row.result.hex[1] = "AA";
+        row.result.hex = {"", "AA", ""};
         rows.push_back(row);
     }
     for (const std::string target : {"SHA1SUMS", "link"}) {
         SCOPED_TRACE(target);
-        const ListSavePlan plan = PlanListSave(View(rows), HashRow::SHA, kSha1,
-                                               FailedRowsSaved::AsRead, dir.File(target));
+        const ListSavePlan plan =
+            PlanListSave(View(rows), 1, kSha1, FailedRowsSaved::AsRead, dir.File(target));
         EXPECT_EQ(Lines(plan),
                   (std::vector<std::string>{dir.File("a") + " AA", dir.File("sub/b") + " AA"}));
         EXPECT_EQ(plan.leftOut, 2u);
@@ -159,7 +158,7 @@ TEST(PlanListSave, NeverTheListItselfAndOutsideNamesCounted) {
         EXPECT_EQ(plan.outside, 0u);
     }
     const ListSavePlan elsewhere =
-        PlanListSave(View(rows), HashRow::SHA, kSha1, FailedRowsSaved::AsRead, dir.File("sub/L"));
+        PlanListSave(View(rows), 1, kSha1, FailedRowsSaved::AsRead, dir.File("sub/L"));
     EXPECT_EQ(elsewhere.lines.size(), 3u);
     EXPECT_EQ(elsewhere.outside, 2u);
     EXPECT_EQ(CommonFolder(elsewhere.lines), dir.Path());

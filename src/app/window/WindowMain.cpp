@@ -48,7 +48,7 @@ int CheckListWindow(const std::string& listPath, std::optional<BatchSource> sour
     }
     AppState state;
     LoadSettings(state, iniPath);
-    frm_List::Open(std::move(*source), state);
+    frm_List::Open(std::move(*source), state, iniPath);
     return QApplication::exec();
 }
 
@@ -112,7 +112,7 @@ int WindowMain(int argc, char** argv, HeadStart& start) {
             LoadSettings(settings, iniPath);
             start.listRun = BatchRun::OfFiles(line->paths, settings);
         }
-        frm_List::OpenRun(std::move(start.listRun), settings);
+        frm_List::OpenRun(std::move(start.listRun), settings, iniPath);
         return app.exec();
     }
     // The window stays silent about a name that is no file, as designed; the

@@ -53,16 +53,12 @@ int FileListModel::VerdictRank(int row) const {
     return static_cast<int>(r.result.verdict);
 }
 
-void FileListModel::Reset(const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms,
-                          bool lowerCase) {
+void FileListModel::Reset(const std::vector<const DigestAlgorithm*>& algorithms, bool lowerCase) {
     beginResetModel();
     m_rows.clear();
     m_verdictCounts.clear();
-    for (std::size_t i = 0; i < kHashRowCount; ++i)
-        m_headers[i] = algorithms[i]
-                           ? QString::fromLatin1(algorithms[i]->name.data(),
-                                                 static_cast<qsizetype>(algorithms[i]->name.size()))
-                           : QString();
+    m_algorithms = algorithms;
+    std::erase(m_algorithms, nullptr);
     m_lowerCase = lowerCase;
     endResetModel();
 }
@@ -107,7 +103,7 @@ void FileListModel::Finish(std::vector<BatchResult>& results) {
     }
     if (first <= last)
         emit dataChanged(index(static_cast<int>(first), 0),
-                         index(static_cast<int>(last), ColumnCount - 1));
+                         index(static_cast<int>(last), columnCount() - 1));
 }
 
 int FileListModel::rowCount(const QModelIndex& parent) const {
@@ -115,12 +111,15 @@ int FileListModel::rowCount(const QModelIndex& parent) const {
 }
 
 int FileListModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : ColumnCount;
+    return parent.isValid() ? 0 : FirstValue + ValueColumnCount();
 }
 
-QString FileListModel::Value(int row, HashRow which) const {
+QString FileListModel::Value(int row, int valueColumn) const {
     const Row& r = m_rows[static_cast<std::size_t>(row)];
-    const QString hex = QString::fromLatin1(r.result.hex[static_cast<std::size_t>(which)]);
+    const auto at = static_cast<std::size_t>(valueColumn);
+    if (valueColumn < 0 || at >= r.result.hex.size())
+        return QString();
+    const QString hex = QString::fromLatin1(r.result.hex[at]);
     return m_lowerCase ? hex.toLower() : hex;
 }
 
@@ -194,16 +193,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
         return row.name;
     case Size:
         return row.size >= 0 ? QLocale().toString(static_cast<qlonglong>(row.size)) : QString();
-    case MdValue:
-        return Value(index.row(), HashRow::MD);
-    case ShaValue:
-        return Value(index.row(), HashRow::SHA);
-    case CrcValue:
-        return Value(index.row(), HashRow::CRC);
     case Verdict:
         return row.finished ? VerdictText(row.result) : QString();
     default:
-        return {};
+        return Value(index.row(), index.column() - FirstValue);
     }
 }
 
@@ -215,20 +208,21 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
         return tr("名称");
     case Size:
         return tr("大小");
-    case MdValue:
-    case ShaValue:
-    case CrcValue:
-        return m_headers[static_cast<std::size_t>(section - MdValue)];
     case Verdict:
         return tr("结果");
     default:
+        if (section >= FirstValue && section < columnCount()) {
+            const std::string_view name =
+                m_algorithms[static_cast<std::size_t>(section - FirstValue)]->name;
+            return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+        }
         return {};
     }
 }
 
 QString FileListModel::RowText(int row) const {
     QStringList cells;
-    for (int column = 0; column < ColumnCount; ++column)
+    for (int column = 0; column < columnCount(); ++column)
         cells << data(index(row, column)).toString();
     return cells.join(QLatin1Char('\t'));
 }

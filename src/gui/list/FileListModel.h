@@ -7,7 +7,6 @@
 #include <QIcon>
 #include <QString>
 
-#include <array>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -19,16 +18,20 @@ class FileBatch;
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    // The verdict before the long values, so that it shows without scrolling.
-    enum Column { Name, Size, Verdict, MdValue, ShaValue, CrcValue, ColumnCount };
+    // The verdict before the long values, so that it shows without scrolling;
+    // then one column per algorithm of the batch, from FirstValue on.
+    enum Column { Name, Size, Verdict, FirstValue };
     // What a column sorts by: the size as a number (-1 when unknown), the
     // verdict by its rank (VerdictRank), every other column its text.
     static constexpr int SortRole = Qt::UserRole;
 
     explicit FileListModel(QObject* parent = nullptr);
 
-    // No rows; the three value columns are headed by their algorithms' names.
-    void Reset(const std::array<const DigestAlgorithm*, kHashRowCount>& algorithms, bool lowerCase);
+    // No rows; the value columns are these algorithms, in this order, each
+    // headed by its name.
+    void Reset(const std::vector<const DigestAlgorithm*>& algorithms, bool lowerCase);
+    int ValueColumnCount() const { return static_cast<int>(m_algorithms.size()); }
+    const std::vector<const DigestAlgorithm*>& Algorithms() const { return m_algorithms; }
     // The batch's rows not shown yet, all still to be read.
     void AddRows(const FileBatch& batch);
     // Rows the workers finished; each result is moved into its row.
@@ -44,8 +47,8 @@ public:
     const BatchResult& Result(int row) const {
         return m_rows[static_cast<std::size_t>(row)].result;
     }
-    // The value of a result row (MD, SHA, CRC) as shown; empty when none.
-    QString Value(int row, HashRow which) const;
+    // The value of a row in a value column (0 the first) as shown; empty when none.
+    QString Value(int row, int valueColumn) const;
     // A row as one line of text, its cells split by tabs.
     QString RowText(int row) const;
     // "12 个文件：11 一致，1 不一致": the rows and the finished rows' verdicts.
@@ -77,7 +80,7 @@ private:
     std::vector<Row> m_rows;
     // Finished rows by verdict, kept as they finish for the summary.
     std::map<BatchVerdict, int> m_verdictCounts;
-    std::array<QString, kHashRowCount> m_headers;
+    std::vector<const DigestAlgorithm*> m_algorithms;
     bool m_lowerCase = false;
     // The main window's marks: a check, a cross.
     QIcon m_agreesMark;

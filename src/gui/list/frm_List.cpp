@@ -2,8 +2,10 @@
 
 #include "gui/list/FileListModel.h"
 #include "gui/list/FileListProxy.h"
+#include "gui/toolkit/ButtonKeys.h"
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ReadFailureText.h"
+#include "gui/toolkit/ReadSpeedText.h"
 #include "gui/toolkit/RunStateLabel.h"
 #include "gui/toolkit/UiSeams.h"
 #include "gui/toolkit/VerdictMark.h"
@@ -12,6 +14,7 @@
 #include "gui/toolkit/mod_WindowServices.h"
 #include "platform/AtomicFile.h"
 #include "settings/CommandLine.h"
+#include "settings/mod_Config.h"
 #include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
 #include "workflow/ChecksumListWriter.h"
@@ -28,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -48,21 +52,10 @@ QString PathText(const std::string& path) {
     return QString::fromStdString(DisplayName(path));
 }
 
-// "1:05", "1:02:03".
-QString Duration(qint64 seconds) {
-    const qint64 h = seconds / 3600;
-    const qint64 m = seconds / 60 % 60;
-    const qint64 s = seconds % 60;
-    const QString ms = QStringLiteral("%1:%2")
-                           .arg(h > 0 ? m : seconds / 60, h > 0 ? 2 : 1, 10, QLatin1Char('0'))
-                           .arg(s, 2, 10, QLatin1Char('0'));
-    return h > 0 ? QStringLiteral("%1:%2").arg(h).arg(ms) : ms;
-}
-
-// "0.21 秒", "12.5 秒", then as Duration.
+// "0.21 秒", "12.5 秒", then as a duration ("1:05").
 QString TimeTaken(qint64 milliseconds) {
     if (milliseconds >= 60'000)
-        return Duration(milliseconds / 1000);
+        return ReadSpeedText::Duration(milliseconds / 1000);
     return QCoreApplication::translate("frm_List", "%1 秒")
         .arg(QLocale().toString(static_cast<double>(milliseconds) / 1000.0, 'f',
                                 milliseconds < 10'000 ? 2 : 1));
@@ -122,6 +115,17 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     chkProblems = new QCheckBox(tr("只看问题"), this);
     chkProblems->setObjectName(QStringLiteral("chkProblems"));
 
+    // Which values the rows show and compute: any of the table's algorithms.
+    cmdAlgorithms = new QPushButton(tr("算法…"), this);
+    cmdAlgorithms->setObjectName(QStringLiteral("cmdAlgorithms"));
+    cmdAlgorithms->setAccessibleName(tr("算法"));
+    mnuAlgorithms = new QMenu(cmdAlgorithms);
+    mnuAlgorithms->setObjectName(QStringLiteral("mnuAlgorithms"));
+    mnuAlgorithms->setAccessibleName(cmdAlgorithms->accessibleName());
+    // At the pointer for a click, under the button from the keyboard.
+    connect(cmdAlgorithms, &QPushButton::clicked, this,
+            [this] { mnuAlgorithms->popup(ButtonKeys::MenuPlace(cmdAlgorithms)); });
+    FillAlgorithmMenu();
     cmdCheckList = new QPushButton(tr("校验清单…"), this);
     cmdCheckList->setObjectName(QStringLiteral("cmdCheckList"));
     cboAlgorithm = new QComboBox(this);
@@ -147,8 +151,8 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     cmdStop = new QPushButton(tr("停止"), this);
     cmdStop->setObjectName(QStringLiteral("cmdStop"));
     for (QWidget* control : std::initializer_list<QWidget*>{
-             tblFiles, prgTotal, lblProgress, lblSummary, chkProblems, cmdCheckList, cboAlgorithm,
-             cboFormat, cmdSave, cmdCopy, cmdStop})
+             tblFiles, prgTotal, lblProgress, lblSummary, chkProblems, cmdAlgorithms, cmdCheckList,
+             cboAlgorithm, cboFormat, cmdSave, cmdCopy, cmdStop})
         control->setAccessibleDescription(control->objectName());
 
     auto* progressRow = new QHBoxLayout;
@@ -157,6 +161,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     auto* actionRow = new QHBoxLayout;
     actionRow->addWidget(chkProblems);
     actionRow->addWidget(lblSummary, 1);
+    actionRow->addWidget(cmdAlgorithms);
     actionRow->addWidget(cmdCheckList);
     actionRow->addWidget(cmdCopy);
     actionRow->addWidget(lblAlgorithm);
@@ -171,8 +176,8 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     layout->addLayout(actionRow);
     CreateFindBar(layout);
     // Reading order: the table, its find box, the progress row, the action row.
-    QWidget* const tabOrder[] = {tblFiles, txtFind,      cmdStop,   chkProblems, cmdCheckList,
-                                 cmdCopy,  cboAlgorithm, cboFormat, cmdSave};
+    QWidget* const tabOrder[] = {tblFiles,     txtFind, cmdStop,      chkProblems, cmdAlgorithms,
+                                 cmdCheckList, cmdCopy, cboAlgorithm, cboFormat,   cmdSave};
     for (std::size_t i = 1; i < std::size(tabOrder); ++i)
         setTabOrder(tabOrder[i - 1], tabOrder[i]);
 
@@ -237,12 +242,15 @@ frm_List::~frm_List() {
     m_run.reset();
 }
 
-frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppState& state) {
-    return OpenRun(BatchRun::OfFiles(paths, state), state);
+frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppState& state,
+                              const std::string& iniPath) {
+    return OpenRun(BatchRun::OfFiles(paths, state), state, iniPath);
 }
 
-frm_List* frm_List::OpenRun(std::unique_ptr<BatchRun> run, const AppState& state) {
+frm_List* frm_List::OpenRun(std::unique_ptr<BatchRun> run, const AppState& state,
+                            const std::string& iniPath) {
     auto* window = new frm_List(state);
+    window->SetSettingsFile(iniPath);
     // Begun before it is shown, the window's first frame has its columns
     // and, where the walk already found it, its folder in the title.
     window->Begin(std::move(run), std::nullopt);
@@ -256,29 +264,7 @@ void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listR
     m_tick->stop();
     m_algorithms = run->Algorithms();
     m_model->Reset(m_algorithms, m_state.bLowerHash);
-    // Wide enough for the longest value of each column, measured once.
-    const QFontMetrics metrics = tblFiles->fontMetrics();
-    tblFiles->setColumnWidth(FileListModel::Name, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
-    tblFiles->setColumnWidth(FileListModel::Size,
-                             metrics.horizontalAdvance(QStringLiteral("000,000,000,000")));
-    // The mark stands before the words.
-    tblFiles->setColumnWidth(FileListModel::Verdict,
-                             metrics.horizontalAdvance(tr("无法读取：不是普通文件")) +
-                                 tblFiles->iconSize().width() + 16);
-    for (std::size_t i = 0; i < kHashRowCount; ++i)
-        tblFiles->setColumnWidth(
-            FileListModel::MdValue + static_cast<int>(i),
-            metrics.horizontalAdvance(QString(
-                static_cast<qsizetype>(std::min<std::size_t>(m_algorithms[i]->digestSize, 32) * 2),
-                QLatin1Char('D'))) +
-                12);
-    cboAlgorithm->clear();
-    for (std::size_t i = 0; i < kHashRowCount; ++i)
-        cboAlgorithm->addItem(
-            m_model->headerData(FileListModel::MdValue + static_cast<int>(i), Qt::Horizontal)
-                .toString(),
-            static_cast<int>(i));
-    cboAlgorithm->setCurrentIndex(listRow ? static_cast<int>(*listRow) : 1);
+    ShowColumns(listRow);
     ShowSummary(QString());
 
     m_run = std::move(run);
@@ -296,14 +282,113 @@ void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listR
     UpdateButtons();
 }
 
+void frm_List::ShowColumns(std::optional<HashRow> listRow) {
+    // Wide enough for the longest value of each column, measured once.
+    const QFontMetrics metrics = tblFiles->fontMetrics();
+    tblFiles->setColumnWidth(FileListModel::Name, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
+    tblFiles->setColumnWidth(FileListModel::Size,
+                             metrics.horizontalAdvance(QStringLiteral("000,000,000,000")));
+    // The mark stands before the words.
+    tblFiles->setColumnWidth(FileListModel::Verdict,
+                             metrics.horizontalAdvance(tr("无法读取：不是普通文件")) +
+                                 tblFiles->iconSize().width() + 16);
+    for (std::size_t i = 0; i < m_algorithms.size(); ++i)
+        tblFiles->setColumnWidth(
+            FileListModel::FirstValue + static_cast<int>(i),
+            metrics.horizontalAdvance(QString(
+                static_cast<qsizetype>(std::min<std::size_t>(m_algorithms[i]->digestSize, 32) * 2),
+                QLatin1Char('D'))) +
+                12);
+    for (QAction* item : mnuAlgorithms->actions())
+        item->setChecked(std::find(m_algorithms.begin(), m_algorithms.end(),
+                                   item->data().value<const void*>()) != m_algorithms.end());
+    // The save offers the checked list's algorithm, else the first of its
+    // row, else the first SHA column, else the first column.
+    cboAlgorithm->clear();
+    int offered = -1;
+    const auto offer = [&](auto&& fits) {
+        for (std::size_t i = 0; offered < 0 && i < m_algorithms.size(); ++i)
+            if (fits(*m_algorithms[i]))
+                offered = static_cast<int>(i);
+    };
+    for (std::size_t i = 0; i < m_algorithms.size(); ++i)
+        cboAlgorithm->addItem(
+            m_model->headerData(FileListModel::FirstValue + static_cast<int>(i), Qt::Horizontal)
+                .toString(),
+            static_cast<int>(i));
+    if (m_listKind)
+        offer([this](const DigestAlgorithm& a) {
+            return a.row == m_listKind->row && a.index == m_listKind->index;
+        });
+    if (listRow)
+        offer([row = *listRow](const DigestAlgorithm& a) { return a.row == row; });
+    offer([](const DigestAlgorithm& a) { return a.row == HashRow::SHA; });
+    cboAlgorithm->setCurrentIndex(std::max(offered, 0));
+}
+
+void frm_List::FillAlgorithmMenu() {
+    // The table's rows as they are, so an algorithm added to it shows here too.
+    for (const DigestAlgorithm& algorithm : DigestTable()) {
+        QAction* item = mnuAlgorithms->addAction(QString::fromLatin1(
+            algorithm.name.data(), static_cast<qsizetype>(algorithm.name.size())));
+        item->setCheckable(true);
+        item->setData(QVariant::fromValue(static_cast<const void*>(&algorithm)));
+        connect(item, &QAction::triggered, this, [this, item](bool checked) {
+            std::vector<const DigestAlgorithm*> chosen;
+            for (QAction* other : mnuAlgorithms->actions())
+                if (other == item ? checked : other->isChecked())
+                    chosen.push_back(
+                        static_cast<const DigestAlgorithm*>(other->data().value<const void*>()));
+            if (chosen.empty()) {
+                // One column at least: the last one stays.
+                item->setChecked(true);
+                return;
+            }
+            ChooseColumns(chosen);
+        });
+    }
+}
+
+void frm_List::ChooseColumns(const std::vector<const DigestAlgorithm*>& algorithms) {
+    std::vector<const DigestAlgorithm*> chosen;
+    for (const DigestAlgorithm& algorithm : DigestTable())
+        if (std::find(algorithms.begin(), algorithms.end(), &algorithm) != algorithms.end())
+            chosen.push_back(&algorithm);
+    if (chosen.empty() || chosen == m_algorithms)
+        return;
+    m_state.listAlgorithms = AlgorithmNames(chosen);
+    // Saved at once, over what the file holds now: other windows' settings
+    // saved meanwhile stay as they are.
+    if (!m_iniPath.empty()) {
+        AppState saved;
+        LoadSettings(saved, m_iniPath);
+        saved.listAlgorithms = m_state.listAlgorithms;
+        SaveSettings(saved, m_iniPath);
+    }
+    emit columnsChosen(m_state.listAlgorithms);
+    // The rows are read again, each file once, for the columns chosen.
+    if (!m_checkedList.empty()) {
+        CheckList(m_checkedList);
+    } else if (m_run && !m_run->Paths().empty()) {
+        Begin(std::make_unique<BatchRun>(m_run->Paths(), m_run->StartFolder(),
+                                         ListAlgorithms(m_state, std::nullopt)),
+              std::nullopt);
+    } else {
+        // Rows given beforehand are not known again: the choice holds for
+        // the next list, and the chooser shows what these rows hold.
+        ShowColumns(std::nullopt);
+    }
+}
+
 void frm_List::ShowFolder(const std::string& folder, const std::string& listName) {
     m_folder = folder;
     setWindowTitle(listName.empty() ? tr("文件列表 - %1").arg(PathText(folder))
                                     : tr("校验清单 - %1").arg(PathText(listName)));
 }
 
-frm_List* frm_List::Open(BatchSource source, const AppState& state) {
+frm_List* frm_List::Open(BatchSource source, const AppState& state, const std::string& iniPath) {
     auto* window = new frm_List(state);
+    window->SetSettingsFile(iniPath);
     window->show();
     window->Load(std::move(source));
     return window;
@@ -314,6 +399,7 @@ void frm_List::Load(BatchSource source) {
     m_checkedList = source.listName.empty()
                         ? std::string()
                         : source.folder + (source.folder == "/" ? "" : "/") + source.listName;
+    m_listKind = source.listKind;
     std::optional<HashRow> listRow;
     if (source.listKind)
         listRow = source.listKind->row;
@@ -420,16 +506,8 @@ void frm_List::ShowProgress() {
         lblProgress->setText(tr("%1，正在列出文件…").arg(files));
         return;
     }
-    const double seconds = static_cast<double>(elapsed) / 1000.0;
-    if (seconds < 0.5 || bytesDone == 0) {
-        lblProgress->setText(files);
-        return;
-    }
-    const double rate = static_cast<double>(bytesDone) / seconds;
-    const auto left = static_cast<qint64>(static_cast<double>(bytesTotal - bytesDone) / rate);
-    lblProgress->setText(
-        tr("%1，%2/s，剩余 %3")
-            .arg(files, QLocale().formattedDataSize(static_cast<qint64>(rate)), Duration(left)));
+    const QString speed = ReadSpeedText::SpeedAndTimeLeft(bytesDone, bytesTotal, elapsed);
+    lblProgress->setText(speed.isEmpty() ? files : tr("%1，%2").arg(files, speed));
 }
 
 void frm_List::CopySelected() {
@@ -475,8 +553,10 @@ void frm_List::SaveList() {
     // Ctrl+S saves when the button would.
     if (!cmdSave->isEnabled() || Running() || cboAlgorithm->currentIndex() < 0)
         return;
-    const auto row = static_cast<HashRow>(cboAlgorithm->currentData().toInt());
-    const DigestAlgorithm* algorithm = m_algorithms[static_cast<std::size_t>(row)];
+    const auto column = static_cast<std::size_t>(cboAlgorithm->currentData().toInt());
+    if (column >= m_algorithms.size())
+        return;
+    const DigestAlgorithm* algorithm = m_algorithms[column];
     const DigestKind kind{algorithm->row, algorithm->index};
     const auto style = static_cast<ChecksumListStyle>(cboFormat->currentData().toInt());
     const std::vector<ListSaveRow> rows = SaveRows();
@@ -507,7 +587,7 @@ void frm_List::SaveList() {
     if (chosen.isEmpty())
         return;
     std::string path = QFile::encodeName(chosen).toStdString();
-    ListSavePlan plan = PlanListSave(rows, row, kind, failedRows, path);
+    ListSavePlan plan = PlanListSave(rows, column, kind, failedRows, path);
     // Names outside the list's folder are written whole, which sha256sum -c
     // takes but our own check refuses: offer the folder that holds them all.
     if (plan.outside > 0) {
@@ -528,7 +608,7 @@ void frm_List::SaveList() {
             if (chosen.isEmpty())
                 return;
             path = QFile::encodeName(chosen).toStdString();
-            plan = PlanListSave(rows, row, kind, failedRows, path);
+            plan = PlanListSave(rows, column, kind, failedRows, path);
         }
     }
     const std::string text =

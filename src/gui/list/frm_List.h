@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
-#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QPushButton;
 class QTableView;
@@ -29,25 +29,32 @@ class QVBoxLayout;
 class RunStateLabel;
 class WorkerWakeUp;
 
-// A window of many files: every file a row with its size, its three values
-// and its verdict, read on all cores at once. Opened on several files, a
+// A window of many files: every file a row with its size, its verdict and a
+// value per algorithm chosen (the main window's three unless the user chose
+// others; a checked list's own alone), read on all cores at once. Opened on several files, a
 // folder, or a checksum list to check; it saves what it read as a checksum
 // list. Its own top-level window, closed on its own; it deletes itself.
 class frm_List : public QWidget {
     Q_OBJECT
 public:
-    // The MD and SHA algorithms (and the hex case) are those of `state`.
+    // The columns' algorithms (and the hex case) are those of `state`.
     explicit frm_List(const AppState& state, QWidget* parent = nullptr);
     ~frm_List() override;
 
     // A new window, shown, reading the files, the folders' files or the
     // list's entries. A checked list's algorithm takes the place of the
     // window's in its row.
-    static frm_List* OpenFiles(const std::vector<std::string>& paths, const AppState& state);
-    static frm_List* Open(BatchSource source, const AppState& state);
+    // The columns chosen in the window are saved to `iniPath` (none: not saved).
+    static frm_List* OpenFiles(const std::vector<std::string>& paths, const AppState& state,
+                               const std::string& iniPath = {});
+    static frm_List* Open(BatchSource source, const AppState& state,
+                          const std::string& iniPath = {});
     // A new window, shown, taking over a run of files and folders that may
     // have started before it (its algorithms are the window's columns).
-    static frm_List* OpenRun(std::unique_ptr<BatchRun> run, const AppState& state);
+    static frm_List* OpenRun(std::unique_ptr<BatchRun> run, const AppState& state,
+                             const std::string& iniPath = {});
+    // Where the columns chosen are saved; none: they are not.
+    void SetSettingsFile(std::string iniPath) { m_iniPath = std::move(iniPath); }
 
     // Drops what the window shows and reads these rows.
     void Load(BatchSource source);
@@ -62,14 +69,18 @@ public:
     FileListModel* Model() const { return m_model; }
     // The rows in the order and choice shown (the table's model).
     FileListProxy* Shown() const { return m_proxy; }
-    // The algorithms of the three value columns.
-    const std::array<const DigestAlgorithm*, kHashRowCount>& Algorithms() const {
-        return m_algorithms;
-    }
+    // The algorithms of the value columns, in their order.
+    const std::vector<const DigestAlgorithm*>& Algorithms() const { return m_algorithms; }
+    // Makes these algorithms (any of the table's) the value columns: the
+    // choice is saved at once, and the rows are read again with them. An
+    // empty choice changes nothing.
+    void ChooseColumns(const std::vector<const DigestAlgorithm*>& algorithms);
 
 signals:
     // The last row is done or the reading stopped.
     void finished();
+    // The user chose the value columns (AppState::listAlgorithms).
+    void columnsChosen(const std::vector<std::string>& names);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -95,6 +106,11 @@ private:
     // algorithms as the columns; a checked list's row is the one saved.
     void Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow);
     void ShowFolder(const std::string& folder, const std::string& listName);
+    // The run's algorithms as the value columns: their widths, the chooser's
+    // marks and the save's choice (the checked list's algorithm first).
+    void ShowColumns(std::optional<HashRow> listRow);
+    // The chooser's items: every algorithm of the table.
+    void FillAlgorithmMenu();
 
     // Ctrl+F: a box under the table that finds rows by a part of their name.
     void CreateFindBar(QVBoxLayout* layout);
@@ -108,7 +124,10 @@ private:
     bool Find(int skip, bool forward);
 
     AppState m_state;
-    std::array<const DigestAlgorithm*, kHashRowCount> m_algorithms{};
+    std::vector<const DigestAlgorithm*> m_algorithms;
+    std::string m_iniPath;
+    // The checked list's algorithm, the one its save offers first.
+    std::optional<DigestKind> m_listKind;
     std::string m_folder;
     // The checked list the rows come from, as a path; empty for files and folders.
     std::string m_checkedList;
@@ -136,6 +155,8 @@ private:
     QComboBox* cboFormat = nullptr;
     QLabel* lblAlgorithm = nullptr;
     QLabel* lblFormat = nullptr;
+    QPushButton* cmdAlgorithms = nullptr;
+    QMenu* mnuAlgorithms = nullptr;
     QPushButton* cmdCheckList = nullptr;
     QPushButton* cmdCopy = nullptr;
     QPushButton* cmdSave = nullptr;

@@ -5,8 +5,13 @@
 #include "gui/toolkit/ReadFailureText.h"
 #include "gui/toolkit/RunStateLabel.h"
 
+#include "gui/toolkit/ReadSpeedText.h"
+
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
+
+#include <algorithm>
 
 ProgressBand::ProgressBand(QWidget* form) : QObject(form) {
     m_bar = Place(new ProgressBar(form), QStringLiteral("picProgress"), tr("进度"),
@@ -16,6 +21,9 @@ ProgressBand::ProgressBand(QWidget* form) : QObject(form) {
                      TwipsRect(5940, 3240, 360, 180));
     m_status->setFont(QApplication::font());
     m_state = new RunStateLabel(form);
+    m_speedTick = new QTimer(this);
+    m_speedTick->setInterval(kSpeedInterval);
+    connect(m_speedTick, &QTimer::timeout, this, &ProgressBand::ShowSpeed);
 }
 
 void ProgressBand::Detach() {
@@ -30,6 +38,10 @@ void ProgressBand::SetRunning(bool running) {
     // While a run goes on the bar says how to stop it, to the eye and to
     // assistive tools.
     m_bar->SetRunning(running);
+    if (running)
+        m_speedTick->start();
+    else
+        m_speedTick->stop();
     emit runningChanged(running);
 }
 
@@ -59,6 +71,7 @@ void ProgressBand::RunBegan(FileRunKind kind) {
         return;
     SetRunning(true);
     m_runClock.start();
+    m_shareRead = 0;
     m_state->ShowRunning();
     // A whole file's run starts from an empty bar; a row computed again
     // begins with its pass.
@@ -95,6 +108,7 @@ void ProgressBand::PassReached(HashRow row, double share) {
     const double passEnd =
         row == HashRow::CRC ? m_bar->BarWidthTwips() * 0.5 : m_bar->BarWidthTwips();
     const double x = share * passEnd;
+    m_shareRead = std::max(m_shareRead, share);
     m_bar->DrawBox(x);
     if (m_tap)
         m_tap->DrawBox(x);
@@ -150,6 +164,15 @@ void ProgressBand::RunEnded(FileRunKind kind, const FileRunOutcome& outcome) {
         ShowReason(ReadFailureText::Caption({FileReadFailure::Kind::Unreadable, outcome.error}));
         break;
     }
+}
+
+void ProgressBand::ShowSpeed() {
+    const std::int64_t size = m_size ? m_size() : -1;
+    if (!m_running || size <= 0 || !m_runClock.isValid())
+        return;
+    const auto total = static_cast<std::uint64_t>(size);
+    const auto done = static_cast<std::uint64_t>(m_shareRead * static_cast<double>(total));
+    m_bar->SetSpeed(ReadSpeedText::SpeedAndTimeLeft(done, total, m_runClock.elapsed()));
 }
 
 void ProgressBand::ShowReason(const QString& reason) {

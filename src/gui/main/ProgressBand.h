@@ -5,10 +5,13 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class ProgressBar;
 class QLabel;
+class QTimer;
 class RunStateLabel;
 class QWidget;
 
@@ -47,6 +50,12 @@ public:
     // The window has closed: nothing is shown any more.
     void Detach();
     void SetTap(IProgressTap* tap) { m_tap = tap; }
+    // The size of the file the run reads (-1 where unknown), asked while the
+    // run goes on: the bar then tells the read's speed and time left.
+    void SetSizeSource(std::function<std::int64_t()> size) { m_size = std::move(size); }
+    // How often the speed is worded again while a run goes on, a stalled
+    // read included.
+    static constexpr int kSpeedInterval = 500; // ms
 
     void RunBegan(FileRunKind kind) override;
     void PassBegan(HashRow row, const DigestAlgorithm& algorithm) override;
@@ -62,11 +71,17 @@ private:
     void ShowStatus(const QString& status);
     void ShowReason(const QString& reason);
     void ClearBar();
+    void ShowSpeed();
 
     ProgressBar* m_bar = nullptr;
     QLabel* m_status = nullptr;
     RunStateLabel* m_state = nullptr;
     QElapsedTimer m_runClock;
+    std::function<std::int64_t()> m_size;
+    QTimer* m_speedTick = nullptr;
+    // The furthest share of the file a pass of this run has reached: the
+    // passes share one read, none far ahead of the others.
+    double m_shareRead = 0;
     IProgressTap* m_tap = nullptr;
     bool m_running = false;
     bool m_detached = false;

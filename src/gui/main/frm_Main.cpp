@@ -76,6 +76,8 @@ frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidg
     CreateControls();
     m_fileWork = std::make_unique<FileWork>(m_state, static_cast<IFileView&>(*this), *m_band,
                                             [wake = m_wake] { wake->Wake(); });
+    // The bar tells a long read's speed from the file's size.
+    m_band->SetSizeSource([this] { return m_fileWork ? m_fileWork->RunSize() : -1; });
     connect(m_wake, &WorkerWakeUp::woken, this, [this] { m_fileWork->Advance(); });
 
     // Start-up sequence. Each step stands on its own: none of them depends on
@@ -384,7 +386,13 @@ void frm_Main::InitSet() {
     // Several files or a folder go to a file list window of their own.
     HookWindow(
         this, [this](const std::string& path) { ShellCalcFileHash(path); },
-        [this](const std::vector<std::string>& paths) { frm_List::OpenFiles(paths, m_state); });
+        [this](const std::vector<std::string>& paths) {
+            frm_List* list = frm_List::OpenFiles(paths, m_state, m_iniPath);
+            // The list saved its columns; this window's next save keeps them.
+            connect(
+                list, &frm_List::columnsChosen, this,
+                [this](const std::vector<std::string>& names) { m_state.listAlgorithms = names; });
+        });
     SetTopMost(this, m_state.bAlwaysOnTop);
 }
 

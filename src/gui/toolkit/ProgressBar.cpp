@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QPainter>
 #include <QPalette>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -61,14 +62,34 @@ void ProgressBar::SetRunning(bool running, const QString& pass) {
     m_running = running;
     m_pass = newPass;
     if (started) {
-        const QString hint = tr("按 Esc 停止");
-        setToolTip(hint);
-        setAccessibleDescription(hint);
+        setAccessibleDescription(tr("按 Esc 停止"));
+        ShowHint();
     } else if (ended) {
+        m_speed.clear();
         setToolTip(QString());
         setAccessibleDescription(m_idleDescription);
     }
-    // The spoken name carries the pass.
+    ReportName();
+}
+
+void ProgressBar::SetSpeed(const QString& speed) {
+    const QString shown = m_running ? speed : QString();
+    if (shown == m_speed)
+        return;
+    m_speed = shown;
+    ShowHint();
+    ReportName();
+}
+
+void ProgressBar::ShowHint() {
+    if (!m_running)
+        return;
+    const QString hint = tr("按 Esc 停止");
+    setToolTip(m_speed.isEmpty() ? hint : m_speed + QLatin1Char('\n') + hint);
+}
+
+void ProgressBar::ReportName() {
+    // The spoken name carries the pass and the speed.
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
@@ -76,12 +97,14 @@ void ProgressBar::SetRunning(bool running, const QString& pass) {
 }
 
 QString ProgressBar::SpokenName() const {
-    if (!m_running || m_pass.isEmpty())
+    if (!m_running)
         return accessibleName();
-    if (accessibleName().isEmpty())
-        return m_pass;
     // The parts of a spoken name are joined as the language writes a pause.
-    return accessibleName() + tr("，") + m_pass;
+    QStringList parts;
+    for (const QString& part : {accessibleName(), m_pass, m_speed})
+        if (!part.isEmpty())
+            parts << part;
+    return parts.join(tr("，"));
 }
 
 QColor ProgressBar::BoxColour() const {

@@ -9,7 +9,10 @@
 // twips (15 twips per logical pixel).
 // While a run goes on, its tool tip and accessible description say how to
 // stop it, and assistive tools read it as a progress bar: a value from 0 to
-// 100 and the running pass's name (ProgressBarAccessible).
+// 100 and the running pass's name (ProgressBarAccessible). During a long
+// read the tool tip and the spoken name also give the speed and the time
+// left; the description keeps its words, and the designed caption beside
+// the bar stays as it is.
 class ProgressBar : public QFrame {
     Q_OBJECT
 public:
@@ -33,6 +36,10 @@ public:
     void SetRunning(bool running, const QString& pass = {});
     bool IsRunning() const { return m_running; }
     const QString& PassName() const { return m_pass; }
+    // The read's speed and time left ("12.5 MB/s，剩余 0:05"), or none; only
+    // while a run goes on.
+    void SetSpeed(const QString& speed);
+    const QString& Speed() const { return m_speed; }
     // What a screen reader says: the bar's name, and while a run goes on the
     // pass under way after it.
     QString SpokenName() const;
@@ -49,10 +56,13 @@ protected:
 
 private:
     void ReportValue(int before);
+    void ShowHint();
+    void ReportName();
 
     double m_boxTwips = 0;
     bool m_running = false;
     QString m_pass;
+    QString m_speed;
     // The designed name the accessible description holds between runs.
     QString m_idleDescription;
 };

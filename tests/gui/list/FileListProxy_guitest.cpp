@@ -8,13 +8,14 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace {
 
-std::array<const DigestAlgorithm*, kHashRowCount> Algorithms() {
+FileBatch::Algorithms Algorithms() {
     return {&SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1),
             &SelectDigest(HashRow::CRC, 0)};
 }
@@ -42,6 +43,7 @@ const RowCase kRows[] = {
 
 class FileListProxyTest : public ::testing::Test {
 protected:
+    FileListProxyTest() { model.Reset(Algorithms(), false); }
     // The model holds the batch's first `count` rows, finished as given.
     void Show(std::size_t count) {
         std::vector<BatchItem> items;
@@ -62,7 +64,7 @@ protected:
             result.row = i;
             result.size = kRows[i].size;
             result.verdict = *kRows[i].verdict;
-            result.hex[1] = kRows[i].sha;
+            result.hex = {"", kRows[i].sha, ""};
             results.push_back(std::move(result));
         }
         m_finished = count;
@@ -104,7 +106,7 @@ const SortCase kSorts[] = {
     // nothing to check, those not read yet.
     {FileListModel::Verdict, Qt::AscendingOrder,
      "file2.iso notes a.iso fifo b/file01.iso ../x odd file10.iso File1.iso late.iso"},
-    {FileListModel::ShaValue, Qt::DescendingOrder,
+    {FileListModel::FirstValue + 1, Qt::DescendingOrder,
      "File1.iso file10.iso file2.iso odd ../x a.iso late.iso fifo b/file01.iso notes"},
     // No column: the walk's order.
     {-1, Qt::AscendingOrder,
@@ -186,3 +188,38 @@ TEST_F(FileListProxyTest, TheResultColumnCarriesTheMarksAndColours) {
 }
 
 } // namespace
+
+// The value columns are the batch's algorithms, any of the table's, in the
+// order given and headed by their names; a row not read has no values, and
+// the copied line holds the cells as shown.
+TEST(FileListModel, TheValueColumnsAreTheAlgorithmsGiven) {
+    const std::vector<const DigestAlgorithm*> algorithms{
+        FindDigestNamed("SHA3-256"), FindDigestNamed("BLAKE2b-512"), FindDigestNamed("CRC32")};
+    ASSERT_EQ(std::count(algorithms.begin(), algorithms.end(), nullptr), 0);
+    std::vector<BatchItem> items(2);
+    items[0].name = "read";
+    items[1].name = "unread";
+    FileBatch batch(items, algorithms, [] {});
+    FileListModel model;
+    model.Reset(algorithms, true);
+    model.AddRows(batch);
+    ASSERT_EQ(model.columnCount(), FileListModel::FirstValue + 3);
+    QStringList headers;
+    for (int column = FileListModel::FirstValue; column < model.columnCount(); ++column)
+        headers << model.headerData(column, Qt::Horizontal).toString();
+    EXPECT_EQ(headers.join(QLatin1Char(' ')), QStringLiteral("SHA3-256 BLAKE2b-512 CRC32"));
+
+    std::vector<BatchResult> results(2);
+    results[0].row = 0;
+    results[0].size = 1;
+    results[0].hex = {"AB", "CD", "EF"};
+    results[1].row = 1;
+    results[1].verdict = BatchVerdict::Unreadable;
+    model.Finish(results);
+    EXPECT_EQ(model.Value(0, 1), QStringLiteral("cd"));
+    EXPECT_EQ(model.data(model.index(0, FileListModel::FirstValue + 2)).toString(),
+              QStringLiteral("ef"));
+    EXPECT_EQ(model.data(model.index(1, FileListModel::FirstValue)).toString(), QString());
+    EXPECT_EQ(model.RowText(0), QStringLiteral("read\t1\t\tab\tcd\tef"));
+    EXPECT_FALSE(model.headerData(model.columnCount(), Qt::Horizontal).isValid());
+}

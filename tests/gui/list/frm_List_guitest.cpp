@@ -2,6 +2,7 @@
 
 #include "gui/list/FileListModel.h"
 #include "gui/main/MainWindowKit.h"
+#include "settings/mod_Config.h"
 #include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
 #include "workflow/FileBatch.h"
@@ -9,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -16,6 +18,9 @@
 #include <QStyleFactory>
 #include <QTableView>
 #include <QTest>
+
+#include <fstream>
+#include <sstream>
 
 #include <chrono>
 #include <filesystem>
@@ -101,14 +106,14 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
     EXPECT_EQ(Cell(w, 1, FileListModel::Name), QStringLiteral("a.iso"));
     EXPECT_EQ(Cell(w, 3, FileListModel::Name), QStringLiteral("sub/c.txt"));
     EXPECT_EQ(Cell(w, 1, FileListModel::Size), QStringLiteral("3"));
-    EXPECT_EQ(Cell(w, 1, FileListModel::MdValue),
+    EXPECT_EQ(Cell(w, 1, FileListModel::FirstValue),
               QString::fromStdString(Lower(HashBytes(SelectDigest(HashRow::MD, 0), "aaa", 3))));
-    EXPECT_EQ(Cell(w, 1, FileListModel::CrcValue),
+    EXPECT_EQ(Cell(w, 1, FileListModel::FirstValue + 2),
               QString::fromStdString(Lower(HashBytes(SelectDigest(HashRow::CRC, 0), "aaa", 3))));
     EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("一致"));
     EXPECT_EQ(Cell(w, 2, FileListModel::Verdict), QStringLiteral("不一致"));
     EXPECT_EQ(Cell(w, 3, FileListModel::Verdict), QString());
-    EXPECT_EQ(w.Model()->headerData(FileListModel::ShaValue, Qt::Horizontal).toString(),
+    EXPECT_EQ(w.Model()->headerData(FileListModel::FirstValue + 1, Qt::Horizontal).toString(),
               QStringLiteral("SHA1"));
     EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("4 个文件：1 一致，1 不一致"));
     EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
@@ -160,6 +165,90 @@ TEST_F(FileListTest, AListOfAnAlgorithmWeLackIsCountedApart) {
     EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("2 个文件：1 无法校验"));
 }
 
+// The value columns are the algorithms chosen from the window's "算法…"
+// menu, any of the table's: chosen by keys, read again at once and kept in
+// Set.ini beside the designed keys; the last column stays.
+TEST_F(FileListTest, TheColumnsAreTheAlgorithmsChosenAndTheChoiceIsKept) {
+    dir.Write("a", "aaa");
+    dir.Write("b", "bbb");
+    AppState state;
+    frm_List& w = Plain(frm_List::OpenFiles({dir.File("a"), dir.File("b")}, state, IniPath()));
+    QSignalSpy chosen(&w, &frm_List::columnsChosen);
+    WaitForEnd(w);
+    const auto headers = [&w] {
+        QStringList names;
+        for (int column = FileListModel::FirstValue; column < w.Model()->columnCount(); ++column)
+            names << w.Model()->headerData(column, Qt::Horizontal).toString();
+        return names.join(QLatin1Char(' ')).toStdString();
+    };
+    EXPECT_EQ(headers(), "MD5 SHA1 CRC32");
+
+    auto* button = Find<QPushButton>(w, QStringLiteral("cmdAlgorithms"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->accessibleName(), QStringLiteral("算法"));
+    auto* menu = w.findChild<QMenu*>(QStringLiteral("mnuAlgorithms"));
+    ASSERT_NE(menu, nullptr);
+    // Every algorithm of the table, those shown checked.
+    ASSERT_EQ(menu->actions().size(), static_cast<qsizetype>(DigestTable().size()));
+    const auto item = [menu](const char* name) {
+        for (QAction* action : menu->actions())
+            if (action->text() == QLatin1String(name))
+                return action;
+        return static_cast<QAction*>(nullptr);
+    };
+    QStringList checked;
+    for (QAction* action : menu->actions())
+        if (action->isChecked())
+            checked << action->text();
+    EXPECT_EQ(checked.join(QLatin1Char(' ')), QStringLiteral("MD5 SHA1 CRC32"));
+
+    // Space on the button opens the menu; Enter on an item chooses it.
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(WaitUntil([menu] { return menu->isVisible(); }));
+    menu->setActiveAction(item("SHA256"));
+    QTest::keyClick(menu, Qt::Key_Return);
+    ASSERT_TRUE(WaitUntil([&] { return chosen.count() == 1; }));
+    WaitForEnd(w);
+    EXPECT_EQ(headers(), "MD5 SHA1 SHA256 CRC32");
+    EXPECT_EQ(Cell(w, 0, FileListModel::FirstValue + 2),
+              QString::fromStdString(Sha256Hex("aaa")).toUpper());
+    const auto ini = [this] {
+        std::ifstream in(IniPath());
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_NE(ini().find("ListAlgorithms=MD5,SHA1,SHA256,CRC32\n"), std::string::npos) << ini();
+    EXPECT_EQ(chosen.at(0).at(0).value<std::vector<std::string>>(),
+              (std::vector<std::string>{"MD5", "SHA1", "SHA256", "CRC32"}));
+
+    for (const char* name : {"MD5", "SHA1", "CRC32"})
+        item(name)->trigger();
+    WaitForEnd(w);
+    EXPECT_EQ(headers(), "SHA256");
+    // "复制" copies the cells shown.
+    auto* table = Find<QTableView>(w, QStringLiteral("tblFiles"));
+    table->selectRow(1);
+    Click(w, QStringLiteral("cmdCopy"));
+    EXPECT_EQ(
+        seams.clipboard,
+        QStringLiteral("b\t3\t\t%1\n").arg(QString::fromStdString(Sha256Hex("bbb")).toUpper()));
+    // The last column stays.
+    item("SHA256")->trigger();
+    EXPECT_TRUE(item("SHA256")->isChecked());
+    EXPECT_EQ(headers(), "SHA256");
+    EXPECT_NE(ini().find("ListAlgorithms=SHA256\n"), std::string::npos) << ini();
+
+    // The next list of files opens with the choice.
+    AppState saved;
+    LoadSettings(saved, IniPath());
+    frm_List& next = Plain(frm_List::OpenFiles({dir.File("a")}, saved));
+    WaitForEnd(next);
+    EXPECT_EQ(next.Model()->columnCount(), FileListModel::FirstValue + 1);
+    EXPECT_EQ(next.Algorithms().at(0)->name, "SHA256");
+}
+
 // A folder named on the command line is read while Qt builds the window:
 // the rows the run finished before its window took it over, and the folder
 // it found, are shown all the same.
@@ -181,7 +270,7 @@ TEST_F(FileListTest, ARunThatEndedBeforeItsWindowExistedIsShownWhole) {
     ASSERT_EQ(w.Model()->rowCount(), 3);
     EXPECT_EQ(Cell(w, 1, FileListModel::Name), QStringLiteral("a.iso"));
     EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("一致"));
-    EXPECT_EQ(Cell(w, 2, FileListModel::ShaValue),
+    EXPECT_EQ(Cell(w, 2, FileListModel::FirstValue + 1),
               QString::fromStdString(Sha256Hex("bbb")).toUpper());
     EXPECT_TRUE(w.windowTitle().endsWith(QStringLiteral("release")));
     EXPECT_TRUE(
@@ -215,14 +304,16 @@ TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
             dir.Write(name, bytes);
     }
     dir.Write("SHA256SUMS", list);
-    AppState state; // SHA1 in the window: the list's SHA256 takes its row
+    AppState state; // SHA1 in the window: the list's SHA256 alone is computed
     frm_List& w = Plain(frm_List::Open(BatchSource{}, state));
     WaitForEnd(w);
     ASSERT_TRUE(w.CheckList(dir.File("SHA256SUMS")));
     WaitForEnd(w);
 
     ASSERT_EQ(w.Model()->rowCount(), 12);
-    EXPECT_EQ(w.Algorithms()[1]->name, "SHA256");
+    ASSERT_EQ(w.Algorithms().size(), 1u);
+    EXPECT_EQ(w.Algorithms()[0]->name, "SHA256");
+    EXPECT_EQ(w.Model()->columnCount(), FileListModel::FirstValue + 1);
     for (int row = 0; row < 12; ++row) {
         SCOPED_TRACE(row);
         const QString expected = row == 4   ? QStringLiteral("不一致")
@@ -369,7 +460,7 @@ TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
         if (!w.Model()->Finished(row))
             continue;
         ++finished;
-        EXPECT_EQ(Cell(w, row, FileListModel::ShaValue).size(), 40);
+        EXPECT_EQ(Cell(w, row, FileListModel::FirstValue + 1).size(), 40);
     }
     EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
                     .startsWith(QStringLiteral("%1/64 个文件，").arg(finished)));

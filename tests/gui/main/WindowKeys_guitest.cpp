@@ -189,7 +189,8 @@ TEST_F(WindowKeysTest, TabWalksEveryWindowInReadingOrder) {
          [&] {
              return Opened{nullptr, &OpenList()};
          },
-         {"tblFiles", "cmdCheckList", "cmdCopy", "cboAlgorithm", "cboFormat", "cmdSave"}},
+         {"tblFiles", "cmdAlgorithms", "cmdCheckList", "cmdCopy", "cboAlgorithm", "cboFormat",
+          "cmdSave"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window);

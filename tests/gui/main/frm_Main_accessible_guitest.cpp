@@ -3,9 +3,11 @@
 // while a run goes on, how to stop it; a verdict mark that is an image named
 // by the verdict, not a button.
 #include "gui/main/MainWindowKit.h"
+#include "support/ReadHold.h"
 
 #include <QAccessible>
 #include <QAccessibleValueInterface>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QToolButton>
 
@@ -81,9 +83,12 @@ TEST_F(MainAccessibleTest, TheProgressBarGivesItsValueAndPassAndSaysHowToStop) {
     SamplingProgress sampling;
     sampling.onSample = [&] {
         values.insert(value->currentValue().toInt());
-        names.insert(spoken->text(QAccessible::Name).toStdString());
+        // A slow machine's read is long enough to tell its speed after these
+        // (ALongReadTellsItsSpeed).
+        names.insert(
+            spoken->text(QAccessible::Name).section(QStringLiteral("，"), 0, 1).toStdString());
         hints.insert(spoken->text(QAccessible::Description).toStdString() + " | " +
-                     bar.toolTip().toStdString());
+                     bar.toolTip().section(QLatin1Char('\n'), -1).toStdString());
     };
     w.SetProgressTap(&sampling);
     ASSERT_TRUE(w.ShellCalcFileHash(big));
@@ -98,6 +103,39 @@ TEST_F(MainAccessibleTest, TheProgressBarGivesItsValueAndPassAndSaysHowToStop) {
     EXPECT_EQ(spoken->text(QAccessible::Description), QStringLiteral("picProgress"));
     EXPECT_TRUE(bar.toolTip().isEmpty());
     EXPECT_EQ(value->currentValue().toInt(), 100);
+}
+
+// During a long read the bar's tool tip and spoken name tell the speed and
+// the time left, worded as the file list words them, even while the read is
+// stalled; the designed caption and the description keep their words.
+TEST_F(MainAccessibleTest, ALongReadTellsItsSpeedInTheToolTipAndTheSpokenName) {
+    const std::string big = dir.WritePattern("big.bin", 64 * kMiB);
+    frm_Main& w = Open();
+    ProgressBar& bar = Bar(w);
+    QAccessibleInterface* spoken = Spoken(&bar);
+    ASSERT_NE(spoken, nullptr);
+    ReadHold hold(big, 32 * kMiB);
+    ASSERT_TRUE(w.ShellCalcFileHash(big));
+    QElapsedTimer clock;
+    clock.start();
+    while (!(hold.Holding() && bar.toolTip().contains(QStringLiteral("/s"))) &&
+           clock.elapsed() < 60'000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    ASSERT_TRUE(hold.Holding());
+    const QRegularExpression speed(QStringLiteral("^[0-9.,]+ [KMG]?i?B/s，剩余 \\d+:\\d\\d$"));
+    const QStringList tip = bar.toolTip().split(QLatin1Char('\n'));
+    ASSERT_EQ(tip.size(), 2) << bar.toolTip().toStdString();
+    EXPECT_TRUE(speed.match(tip[0]).hasMatch()) << tip[0].toStdString();
+    EXPECT_EQ(tip[1], QStringLiteral("按 Esc 停止"));
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("进度，计算MD5，") + tip[0]);
+    EXPECT_EQ(spoken->text(QAccessible::Description), QStringLiteral("按 Esc 停止"));
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("计算MD5"));
+
+    hold.Release();
+    Settle(w);
+    EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), QStringLiteral("完成"));
+    EXPECT_TRUE(bar.toolTip().isEmpty());
+    EXPECT_EQ(spoken->text(QAccessible::Name), QStringLiteral("进度"));
 }
 
 TEST_F(MainAccessibleTest, AVerdictMarkIsAnImageNamedByTheVerdict) {
