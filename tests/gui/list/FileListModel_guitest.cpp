@@ -20,7 +20,7 @@
 
 namespace {
 
-std::array<const DigestAlgorithm*, kHashRowCount> Algorithms() {
+FileBatch::Algorithms Algorithms() {
     return {&SelectDigest(HashRow::MD, 0), &SelectDigest(HashRow::SHA, 1),
             &SelectDigest(HashRow::CRC, 0)};
 }
@@ -78,7 +78,7 @@ protected:
             results = batch->TakeFinished(std::move(results));
             model.Finish(results);
             // The user clicks about meanwhile.
-            proxy.sort(first / group % FileListModel::ColumnCount,
+            proxy.sort(first / group % model.columnCount(),
                        first / group % 2 ? Qt::DescendingOrder : Qt::AscendingOrder);
             proxy.SetProblemsOnly(first / group % 3 == 1);
         }
