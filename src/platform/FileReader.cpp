@@ -260,14 +260,17 @@ constexpr int kLeaseSignal = SIGURG;
 // that a writer's open waits at most that long.
 class CallLease {
 public:
-    CallLease(int fd, bool held) : m_fd(fd), m_held(held) {}
+    // `fd` is the reader's own: a read that fails closes the file (which
+    // lets the lease go) and sets it to -1, and a descriptor number closed
+    // may be another file's by the time the call ends.
+    CallLease(const int& fd, bool held) : m_fd(fd), m_held(held) {}
     ~CallLease() { StillHeld(); }
     CallLease(const CallLease&) = delete;
     CallLease& operator=(const CallLease&) = delete;
     // Lets go; whether nobody opened the file for writing meanwhile (which
     // breaks the lease).
     bool StillHeld() {
-        if (!m_held)
+        if (!m_held || m_fd < 0)
             return false;
         m_held = false;
         const bool unbroken = fcntl(m_fd, F_GETLEASE) == F_RDLCK;
@@ -276,7 +279,7 @@ public:
     }
 
 private:
-    int m_fd;
+    const int& m_fd;
     bool m_held;
 };
 
@@ -286,12 +289,11 @@ FileReader::Lease FileReader::TakeLease() {
     // A pseudo file's content is made as it is read: no writer makes it.
     if (m_leaseUnavailable || m_devicePseudo)
         return Lease::Unavailable;
-    if (!m_leaseSignalSet) {
-        m_leaseSignalSet = fcntl(m_fd, F_SETSIG, kLeaseSignal) == 0;
-        if (!m_leaseSignalSet) {
-            m_leaseUnavailable = true;
-            return Lease::Unavailable;
-        }
+    // Asked for before every lease: letting a lease go sets the file's
+    // signal back to SIGIO, which would end the process at the next break.
+    if (fcntl(m_fd, F_SETSIG, kLeaseSignal) != 0) {
+        m_leaseUnavailable = true;
+        return Lease::Unavailable;
     }
     // Granted only while no one has the file open for writing (a mapping
     // made for writing included); the first open for writing breaks it.
@@ -561,7 +563,6 @@ void FileReader::Close() {
     m_offset = 0;
     m_sizeKnown = true;
     m_writeSeen = false;
-    m_leaseSignalSet = false;
     m_leaseUnavailable = false;
     m_quiet.Reset();
     m_reading = false;

@@ -204,8 +204,6 @@ private:
     // The file's status when opened.
     FileVersion m_opened;
     Pause m_pause;
-    // The open file told to signal a lease's break with kLeaseSignal.
-    bool m_leaseSignalSet = false;
     // No lease can be had on the open file.
     bool m_leaseUnavailable = false;
     // A pseudo file's reads that found nothing to read.
