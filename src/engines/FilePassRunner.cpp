@@ -48,6 +48,7 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
     m_started = true;
     m_ring->path = plan.path;
     m_ring->beneath = plan.beneath;
+    m_ring->expected = plan.expected;
     {
         std::lock_guard lock(m_ring->mutex);
         for (std::size_t i = 0; i < m_passes.size(); ++i) {
@@ -84,6 +85,11 @@ std::string FilePassRunner::Result(std::size_t slot) const {
 FileReadFailure FilePassRunner::Failure() const {
     std::lock_guard lock(m_ring->mutex);
     return m_ring->failure;
+}
+
+std::optional<FileVersion> FilePassRunner::Version() const {
+    std::lock_guard lock(m_ring->mutex);
+    return m_ring->version;
 }
 
 void FilePassRunner::Cancel(HashRow pass) {
@@ -140,6 +146,10 @@ bool FilePassRunner::Ring::Open(FileReadFailure& failed) {
         failed = file.Failure();
         return false;
     }
+    if (expected && !file.HoldsVersion(*expected)) {
+        failed = file.Failure();
+        return false;
+    }
     // A file of unknown size is mostly small (a /proc file), but may not be.
     const std::uint64_t fileLength = file.Length();
     const auto slotBytes = static_cast<std::size_t>(
@@ -190,6 +200,8 @@ void FilePassRunner::ReadPieces(Ring& r) {
         r.opened = true;
         r.readFailed = !opened;
         r.failure = failed;
+        if (opened)
+            r.version = r.file.OpenedVersion();
         r.endKnown = !opened || r.sizeKnown;
         r.pieces = opened && r.sizeKnown ? (r.length + kPieceBytes - 1) / kPieceBytes : 0;
     }
@@ -229,6 +241,9 @@ void FilePassRunner::ReadPieces(Ring& r) {
                 r.readFailed = true; // the file changed or could not be read
                 r.failure = r.file.Failure();
             } else {
+                // The status the read is held to may have been taken again
+                // at its first read (FileReader::BeginReading).
+                r.version = r.file.OpenedVersion();
                 if (!sizeKnown)
                     r.length += size;
                 if (size > 0)

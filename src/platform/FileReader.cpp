@@ -150,6 +150,12 @@ bool FileReader::OpenOnce(const std::string& path, bool look, const SeenVersion*
     return true;
 }
 
+bool FileReader::HoldsVersion(const FileVersion& expected) {
+    if (m_fd >= 0 && expected.SameBytesAs(m_opened))
+        return true;
+    return Fail(FileReadFailure::Kind::Changed);
+}
+
 bool FileReader::OpenBeneath(const FolderHandle& folder, const std::string& name,
                              const Pause& pause) {
     m_beneath = &folder;
