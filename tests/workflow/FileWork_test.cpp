@@ -68,6 +68,12 @@ public:
         calls.push_back(std::string(row == HashRow::MD ? "md row " : "sha row ") +
                         std::to_string(index));
     }
+    // The window's own: the setting it keeps.
+    void RestoreSetting(HashRow row, std::int32_t index) override {
+        if (settings)
+            (row == HashRow::MD ? settings->lngMDHashType : settings->lngSHAHashType) = index;
+    }
+    AppState* settings = nullptr;
     // Verdicts are kept apart from the other calls: the mark each row shows
     // now ("" for none), and how many times the rows were answered.
     void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override {
@@ -124,14 +130,17 @@ protected:
         ASSERT_TRUE(reached());
     }
 
+    FileWorkTest() { view.settings = &state; }
+
     TempDir dir;
     AppState state;
+    WindowState window;
     RecordingView view;
     RecordingEvents events;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_woken = false;
-    FileWork work{state, view, events, [this] { Wake(); }};
+    FileWork work{state, window, view, events, [this] { Wake(); }};
 };
 
 TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestFileIsTheOneRead) {
@@ -140,7 +149,7 @@ TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestFileIsTheOneRead) {
     const std::string third = dir.Write("third", "xyz");
     EXPECT_FALSE(work.Submit(dir.File("missing")));
     ASSERT_TRUE(work.Submit(first));
-    EXPECT_TRUE(state.bBusy);
+    EXPECT_TRUE(work.Busy());
     EXPECT_TRUE(work.Submit(second));
     EXPECT_TRUE(work.Submit(third));
     // The lists beside the file are looked for first, off this thread.
@@ -160,7 +169,7 @@ TEST_F(FileWorkTest, CancelStopsTheRunAndTheFileThatArrivedDuringIt) {
     ASSERT_TRUE(work.Submit(dir.WriteSparse("huge", 4ULL << 30)));
     ASSERT_TRUE(work.Submit(dir.Write("next", "abc")));
     EXPECT_TRUE(work.Cancel());
-    EXPECT_FALSE(state.bBusy);
+    EXPECT_FALSE(work.Busy());
     EXPECT_FALSE(work.Cancel());
     RunToEnd();
     EXPECT_TRUE(view.calls.size() <= 1u);
@@ -377,8 +386,10 @@ protected:
         ASSERT_FALSE(verify.Busy());
     }
 
+    VerifyTest() { settingView.settings = &state; }
+
     SettingView settingView;
-    FileWork verify{state, settingView, events, [this] { Wake(); }};
+    FileWork verify{state, window, settingView, events, [this] { Wake(); }};
 };
 
 // The command line's file is hashed while the window is being built: the
@@ -631,9 +642,9 @@ TEST_F(VerifyTest, PastedDigestsAreCheckedAgainstTheirRow) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(verify.VerifyPasted(text));
     }
-    state.bStrMode = true;
+    window.bStrMode = true;
     EXPECT_FALSE(verify.VerifyPasted(kSha1Abc));
-    state.bStrMode = false;
+    window.bStrMode = false;
     EXPECT_EQ(settingView.verdictCalls, answered);
     EXPECT_TRUE(settingView.calls.empty());
     EXPECT_FALSE(verify.Busy());
@@ -769,7 +780,7 @@ TEST_F(FileWorkTest, ListsThatTakeTooLongAreLeftOut) {
     };
     const auto stall = std::make_shared<Stall>();
     FileWork stalled(
-        state, view, events, [this] { Wake(); },
+        state, window, view, events, [this] { Wake(); },
         [stall](const std::string&) {
             std::unique_lock lock(stall->mutex);
             stall->released.wait(lock, [&] { return stall->free; });
