@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -364,6 +365,13 @@ protected:
             RecordingView::ShowDigest(row, value);
             (row == HashRow::MD ? shown.md : shown.sha) = value;
         }
+        void ShowFileResults(const FileResults& results) override {
+            RecordingView::ShowFileResults(results);
+            if (onResults)
+                std::exchange(onResults, nullptr)();
+        }
+        // Runs once, when a file's values are shown.
+        std::function<void()> onResults;
     };
 
     // A shown file of "abc", with whatever lists beside it.
@@ -767,6 +775,57 @@ TEST_F(VerifyTest, UnnamedDigestsAreCheckedWithEveryAlgorithmOfTheirLength) {
     ASSERT_TRUE(verify.Cancel());
     EXPECT_EQ(settingView.marks[1], "");
     EXPECT_EQ(settingView.shown.sha, digestOf("SHA512"));
+}
+
+// A value read later for the file shown (the other candidates of a doubted
+// digest, a row computed again) is of the version first read, or it is no
+// value: a file rewritten in between with new bytes of the same size, its
+// modification time set back, gives the row no value and a run that says
+// the file changed, while the first read's values stay as they were.
+TEST_F(VerifyTest, ALaterReadIsOfTheVersionFirstRead) {
+    const std::string kXyz = "xyz";
+    const std::string sha3OfXyz = Digest(HashRow::SHA, DigestKindForTag("SHA3-256")->index, kXyz);
+    for (const bool candidates : {true, false}) {
+        SCOPED_TRACE(candidates ? "the other candidates' read" : "a row computed again");
+        TempDir folder;
+        const std::string file = folder.Write("file.iso", kAbc);
+        // Only the new bytes match the list: its SHA3-256 of "xyz".
+        if (candidates)
+            folder.Write("checksums.txt", Lower(sha3OfXyz) + "  file.iso\n");
+        const auto rewrite = [&] {
+            struct stat before {};
+            ASSERT_EQ(stat(file.c_str(), &before), 0);
+            const int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pwrite(fd, kXyz.data(), kXyz.size(), 0), 3);
+            const timespec times[] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(futimens(fd, times), 0);
+            close(fd);
+        };
+        verify.FileViewCleared();
+        state.lngMDHashType = 0;
+        state.lngSHAHashType = 0;
+        events.calls.clear();
+        // Between the first read and the candidates' read, which follows at once.
+        if (candidates)
+            settingView.onResults = rewrite;
+        ASSERT_TRUE(verify.Submit(file));
+        RunVerifyToEnd();
+        if (!candidates) {
+            rewrite();
+            state.lngSHAHashType = 1;
+            verify.AlgorithmChosen(HashRow::SHA);
+            RunVerifyToEnd();
+        }
+        EXPECT_EQ(CountStarting(events.calls, "run "), 2u);
+        EXPECT_EQ(events.calls.back(), "changed");
+        EXPECT_EQ(settingView.shown.sha, "None");
+        EXPECT_EQ(verify.ShownValue(HashRow::SHA), "None");
+        EXPECT_EQ(settingView.marks[1], "");
+        EXPECT_EQ(settingView.shown.md, kMd5Abc);
+        EXPECT_EQ(verify.ShownValue(HashRow::MD), kMd5Abc);
+        EXPECT_EQ(verify.ShownValue(HashRow::CRC), kCrcAbc);
+    }
 }
 
 // A folder on a hung network mount: its lists cannot be read. Past the time
