@@ -164,6 +164,9 @@ bool FilePassRunner::Ring::Open(FileReadFailure& failed) {
         }
     length = fileLength;
     sizeKnown = file.SizeKnown();
+    // What the read is held to; a pass that ends with a value read it.
+    std::lock_guard lock(mutex);
+    version = file.OpenedVersion();
     return true;
 }
 
@@ -200,8 +203,6 @@ void FilePassRunner::ReadPieces(Ring& r) {
         r.opened = true;
         r.readFailed = !opened;
         r.failure = failed;
-        if (opened)
-            r.version = r.file.OpenedVersion();
         r.endKnown = !opened || r.sizeKnown;
         r.pieces = opened && r.sizeKnown ? (r.length + kPieceBytes - 1) / kPieceBytes : 0;
     }
@@ -241,9 +242,6 @@ void FilePassRunner::ReadPieces(Ring& r) {
                 r.readFailed = true; // the file changed or could not be read
                 r.failure = r.file.Failure();
             } else {
-                // The status the read is held to may have been taken again
-                // at its first read (FileReader::BeginReading).
-                r.version = r.file.OpenedVersion();
                 if (!sizeKnown)
                     r.length += size;
                 if (size > 0)
