@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
     ticker.start();
     const bool hashed = window.ShellCalcFileHash(path);
     // The call returns at once; the results are shown when the busy flag falls.
-    while (window.State().bBusy)
+    while (window.Busy())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const qint64 end = clock.nsecsElapsed();
     ticker.stop();

@@ -24,6 +24,7 @@ FilePassReplay::~FilePassReplay() {
 
 void FilePassReplay::Start(const FilePassPlan& plan, std::unique_ptr<FilePassRunner> running) {
     m_path = plan.path;
+    m_expected = plan.expected;
     const bool takenOver = running != nullptr;
     FilePassRunner* runner =
         takenOver ? m_runners.emplace_back(std::move(running)).get() : StartRunner({});
@@ -123,6 +124,8 @@ void FilePassReplay::Begin(Shown& shown, bool mayRedo) {
         shown.source->Cancel(HashRow::SHA);
         FilePassPlan plan;
         plan.path = m_path;
+        // The values shown together are of one version of the file.
+        plan.expected = m_expected ? m_expected : m_shown.front().source->Version();
         plan[HashRow::SHA] = shown.algorithm;
         shown.source = StartRunner(plan);
     }
@@ -152,6 +155,12 @@ std::optional<std::uint64_t> FilePassReplay::LengthRead() const {
         if (shown.lengthRead)
             return shown.lengthRead;
     return std::nullopt;
+}
+
+std::optional<FileVersion> FilePassReplay::Version() const {
+    if (m_shown.empty())
+        return std::nullopt;
+    return m_shown.front().source->Version();
 }
 
 std::int32_t FilePassReplay::IndexUsed(HashRow pass) const {

@@ -61,6 +61,10 @@ public:
     // Once finished, for a file whose size was not known beforehand: the
     // bytes a pass read to its end and hashed.
     std::optional<std::uint64_t> LengthRead() const;
+    // Once finished: the version of the file the passes read
+    // (FilePassRunner::Version), nothing where it was never opened. A pass
+    // read again on another reader is held to the first one's version.
+    std::optional<FileVersion> Version() const;
 
 private:
     // A pass as it is reported.
@@ -85,6 +89,7 @@ private:
     IFileRunEvents& m_events;
     Hooks m_hooks;
     std::string m_path;
+    std::optional<FileVersion> m_expected;
     std::vector<Shown> m_shown;
     std::size_t m_current = 0;
     bool m_stopped = false;

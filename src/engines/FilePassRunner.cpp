@@ -48,6 +48,7 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
     m_started = true;
     m_ring->path = plan.path;
     m_ring->beneath = plan.beneath;
+    m_ring->expected = plan.expected;
     {
         std::lock_guard lock(m_ring->mutex);
         for (std::size_t i = 0; i < m_passes.size(); ++i) {
@@ -84,6 +85,11 @@ std::string FilePassRunner::Result(std::size_t slot) const {
 FileReadFailure FilePassRunner::Failure() const {
     std::lock_guard lock(m_ring->mutex);
     return m_ring->failure;
+}
+
+std::optional<FileVersion> FilePassRunner::Version() const {
+    std::lock_guard lock(m_ring->mutex);
+    return m_ring->version;
 }
 
 void FilePassRunner::Cancel(HashRow pass) {
@@ -140,6 +146,10 @@ bool FilePassRunner::Ring::Open(FileReadFailure& failed) {
         failed = file.Failure();
         return false;
     }
+    if (expected && !file.HoldsVersion(*expected)) {
+        failed = file.Failure();
+        return false;
+    }
     // A file of unknown size is mostly small (a /proc file), but may not be.
     const std::uint64_t fileLength = file.Length();
     const auto slotBytes = static_cast<std::size_t>(
@@ -154,6 +164,9 @@ bool FilePassRunner::Ring::Open(FileReadFailure& failed) {
         }
     length = fileLength;
     sizeKnown = file.SizeKnown();
+    // What the read is held to; a pass that ends with a value read it.
+    std::lock_guard lock(mutex);
+    version = file.OpenedVersion();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -28,6 +29,10 @@ struct FilePassPlan {
     // Where set, `path` is a name opened as it leads beneath this folder
     // (FileReader::OpenBeneath): a checked list's entry never leaves it.
     std::shared_ptr<const FolderHandle> beneath;
+    // Where set, the version of the file an earlier read gave, whose values
+    // these passes' are to stand beside: a file opened as another version
+    // fails the read as Changed (FileReader::HoldsVersion).
+    std::optional<FileVersion> expected;
     // The algorithm each slot's pass computes (a row of the digest table);
     // null for a slot not computed.
     std::array<const DigestAlgorithm*, kMaxFilePasses> algorithms{};
@@ -87,6 +92,10 @@ public:
     // Why the read failed; Kind::None while it has not (a cancel is no
     // failure of the read). Set before any pass ends because of it.
     FileReadFailure Failure() const;
+    // The version of the file opened (FileReader::OpenedVersion); nothing
+    // until it is open, or when it could not be. A pass that has ended
+    // with a value read this version's bytes.
+    std::optional<FileVersion> Version() const;
     // Bytes the pass has hashed so far.
     std::uint64_t Done(std::size_t slot) const { return m_passes[slot].done.load(); }
     std::uint64_t Done(HashRow pass) const { return At(pass).done.load(); }
@@ -133,6 +142,7 @@ private:
     struct Ring {
         std::string path;
         std::shared_ptr<const FolderHandle> beneath;
+        std::optional<FileVersion> expected;
         FileReader file; // the reader thread's alone
         std::atomic<std::uint64_t> length{0};
         std::atomic<bool> sizeKnown{true};
@@ -143,6 +153,7 @@ private:
         bool opened = false;
         bool readFailed = false;
         FileReadFailure failure;
+        std::optional<FileVersion> version; // once opened
         bool stop = false;
         // Whether `pieces` is the file's count: from the open where the size
         // is known, else once the read has reached the end.

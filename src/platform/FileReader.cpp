@@ -212,6 +212,13 @@ bool FileReader::OpenOnce(const std::string& path, const FolderHandle* walkedFro
     return true;
 }
 
+bool FileReader::HoldsVersion(const FileVersion& expected) {
+    // No watch stood between the two reads: any moved status time is a change.
+    if (m_fd >= 0 && expected.SameBytesAs(m_opened, false))
+        return true;
+    return Fail(FileReadFailure::Kind::Changed);
+}
+
 bool FileReader::OnPseudoFileSystem(const std::string& path) {
     struct statfs facts {};
     return statfs(path.c_str(), &facts) == 0 && PseudoFileSystem(facts);

@@ -89,6 +89,14 @@ public:
     bool SizeKnown() const { return m_sizeKnown; }
     // Why the last Open or read failed.
     const FileReadFailure& Failure() const { return m_failure; }
+    // The version of the file opened: what the read is held to, so once a
+    // read has reached the end unchanged, the version its bytes are.
+    const FileVersion& OpenedVersion() const { return m_opened; }
+    // After an Open: whether the file opened holds the bytes of `expected`,
+    // the version an earlier read gave (FileVersion::SameBytesAs). False,
+    // failing as Changed, when it is another version, so that values of two
+    // versions never stand together as one result.
+    bool HoldsVersion(const FileVersion& expected);
 
     // Fills the buffer with the next `count` bytes; false on a read error,
     // when the file ends early (it shrank while being read), or when it was

@@ -3,12 +3,10 @@
 #include <string>
 #include <vector>
 
-// Every variable of the application that lives for the whole run, with its
-// value when no Set.ini exists.
+// The settings Set.ini keeps, with their values when no Set.ini exists. What
+// a window does meanwhile (a file being read, the page in front) is the
+// window's own state (WindowState), never saved.
 struct AppState {
-    bool bBusy = false;
-    bool bStrMode = false;
-    bool bUnicodeText = false;
     bool bAlwaysOnTop = true;
     bool bAddMenu = false;
     bool bCalcString = false;

@@ -8,6 +8,7 @@
 #include "workflow/PastedDigest.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -45,34 +46,59 @@ FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
 
 } // namespace
 
-FileWork::FileWork(AppState& state, IFileView& view, IFileRunEvents& events,
-                   std::function<void()> wake, ListLookup::Finder listFinder)
-    : m_state(state), m_view(view), m_events(events), m_wake(std::move(wake)),
-      m_listFinder(std::move(listFinder)) {}
+FileWork::FileWork(const AppState& settings, const WindowState& window, IFileView& view,
+                   IFileRunEvents& events, std::function<void()> wake,
+                   ListLookup::Finder listFinder)
+    : m_settings(settings), m_window(window), m_view(view), m_events(events),
+      m_wake(std::move(wake)), m_listFinder(std::move(listFinder)) {}
 
 FileWork::~FileWork() {
     // The workers are stopped and joined before anything they report to goes.
     m_shutDown = true;
-    DropJob();
+    Enter(Idle{});
+    m_headStart.reset();
 }
 
-template <typename Call> void FileWork::InJob(Call call) {
-    FilePassReplay& job = *m_job;
-    ++m_jobCalls;
-    call(job);
-    --m_jobCalls;
-    if (m_jobCalls == 0)
-        m_retired.clear();
+void FileWork::Enter(Phase next) {
+    // The work left is told to stop; a job inside one of its own calls goes
+    // once that call has returned (Advance holds it).
+    if (auto* passes = std::get_if<Passes>(&m_phase); passes && passes->job)
+        passes->job->Stop();
+    if (auto* recompute = std::get_if<Recompute>(&m_phase); recompute && recompute->job)
+        recompute->job->Stop();
+    ++m_serial;
+    // A lookup, a head start and a candidates' runner stop as they go.
+    m_phase = std::move(next);
+}
+
+FileRunKind FileWork::RunKind() const {
+    if (std::holds_alternative<Recompute>(m_phase))
+        return FileRunKind::OneRow;
+    if (std::holds_alternative<Candidates>(m_phase))
+        return FileRunKind::OtherAlgorithms;
+    return FileRunKind::WholeFile;
 }
 
 std::int32_t FileWork::Setting(HashRow row) const {
-    return SettingIndex(m_state, row);
+    return SettingIndex(m_settings, row);
 }
 
 std::int32_t FileWork::Current(HashRow row) const {
     if (const std::optional<std::int32_t>& chosen = m_fileChoice[At(row)])
         return *chosen;
     return Setting(row);
+}
+
+std::int64_t FileWork::RunSize() const {
+    if (const Passes* passes = std::get_if<Passes>(&m_phase))
+        return passes->run.size;
+    return m_shown.facts.size;
+}
+
+std::string FileWork::ShownValue(HashRow row) const {
+    if (m_shown.facts.path.empty() || RowPending(row))
+        return std::string();
+    return m_shown.value[At(row)];
 }
 
 void FileWork::ShowForFile(HashRow row, std::int32_t index) {
@@ -97,19 +123,10 @@ bool FileWork::Submit(const std::string& path) {
         return false;
     // The file the user gives now is the one wanted: the work under way
     // stops rather than holding the new file up for as long as it reads.
-    if (m_state.bBusy) {
-        if (!StopForNewFile())
-            return true; // a receiver of the old run's end acted: its word stands
-    }
-    m_state.bBusy = true;
+    if (Busy() && !StopForNewFile())
+        return true; // a receiver of the old run's end acted: its word stands
     StartFlow(path);
     return true;
-}
-
-FileRunKind FileWork::RunKind() const {
-    return m_kind == Kind::Flow         ? FileRunKind::WholeFile
-           : m_kind == Kind::Candidates ? FileRunKind::OtherAlgorithms
-                                        : FileRunKind::OneRow;
 }
 
 void FileWork::DropDoubts() {
@@ -125,16 +142,13 @@ void FileWork::DropDoubts() {
 bool FileWork::StopForNewFile() {
     const FileRunKind kind = RunKind();
     m_paste.reset();
-    // The old job is told to stop and let go of; its workers end on their
-    // own (a read that blocks holds up only its own thread) and nothing they
-    // do later reaches this object.
-    DropJob();
+    Enter(Idle{});
     DropDoubts();
-    const unsigned stops = m_stops;
+    const unsigned serial = m_serial;
     // A run still looking for its lists has reported nothing yet.
     if (m_events.RunOpen())
         m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}});
-    return !StoppedSince(stops);
+    return Still(serial);
 }
 
 void FileWork::AlgorithmChosen(HashRow row) {
@@ -143,20 +157,19 @@ void FileWork::AlgorithmChosen(HashRow row) {
     if (m_fileChoice[At(row)])
         m_replacedChoice[At(row)] = m_fileChoice[At(row)];
     m_fileChoice[At(row)].reset();
-    if (m_shutDown || m_state.bStrMode || m_shown.path.empty() || row == HashRow::CRC)
+    if (m_shutDown || !FileShown() || row == HashRow::CRC)
         return;
-    if (m_state.bBusy) {
+    if (Busy()) {
         // Recomputed when the work under way ends; until then the row keeps
         // no value of the algorithm it no longer names.
         ShowRow(row);
         return;
     }
-    m_state.bBusy = true;
     StartRecompute(row);
 }
 
 bool FileWork::VerifyPasted(std::string_view text) {
-    if (m_shutDown || m_state.bBusy || m_state.bStrMode || m_shown.path.empty())
+    if (m_shutDown || Busy() || !FileShown())
         return false;
     const std::optional<PastedDigest> pasted = ParsePastedDigest(text);
     if (!pasted)
@@ -170,67 +183,65 @@ bool FileWork::VerifyPasted(std::string_view text) {
             verdict && !verdict->match)
             NoteDoubt(kind.row, pasted->hex, pasted->candidates, {}, false, std::nullopt);
         ShowMark(kind.row);
-        if (m_doubts[At(kind.row)]) {
-            m_state.bBusy = true;
+        if (m_doubts[At(kind.row)])
             StartCandidates(kind.row);
-        }
         return true;
     }
     // The row takes the digest's algorithm for this file, and the verdict
     // waits for the value computed with it.
     ShowForFile(kind.row, kind.index);
     m_paste = PendingPaste{kind, pasted->hex, pasted->candidates};
-    m_state.bBusy = true;
     StartRecompute(kind.row);
     return true;
 }
 
 bool FileWork::Cancel() {
-    if (m_shutDown || !m_state.bBusy)
+    if (m_shutDown || !Busy())
         return false;
     m_paste.reset();
     const bool mdWaited = RowPending(HashRow::MD);
     const bool shaWaited = RowPending(HashRow::SHA);
     const FileRunKind kind = RunKind();
-    DropJob();
+    Enter(Idle{});
     DropDoubts();
-    // A row chosen during the run goes back to the algorithm its kept digest
-    // was computed with; a row emptied to wait for a value shows it again.
-    if (!m_shown.path.empty() && !m_state.bStrMode) {
-        for (const HashRow row : kChoosableRows)
-            if (m_shown.index[At(row)] >= 0 && m_shown.index[At(row)] != Current(row)) {
-                // Shown for this file by a list or paste, it is so again and
-                // the user's choice stays the setting; else the choice is
-                // taken back.
-                if (m_replacedChoice[At(row)] == m_shown.index[At(row)]) {
-                    m_fileChoice[At(row)] = m_shown.index[At(row)];
-                } else {
-                    m_fileChoice[At(row)].reset();
-                    (row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType) =
-                        m_shown.index[At(row)];
-                }
-                m_view.ShowAlgorithm(row, m_shown.index[At(row)]);
-            }
-    }
-    m_replacedChoice = {};
-    if (!m_shown.path.empty() && !m_state.bStrMode) {
+    if (FileShown()) {
+        TakeBackChoices();
+        // A row emptied to wait for a value shows it again.
         if (mdWaited)
             ShowRow(HashRow::MD);
         if (shaWaited)
             ShowRow(HashRow::SHA);
     }
+    m_replacedChoice = {};
     m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}});
-    m_state.bBusy = false;
     return true;
+}
+
+void FileWork::TakeBackChoices() {
+    // A row chosen during the run goes back to the algorithm its kept digest
+    // was computed with.
+    for (const HashRow row : kChoosableRows) {
+        const std::int32_t kept = m_shown.index[At(row)];
+        if (kept < 0 || kept == Current(row))
+            continue;
+        // Shown for this file by a list or paste, it is so again and the
+        // user's choice stays the setting; else the choice is taken back.
+        if (m_replacedChoice[At(row)] == kept) {
+            m_fileChoice[At(row)] = kept;
+        } else {
+            m_fileChoice[At(row)].reset();
+            m_view.RestoreSetting(row, kept);
+        }
+        m_view.ShowAlgorithm(row, kept);
+    }
 }
 
 void FileWork::Shutdown() {
     m_shutDown = true;
-    DropJob();
-    m_state.bBusy = false;
+    Enter(Idle{});
 }
 
-void FileWork::FileViewCleared() {
+void FileWork::ForgetShown() {
     m_shown = Shown{};
     m_paste.reset();
     m_doubts = {};
@@ -238,112 +249,105 @@ void FileWork::FileViewCleared() {
     ++m_generation;
 }
 
+void FileWork::BringFilePage() {
+    m_view.ShowFilePage();
+    ForgetShown();
+}
+
 void FileWork::GiveHeadStart(std::unique_ptr<FileHeadStart> headStart) {
     m_headStart = std::move(headStart);
 }
 
-void FileWork::DropJob() {
-    ++m_stops;
-    m_headStart.reset();
-    m_lookup.reset();
-    DropCandidates();
-    if (!m_job)
-        return;
-    m_job->Stop();
-    // Inside one of its own calls it goes once that call has returned.
-    if (m_jobCalls > 0)
-        m_retired.push_back(std::move(m_job));
-    m_job.reset();
-}
-
-void FileWork::StartJob(Kind kind, const FilePassPlan& plan,
-                        std::unique_ptr<FilePassRunner> running) {
-    m_kind = kind;
-    m_jobFinished = false;
-    FilePassReplay::Hooks hooks{
-        [this] { return Current(HashRow::SHA); },
-        // Called inside the job's Advance: the end is handled once it returns.
-        [this] { m_jobFinished = true; },
-    };
-    m_job = std::make_unique<FilePassReplay>(m_events, std::move(hooks), m_wake);
-    InJob([&](FilePassReplay& job) { job.Start(plan, std::move(running)); });
+std::shared_ptr<FilePassReplay> FileWork::MakeJob() {
+    // The finished job is seen by Advance, once its own call has returned.
+    FilePassReplay::Hooks hooks{[this] { return Current(HashRow::SHA); }, [] {}};
+    return std::make_shared<FilePassReplay>(m_events, std::move(hooks), m_wake);
 }
 
 void FileWork::Advance() {
-    if (m_lookup) {
-        if (m_lookup->Ready() || m_lookup->TimedOut())
+    if (auto* reading = std::get_if<ReadingLists>(&m_phase)) {
+        if (reading->lookup->Ready() || reading->lookup->TimedOut())
             ListsFound();
         return;
     }
-    if (m_candidates) {
-        // The slowest candidate sets the pace the bar shows.
-        bool ended = true;
-        std::uint64_t least = m_candidates->Length();
-        for (std::size_t slot = 0; slot < m_candidateKinds.size(); ++slot) {
-            ended = ended && m_candidates->Ended(slot);
-            least = std::min(least, m_candidates->Done(slot));
-        }
-        if (ended)
-            return CandidatesFinished();
-        if (m_candidates->Length() > 0) {
-            const double share =
-                static_cast<double>(least) / static_cast<double>(m_candidates->Length());
-            if (share >= m_candidateShare + 0.01) {
-                m_candidateShare = share;
-                m_events.PassReached(m_candidateRow, share);
-            }
-        }
+    if (auto* candidates = std::get_if<Candidates>(&m_phase))
+        return AdvanceCandidates(*candidates);
+    std::shared_ptr<FilePassReplay> job;
+    if (const auto* passes = std::get_if<Passes>(&m_phase))
+        job = passes->job;
+    else if (const auto* recompute = std::get_if<Recompute>(&m_phase))
+        job = recompute->job;
+    if (!job)
         return;
-    }
-    if (!m_job || m_jobCalls > 0)
+    // Held here: an event's receiver may stop the work inside the call.
+    const unsigned serial = m_serial;
+    job->Advance();
+    if (!Still(serial) || !job->Finished())
         return;
-    InJob([](FilePassReplay& job) { job.Advance(); });
-    // A job cancelled meanwhile is gone; one started meanwhile has not ended.
-    if (m_job && m_jobFinished)
-        JobFinished();
-}
-
-void FileWork::JobFinished() {
-    if (m_kind == Kind::Flow)
+    if (std::holds_alternative<Passes>(m_phase))
         FlowFinished();
     else
         RecomputeFinished();
 }
 
+void FileWork::AdvanceCandidates(Candidates& candidates) {
+    if (!candidates.runner)
+        return;
+    // The slowest candidate sets the pace the bar shows.
+    const FilePassRunner& runner = *candidates.runner;
+    bool ended = true;
+    std::uint64_t least = runner.Length();
+    for (std::size_t slot = 0; slot < candidates.kinds.size(); ++slot) {
+        ended = ended && runner.Ended(slot);
+        least = std::min(least, runner.Done(slot));
+    }
+    if (ended)
+        return CandidatesFinished(candidates);
+    if (runner.Length() == 0)
+        return;
+    const double share = static_cast<double>(least) / static_cast<double>(runner.Length());
+    if (share >= candidates.share + 0.01) {
+        candidates.share = share;
+        m_events.PassReached(candidates.row, share);
+    }
+}
+
 void FileWork::StartFlow(const std::string& path) {
     m_paste.reset();
     m_doubts = {};
-    if (m_state.bStrMode)
-        m_view.ShowFilePage();
+    if (m_window.bStrMode)
+        BringFilePage();
     // A new file shows the user's own algorithms unless its lists say otherwise.
     DropFileChoices();
     // Read before the window is painted, so that a row that follows a list
     // is painted with its new name before the long work starts: a few
     // milliseconds even in a folder of ten thousand files, but off this
     // thread, so that a stalled folder cannot freeze the window.
-    m_kind = Kind::Flow;
-    m_lookupPath = path;
-    m_lookup = std::make_unique<ListLookup>(path, m_wake, kListBudget, m_listFinder);
+    Enter(ReadingLists{std::make_unique<ListLookup>(path, m_wake, kListBudget, m_listFinder), path,
+                       std::move(m_headStart)});
     // A lookup that could not start has timed out already.
     m_wake();
 }
 
 void FileWork::ListsFound() {
-    const unsigned stops = m_stops;
-    const std::string path = m_lookupPath;
-    m_listsSkipped = !m_lookup->Ready();
-    m_runListed = m_listsSkipped ? std::vector<ListedDigest>() : m_lookup->Take();
-    m_lookup.reset();
-    FollowListedAlgorithms();
+    ReadingLists& reading = std::get<ReadingLists>(m_phase);
+    const std::string path = reading.path;
+    std::unique_ptr<FileHeadStart> headStart = std::move(reading.headStart);
+    Passes passes;
+    passes.listsSkipped = !reading.lookup->Ready();
+    passes.listed = passes.listsSkipped ? std::vector<ListedDigest>() : reading.lookup->Take();
+    FollowListedAlgorithms(passes.listed);
+    Enter(std::move(passes));
+    const unsigned serial = m_serial;
     m_view.RepaintWindow();
     m_events.RunBegan(FileRunKind::WholeFile);
-    if (StoppedSince(stops))
+    if (!Still(serial))
         return;
-    m_run = FileResults{};
-    m_run.path = path;
-    m_run.size = GetFileLength(path);
-    m_run.createTime = GetCreateTime(path);
-    m_run.modifyTime = GetModifyTime(path);
+    FileResults& run = std::get<Passes>(m_phase).run;
+    run.path = path;
+    run.size = GetFileLength(path);
+    run.createTime = GetCreateTime(path);
+    run.modifyTime = GetModifyTime(path);
 
     // The MD pass takes the algorithm current now; the SHA pass the one
     // current when it begins, which the replay checks then.
@@ -354,48 +358,62 @@ void FileWork::ListsFound() {
     // Passes started before the window existed are this run's when they
     // compute what it plans; only the first file has them.
     std::unique_ptr<FilePassRunner> running;
-    if (m_headStart)
-        running = m_headStart->Take(plan);
-    m_headStart.reset();
-    StartJob(Kind::Flow, plan, std::move(running));
+    if (headStart)
+        running = headStart->Take(plan);
+    headStart.reset();
+    const std::shared_ptr<FilePassReplay> job = MakeJob();
+    std::get<Passes>(m_phase).job = job;
+    job->Start(plan, std::move(running));
 }
 
 void FileWork::FlowFinished() {
-    const unsigned stops = m_stops;
-    const std::unique_ptr<FilePassReplay> job = std::move(m_job);
+    Passes& passes = std::get<Passes>(m_phase);
+    // Out of the phase: a look that comes in while its end is shown finds
+    // nothing more to report.
+    const std::shared_ptr<FilePassReplay> job = std::move(passes.job);
+    FileResults run = std::move(passes.run);
+    std::vector<ListedDigest> listed = std::move(passes.listed);
     // Done only where the file was read whole: a value of "None" because
     // the file changed or could not be read is no success.
     FileRunOutcome outcome = OutcomeOf(job->Failure());
-    outcome.listsSkipped = m_listsSkipped;
+    outcome.listsSkipped = passes.listsSkipped;
     if (outcome.kind == FileRunOutcome::Kind::Done)
-        outcome.uncheckedAlgorithm = UncheckableAlgorithm(m_runListed);
+        outcome.uncheckedAlgorithm = UncheckableAlgorithm(listed);
+    const unsigned serial = m_serial;
     m_events.RunEnded(FileRunKind::WholeFile, outcome);
-    if (StoppedSince(stops))
+    if (!Still(serial))
         return;
     // The results belong on the file page, also when the user went to the
     // text page while the file was read.
-    if (m_state.bStrMode)
-        m_view.ShowFilePage();
-    m_run.md = job->Result(HashRow::MD);
-    m_run.sha = job->Result(HashRow::SHA);
-    m_run.crc = job->Result(HashRow::CRC);
+    if (m_window.bStrMode)
+        BringFilePage();
+    ShowFlow(*job, std::move(run), std::move(listed));
+    Continue();
+}
+
+void FileWork::ShowFlow(const FilePassReplay& job, FileResults run,
+                        std::vector<ListedDigest> listed) {
+    run.md = job.Result(HashRow::MD);
+    run.sha = job.Result(HashRow::SHA);
+    run.crc = job.Result(HashRow::CRC);
     // A file whose size the kernel did not know is as long as what was read.
     // A size it did know stays as read before the passes, as designed.
-    if (const std::optional<std::uint64_t> read = job->LengthRead();
-        read && (m_run.size == 0 || FileReader::OnPseudoFileSystem(m_run.path)))
-        m_run.size = static_cast<std::int64_t>(*read);
+    if (const std::optional<std::uint64_t> read = job.LengthRead();
+        read && (run.size == 0 || FileReader::OnPseudoFileSystem(run.path)))
+        run.size = static_cast<std::int64_t>(*read);
     m_shown = Shown{};
-    m_shown.path = m_run.path;
+    m_shown.facts = run;
     for (const HashRow row : kRows) {
-        m_shown.index[At(row)] = job->IndexUsed(row);
-        m_shown.value[At(row)] = job->Result(row);
+        m_shown.index[At(row)] = job.IndexUsed(row);
+        m_shown.value[At(row)] = job.Result(row);
     }
-    m_shown.listed = std::move(m_runListed);
-    m_runListed.clear();
+    m_shown.listed = std::move(listed);
+    if (job.Failure().kind == FileReadFailure::Kind::None)
+        m_shown.version = job.Version();
     ++m_generation;
     // A row whose algorithm was chosen after its pass had begun is computed
     // again next; its value of the old algorithm is kept, not shown.
-    FileResults shown = m_run;
+    FileResults shown = run;
     if (RowPending(HashRow::MD))
         shown.md.clear();
     if (RowPending(HashRow::SHA))
@@ -406,16 +424,15 @@ void FileWork::FlowFinished() {
         m_shown.verdicts[At(row)] = ListVerdict(row);
         ShowMark(row);
     }
-    Continue();
 }
 
-void FileWork::FollowListedAlgorithms() {
+void FileWork::FollowListedAlgorithms(const std::vector<ListedDigest>& listed) {
     for (const HashRow row : kChoosableRows) {
         // The row's own algorithm when a list gives it, else the first one
         // of the row that a list gives.
-        const ListedDigest* listed = PickListedDigest(m_runListed, row, Current(row));
-        if (listed && listed->kind.index != Current(row)) {
-            ShowForFile(row, listed->kind.index);
+        const ListedDigest* pick = PickListedDigest(listed, row, Current(row));
+        if (pick && pick->kind.index != Current(row)) {
+            ShowForFile(row, pick->kind.index);
             // No value of the file shown before stands under the new name.
             ShowRow(row);
         }
@@ -468,7 +485,8 @@ void FileWork::NoteDoubt(HashRow row, const std::string& hex,
 bool FileWork::RowPending(HashRow row) const {
     if (m_shown.index[At(row)] != Current(row))
         return true;
-    return m_job && m_kind == Kind::Recompute && m_recomputeRow == row;
+    const auto* recompute = std::get_if<Recompute>(&m_phase);
+    return recompute && recompute->row == row && !recompute->ended;
 }
 
 void FileWork::ShowMark(HashRow row) {
@@ -480,160 +498,165 @@ void FileWork::ShowMark(HashRow row) {
 
 void FileWork::ShowRow(HashRow row) {
     // Only the file page shows the kept values; the text page shows its own.
-    if (m_shown.path.empty() || m_state.bStrMode)
+    if (!FileShown())
         return;
-    m_view.ShowDigest(row, RowPending(row) ? std::string() : m_shown.value[At(row)]);
+    m_view.ShowDigest(row, ShownValue(row));
     ShowMark(row);
 }
 
 void FileWork::StartRecompute(HashRow row) {
-    m_recomputeRow = row;
-    m_recomputeGeneration = m_generation;
+    Enter(Recompute{nullptr, row, m_generation, false});
     // The row shows no value until the new one is there, not even one of the
     // same algorithm: the file may have changed since it was read.
     m_view.ShowDigest(row, std::string());
     m_view.ShowVerdict(row, std::nullopt);
-    const unsigned stops = m_stops;
+    const unsigned serial = m_serial;
     m_events.RunBegan(FileRunKind::OneRow);
-    if (StoppedSince(stops))
+    if (!Still(serial))
         return;
     FilePassPlan plan;
-    plan.path = m_shown.path;
+    plan.path = m_shown.facts.path;
+    // A value of another version of the file does not join those shown.
+    plan.expected = m_shown.version;
     plan[row] = &SelectDigest(row, Current(row));
-    StartJob(Kind::Recompute, plan);
+    const std::shared_ptr<FilePassReplay> job = MakeJob();
+    std::get<Recompute>(m_phase).job = job;
+    job->Start(plan);
 }
 
 void FileWork::RecomputeFinished() {
-    const unsigned stops = m_stops;
-    const std::unique_ptr<FilePassReplay> job = std::move(m_job);
-    const HashRow row = m_recomputeRow;
+    Recompute& recompute = std::get<Recompute>(m_phase);
+    const std::shared_ptr<FilePassReplay> job = std::move(recompute.job);
+    recompute.ended = true;
+    const HashRow row = recompute.row;
+    const bool samePage = recompute.generation == m_generation;
+    const unsigned serial = m_serial;
     m_events.RunEnded(FileRunKind::OneRow, OutcomeOf(job->Failure()));
     // Another file arrived, or the work was stopped, while the end was shown.
-    if (StoppedSince(stops))
+    if (!Still(serial))
         return;
     // Written only where it still belongs: the same file on the file page.
-    if (!m_shutDown && !m_state.bStrMode && m_recomputeGeneration == m_generation) {
-        const std::string value = job->Result(row);
-        const std::int32_t used = job->IndexUsed(row);
-        m_shown.index[At(row)] = used;
-        m_shown.value[At(row)] = value;
-        // The new value is checked against the lists beside the file, or
-        // against the pasted digest that asked for it.
-        m_doubts[At(row)].reset();
-        std::optional<DigestVerdict> verdict = ListVerdict(row);
-        const DigestKind kind{row, used};
-        if (m_paste && m_paste->kind == kind) {
-            m_doubts[At(row)].reset();
-            verdict = PasteVerdict(value, kind, m_paste->hex);
-            if (verdict && !verdict->match)
-                NoteDoubt(row, m_paste->hex, m_paste->candidates, {}, false, std::nullopt);
-        }
-        m_shown.verdicts[At(row)] = verdict;
-        // Shown unless another algorithm was chosen meanwhile, which is
-        // computed next.
-        ShowRow(row);
-    }
+    if (!m_window.bStrMode && samePage)
+        TakeRecomputed(row, *job);
     m_paste.reset();
     Continue();
 }
 
-void FileWork::Continue() {
-    // What arrived meanwhile: any row whose algorithm was changed after its
-    // digest had been computed.
-    if (!m_shutDown && m_state.bBusy) {
-        bool started = false;
-        // A mismatch that may be another algorithm's match is settled first:
-        // its row shows no mark until then.
-        for (const HashRow row : kChoosableRows)
-            if (!started && !m_state.bStrMode && m_doubts[At(row)] &&
-                m_shown.index[At(row)] == Current(row)) {
-                StartCandidates(row);
-                started = true;
-            }
-        for (const HashRow row : kChoosableRows)
-            if (!started && !m_state.bStrMode && !m_shown.path.empty() &&
-                m_shown.index[At(row)] != Current(row)) {
-                StartRecompute(row);
-                started = true;
-            }
-        if (started)
-            return;
+void FileWork::TakeRecomputed(HashRow row, const FilePassReplay& job) {
+    const std::string value = job.Result(row);
+    const std::int32_t used = job.IndexUsed(row);
+    m_shown.index[At(row)] = used;
+    m_shown.value[At(row)] = value;
+    if (!m_shown.version && job.Failure().kind == FileReadFailure::Kind::None)
+        m_shown.version = job.Version();
+    // The new value is checked against the lists beside the file, or
+    // against the pasted digest that asked for it.
+    m_doubts[At(row)].reset();
+    std::optional<DigestVerdict> verdict = ListVerdict(row);
+    const DigestKind kind{row, used};
+    if (m_paste && m_paste->kind == kind) {
+        m_doubts[At(row)].reset();
+        verdict = PasteVerdict(value, kind, m_paste->hex);
+        if (verdict && !verdict->match)
+            NoteDoubt(row, m_paste->hex, m_paste->candidates, {}, false, std::nullopt);
     }
-    End();
+    m_shown.verdicts[At(row)] = verdict;
+    // Shown unless another algorithm was chosen meanwhile, which is
+    // computed next.
+    ShowRow(row);
+}
+
+void FileWork::Continue() {
+    // What arrived meanwhile: a mismatch that may be another algorithm's
+    // match is settled first (its row shows no mark until then), then any
+    // row whose algorithm was changed after its digest had been computed.
+    if (!m_shutDown && !m_window.bStrMode) {
+        for (const HashRow row : kChoosableRows)
+            if (m_doubts[At(row)] && m_shown.index[At(row)] == Current(row))
+                return StartCandidates(row);
+        for (const HashRow row : kChoosableRows)
+            if (!m_shown.facts.path.empty() && m_shown.index[At(row)] != Current(row))
+                return StartRecompute(row);
+    }
+    Enter(Idle{});
 }
 
 void FileWork::StartCandidates(HashRow row) {
     const Doubt& doubt = *m_doubts[At(row)];
     const DigestKind tried{row, m_shown.index[At(row)]};
-    FilePassPlan plan;
-    plan.path = m_shown.path;
-    m_candidateKinds.clear();
+    Candidates candidates;
+    candidates.plan.path = m_shown.facts.path;
+    // Only the version whose value was doubted can settle the doubt.
+    candidates.plan.expected = m_shown.version;
     for (const DigestKind kind : doubt.candidates)
-        if (kind != tried && m_candidateKinds.size() < kMaxFilePasses) {
-            plan.algorithms[m_candidateKinds.size()] = &SelectDigest(kind.row, kind.index);
-            m_candidateKinds.push_back(kind);
+        if (kind != tried && candidates.kinds.size() < kMaxFilePasses) {
+            candidates.plan.algorithms[candidates.kinds.size()] =
+                &SelectDigest(kind.row, kind.index);
+            candidates.kinds.push_back(kind);
         }
-    m_kind = Kind::Candidates;
-    m_candidateRow = row;
-    m_candidateShare = 0;
-    m_recomputeGeneration = m_generation;
-    const unsigned stops = m_stops;
+    candidates.row = row;
+    candidates.generation = m_generation;
+    const DigestAlgorithm& first = *candidates.plan.algorithms[0];
+    Enter(std::move(candidates));
+    const unsigned serial = m_serial;
     m_events.RunBegan(FileRunKind::OtherAlgorithms);
-    m_events.PassBegan(row, *plan.algorithms[0]);
-    if (StoppedSince(stops))
+    m_events.PassBegan(row, first);
+    if (!Still(serial))
         return;
-    m_candidates = std::make_unique<FilePassRunner>(m_wake);
-    m_candidates->Start(plan);
+    Candidates& started = std::get<Candidates>(m_phase);
+    started.runner = std::make_unique<FilePassRunner>(m_wake);
+    started.runner->Start(started.plan);
     // A start that failed has ended every pass; the answer comes as usual.
     m_wake();
 }
 
-void FileWork::CandidatesFinished() {
-    const unsigned stops = m_stops;
-    const std::unique_ptr<FilePassRunner> runner = std::move(m_candidates);
-    const HashRow row = m_candidateRow;
+void FileWork::CandidatesFinished(Candidates& candidates) {
+    // Its passes have ended; the runner goes with this call.
+    const std::unique_ptr<FilePassRunner> runner = std::move(candidates.runner);
+    const std::vector<DigestKind> kinds = std::move(candidates.kinds);
+    const HashRow row = candidates.row;
+    const bool samePage = candidates.generation == m_generation;
     const FileReadFailure failure = runner->Failure();
+    const unsigned serial = m_serial;
     m_events.PassEnded(row, failure.kind == FileReadFailure::Kind::None);
     m_events.RunEnded(FileRunKind::OtherAlgorithms, OutcomeOf(failure));
-    if (StoppedSince(stops))
+    if (!Still(serial))
         return;
     std::optional<Doubt> doubt = std::move(m_doubts[At(row)]);
     m_doubts[At(row)].reset();
-    if (m_shutDown || m_state.bStrMode || m_recomputeGeneration != m_generation || !doubt)
+    if (m_window.bStrMode || !samePage || !doubt)
         return Continue();
-    std::optional<DigestVerdict> verdict;
-    if (failure.kind == FileReadFailure::Kind::None) {
-        verdict = DigestVerdict{false, doubt->listName, doubt->disputed, doubt->candidates};
-        for (std::size_t slot = 0; slot < m_candidateKinds.size(); ++slot) {
-            const std::string value = runner->Result(slot);
-            if (!SameDigest(value, doubt->hex))
-                continue;
-            // The digest is of this algorithm: the row shows it for this file.
-            const DigestKind kind = m_candidateKinds[slot];
-            ShowForFile(row, kind.index);
-            m_shown.index[At(row)] = kind.index;
-            m_shown.value[At(row)] = value;
-            verdict = DigestVerdict{true, doubt->listName, doubt->disputed, {}};
-            if (doubt->listed) {
-                m_shown.listed[*doubt->listed].candidates = {kind};
-                m_shown.listed[*doubt->listed].kind = kind;
-            }
-            break;
-        }
-        if (!verdict->match && doubt->listed)
-            m_shown.listed[*doubt->listed].noneMatched = true;
-    }
+    // The file is no longer the version of the value doubted: its value is
+    // no value of the file as it is, and nothing settles the doubt.
+    if (failure.kind == FileReadFailure::Kind::Changed)
+        m_shown.value[At(row)] = "None";
     // A read that failed answers nothing: no mark rather than a guess.
-    m_shown.verdicts[At(row)] = verdict;
+    m_shown.verdicts[At(row)] = failure.kind == FileReadFailure::Kind::None
+                                    ? SettleDoubt(row, *doubt, *runner, kinds)
+                                    : std::nullopt;
     ShowRow(row);
     Continue();
 }
 
-void FileWork::DropCandidates() {
-    // Its passes stop; the destructor joins them.
-    m_candidates.reset();
-}
-
-void FileWork::End() {
-    m_state.bBusy = false;
+std::optional<DigestVerdict> FileWork::SettleDoubt(HashRow row, const Doubt& doubt,
+                                                   const FilePassRunner& runner,
+                                                   const std::vector<DigestKind>& kinds) {
+    for (std::size_t slot = 0; slot < kinds.size(); ++slot) {
+        const std::string value = runner.Result(slot);
+        if (!SameDigest(value, doubt.hex))
+            continue;
+        // The digest is of this algorithm: the row shows it for this file.
+        const DigestKind kind = kinds[slot];
+        ShowForFile(row, kind.index);
+        m_shown.index[At(row)] = kind.index;
+        m_shown.value[At(row)] = value;
+        if (doubt.listed) {
+            m_shown.listed[*doubt.listed].candidates = {kind};
+            m_shown.listed[*doubt.listed].kind = kind;
+        }
+        return DigestVerdict{true, doubt.listName, doubt.disputed, {}};
+    }
+    if (doubt.listed)
+        m_shown.listed[*doubt.listed].noneMatched = true;
+    return DigestVerdict{false, doubt.listName, doubt.disputed, doubt.candidates};
 }

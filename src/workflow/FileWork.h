@@ -6,6 +6,7 @@
 #include "workflow/ListLookup.h"
 #include "workflow/ListedDigests.h"
 #include "workflow/TrackedRunEvents.h"
+#include "workflow/WindowState.h"
 
 #include <chrono>
 
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 class FileHeadStart;
@@ -23,9 +25,15 @@ class IFileRunEvents;
 class IFileView;
 
 // Every file computation of the main window, one at a time: a file's whole
-// run, and the recomputation of one row after an algorithm choice. It owns
-// the job under way, the busy flag and the generation of what the file page
-// shows, and tells the window what to show; it holds no widget.
+// run, the recomputation of one row after an algorithm choice, and the read
+// of the other algorithms a digest may be of. It owns the work under way and
+// what the file page shows (the one account of it: the window's copy and
+// compare read it here), and tells the window what to show; it holds no
+// widget.
+//
+// The work goes through named phases (Phase): idle; reading the lists beside
+// a file; a file's passes; one row computed again; the other candidates of a
+// doubted digest. Enter is the one place the phase changes.
 //
 // Nothing here waits. The passes run on worker threads; a worker calls
 // `wake` from its own thread, and the owner answers by calling Advance on
@@ -37,7 +45,9 @@ public:
     // starts without them.
     static constexpr std::chrono::milliseconds kListBudget{2000};
 
-    FileWork(AppState& state, IFileView& view, IFileRunEvents& events, std::function<void()> wake,
+    // The settings and the window's state are the window's; this reads them.
+    FileWork(const AppState& settings, const WindowState& window, IFileView& view,
+             IFileRunEvents& events, std::function<void()> wake,
              ListLookup::Finder listFinder = FindListedDigests);
     ~FileWork();
     FileWork(const FileWork&) = delete;
@@ -91,9 +101,9 @@ public:
     bool Cancel();
     // The window closes: the workers stop and nothing is shown any more.
     void Shutdown();
-    // The page switch emptied the file page: a digest computed meanwhile for
-    // the file shown before is not written over it.
-    void FileViewCleared();
+    // The user's page switch emptied the file page: a digest computed
+    // meanwhile for the file shown before is not written over it.
+    void FileViewCleared() { ForgetShown(); }
     // The text page is shown: it computes with the user's own algorithms, so
     // the rows name them again.
     void TextPageShown() { DropFileChoices(); }
@@ -103,16 +113,21 @@ public:
     // made; its run takes them over when it plans the same ones.
     void GiveHeadStart(std::unique_ptr<FileHeadStart> headStart);
 
-    bool Busy() const { return m_state.bBusy; }
+    // A computation runs: any phase but idle.
+    bool Busy() const { return !std::holds_alternative<Idle>(m_phase); }
     // The file whose values the file page shows (exact path bytes), or empty.
-    const std::string& ShownFile() const { return m_shown.path; }
-    // The size of the file the run under way reads (the last file's when
-    // none is under way); -1 where unknown.
-    std::int64_t RunSize() const { return m_run.size; }
+    const std::string& ShownFile() const { return m_shown.facts.path; }
+    // What the file page shows, as the passes gave it: the file's facts, and
+    // by row the value (empty while the row waits for a new one) and the
+    // algorithm the row names.
+    const FileResults& ShownFacts() const { return m_shown.facts; }
+    std::string ShownValue(HashRow row) const;
+    std::int32_t ShownAlgorithm(HashRow row) const { return Current(row); }
+    // The size of the file the run under way reads (the file shown when no
+    // file's passes are under way); -1 where unknown.
+    std::int64_t RunSize() const;
 
 private:
-    enum class Kind { Flow, Recompute, Candidates };
-
     // A digest whose value disagreed with the row's but that may be of
     // another algorithm of its length; it waits for those to be computed.
     struct Doubt {
@@ -123,30 +138,78 @@ private:
         std::optional<std::size_t> listed; // index into Shown::listed
     };
 
+    // The phases. A job is shared so that a call into it keeps it alive when
+    // an event's receiver stops the work meanwhile (Advance).
+    struct Idle {};
+    // The checksum lists beside the file are looked for, off this thread.
+    struct ReadingLists {
+        std::unique_ptr<ListLookup> lookup;
+        std::string path;
+        std::unique_ptr<FileHeadStart> headStart;
+    };
+    // A file's passes: the facts read before them and what the lists expect.
+    struct Passes {
+        std::shared_ptr<FilePassReplay> job; // null until its run has begun
+        FileResults run;
+        std::vector<ListedDigest> listed;
+        bool listsSkipped = false;
+    };
+    // One row computed again for the file page of `generation`.
+    struct Recompute {
+        std::shared_ptr<FilePassReplay> job; // null until its run has begun
+        HashRow row = HashRow::MD;
+        unsigned generation = 0;
+        bool ended = false; // its value is there
+    };
+    // The other candidates of the row's doubt, read in one pass of their own.
+    struct Candidates {
+        std::unique_ptr<FilePassRunner> runner; // null until its run has begun
+        FilePassPlan plan;
+        HashRow row = HashRow::SHA;
+        std::vector<DigestKind> kinds; // by slot
+        double share = 0;
+        unsigned generation = 0;
+    };
+    using Phase = std::variant<Idle, ReadingLists, Passes, Recompute, Candidates>;
+
+    // The one transition: the phase left stops its work (its workers end on
+    // their own; nothing they do later reaches this object) and `next` is
+    // the phase from now on.
+    void Enter(Phase next);
+    // Whether the phase entered when `serial` was read is still the one:
+    // an event's receiver that acted (stopped the work, gave another file)
+    // has not changed it since. The caller does no more otherwise.
+    bool Still(unsigned serial) const { return !m_shutDown && serial == m_serial; }
+    FileRunKind RunKind() const;
+
     void StartFlow(const std::string& path);
     // Another file arrived: the work under way stops and reports its end,
     // if it reported its beginning. The rows keep the algorithms they name.
-    // False when a receiver of that end acted (stopped the work, gave
-    // another file): the new file is then not started.
+    // False when a receiver of that end acted: the new file is then not started.
     bool StopForNewFile();
-    FileRunKind RunKind() const;
     // Every doubted digest goes unanswered, and its row loses its mark.
     void DropDoubts();
-    // Whether the work under way when `stops` was read has been stopped since
-    // (by an event's receiver that acted): the caller then does no more.
-    bool StoppedSince(unsigned stops) const {
-        return m_shutDown || !m_state.bBusy || stops != m_stops;
-    }
+    // What the file page showed is forgotten: it was emptied.
+    void ForgetShown();
+    // The text page is in front: the file page comes forward, emptied.
+    void BringFilePage();
     // The lists are read (or their time is up): the passes start.
     void ListsFound();
     void FlowFinished();
+    // The finished flow's values become what the file page shows.
+    void ShowFlow(const FilePassReplay& job, FileResults run, std::vector<ListedDigest> listed);
     void StartRecompute(HashRow row);
     void RecomputeFinished();
-    void StartJob(Kind kind, const FilePassPlan& plan,
-                  std::unique_ptr<FilePassRunner> running = nullptr);
-    void JobFinished();
+    // The new value of a recomputed row, checked as the lists or a paste ask.
+    void TakeRecomputed(HashRow row, const FilePassReplay& job);
+    // A job whose passes report to the run's events; Start starts it.
+    std::shared_ptr<FilePassReplay> MakeJob();
+    void AdvanceCandidates(Candidates& candidates);
+    // The next work once a computation ended: a doubt to settle, a row
+    // chosen meanwhile, or none.
     void Continue();
-    void End();
+    // Cancel: rows chosen during the run go back to the algorithm of their value.
+    void TakeBackChoices();
     // The row's setting: lngMDHashType, lngSHAHashType; the CRC row has one.
     std::int32_t Setting(HashRow row) const;
     // The algorithm the row shows: the file's own where a list or a paste
@@ -156,15 +219,20 @@ private:
     void ShowForFile(HashRow row, std::int32_t index);
     // Every row shows the setting's algorithm again.
     void DropFileChoices();
+    // The file page shows a file's values.
+    bool FileShown() const { return !m_shown.facts.path.empty() && !m_window.bStrMode; }
     // The doubt a mismatch on the row raises, if its digest may be of another
     // algorithm not tried yet.
     void NoteDoubt(HashRow row, const std::string& hex, const std::vector<DigestKind>& candidates,
                    const std::string& listName, bool disputed, std::optional<std::size_t> listed);
     void StartCandidates(HashRow row);
-    void CandidatesFinished();
-    void DropCandidates();
+    void CandidatesFinished(Candidates& candidates);
+    // The answer the candidates' read gave the row's doubt.
+    std::optional<DigestVerdict> SettleDoubt(HashRow row, const Doubt& doubt,
+                                             const FilePassRunner& runner,
+                                             const std::vector<DigestKind>& kinds);
     // The lists' algorithms that the rows do not show yet become current.
-    void FollowListedAlgorithms();
+    void FollowListedAlgorithms(const std::vector<ListedDigest>& listed);
     // The listed digest the row's value is checked against: the first whose
     // candidates hold the row's algorithm. Null for none.
     std::optional<std::size_t> ListedFor(HashRow row) const;
@@ -177,49 +245,26 @@ private:
     // The row's kept value and mark, or nothing while it waits for a value.
     void ShowRow(HashRow row);
     void ShowMark(HashRow row);
-    void DropJob();
-    // Runs a call into the job; a cancel or shutdown made meanwhile (by an
-    // event's receiver that acted) takes effect once the call has returned.
-    template <typename Call> void InJob(Call call);
 
-    AppState& m_state;
+    const AppState& m_settings;
+    const WindowState& m_window;
     IFileView& m_view;
     TrackedRunEvents m_events;
     std::function<void()> m_wake;
-
-    std::unique_ptr<FilePassReplay> m_job;
-    std::unique_ptr<FileHeadStart> m_headStart;
-    // The lists of the file about to be read, looked for off this thread.
-    std::unique_ptr<ListLookup> m_lookup;
-    std::string m_lookupPath;
     ListLookup::Finder m_listFinder;
-    bool m_listsSkipped = false;
-    // The other candidates of a doubted digest, read in one pass of their own.
-    std::unique_ptr<FilePassRunner> m_candidates;
-    HashRow m_candidateRow = HashRow::SHA;
-    std::vector<DigestKind> m_candidateKinds; // by slot
-    double m_candidateShare = 0;
-    // Jobs dropped inside one of their own calls, kept until it returns.
-    std::vector<std::unique_ptr<FilePassReplay>> m_retired;
-    Kind m_kind = Kind::Flow;
-    bool m_jobFinished = false;
-    int m_jobCalls = 0;
+    // Passes over the next file submitted, started before this object was made.
+    std::unique_ptr<FileHeadStart> m_headStart;
     bool m_shutDown = false;
-    // Counts the stops of the work under way (DropJob).
-    unsigned m_stops = 0;
 
-    // The run under way: the facts read before its passes, and for a
-    // recomputation which row and which file page it was started for.
-    FileResults m_run;
-    std::vector<ListedDigest> m_runListed;
-    HashRow m_recomputeRow = HashRow::MD;
-    unsigned m_recomputeGeneration = 0;
+    Phase m_phase;
+    // Counts the phases entered (Enter).
+    unsigned m_serial = 0;
 
-    // What the file page shows: the file and, by row, the algorithm index
-    // each value was computed with. The generation changes whenever its
-    // fields are emptied or refilled.
+    // What the file page shows: the file's facts and, by row, the algorithm
+    // index each value was computed with. The generation changes whenever
+    // its fields are emptied or refilled.
     struct Shown {
-        std::string path;
+        FileResults facts;
         std::array<std::int32_t, kHashRowCount> index{-1, -1, 0};
         // The three values as the passes gave them, and what the lists
         // beside the file expect of it.
@@ -228,6 +273,10 @@ private:
         // The verdict on each value, by row; kept while a row waits for a
         // new value, so that a cancel can show it again.
         std::array<std::optional<DigestVerdict>, kHashRowCount> verdicts;
+        // The version of the file the values were read from: every later
+        // read for this page is held to it, so that no row shows a value of
+        // another version beside them. None when no read gave one.
+        std::optional<FileVersion> version;
     } m_shown;
     // A pasted digest that waits for its row's recomputation.
     struct PendingPaste {

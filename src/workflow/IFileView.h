@@ -8,13 +8,15 @@
 #include <string>
 
 // What the file work asks of the window. Every call comes on the window's
-// own thread.
+// own thread. The calls go one way: none of them calls back into the file
+// work, which has already done its own part of each when it asks.
 class IFileView {
 public:
     virtual ~IFileView() = default;
 
     // The text page is in front: bring the file page forward, its fields
-    // emptied, as the page switch does.
+    // emptied, as the page switch does. The file work has forgotten what
+    // the page showed before.
     virtual void ShowFilePage() = 0;
     // Paint the whole window now, before the long work starts.
     virtual void RepaintWindow() = 0;
@@ -29,6 +31,10 @@ public:
     // algorithm of the value shown, and a checksum list or a pasted digest
     // asks for the one it names.
     virtual void ShowAlgorithm(HashRow row, std::int32_t index) = 0;
+    // A cancel took back a menu choice made while the work ran: the row's
+    // setting is the algorithm of the value shown again. The row's label
+    // follows with ShowAlgorithm.
+    virtual void RestoreSetting(HashRow row, std::int32_t index) = 0;
     // The verdict on one row's value, against a checksum list beside the
     // file or a pasted digest; no value takes the row's mark away.
     virtual void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) = 0;

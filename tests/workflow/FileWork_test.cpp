@@ -31,6 +31,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -68,6 +69,12 @@ public:
         calls.push_back(std::string(row == HashRow::MD ? "md row " : "sha row ") +
                         std::to_string(index));
     }
+    // The window's own: the setting it keeps.
+    void RestoreSetting(HashRow row, std::int32_t index) override {
+        if (settings)
+            (row == HashRow::MD ? settings->lngMDHashType : settings->lngSHAHashType) = index;
+    }
+    AppState* settings = nullptr;
     // Verdicts are kept apart from the other calls: the mark each row shows
     // now ("" for none), and how many times the rows were answered.
     void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override {
@@ -124,14 +131,17 @@ protected:
         ASSERT_TRUE(reached());
     }
 
+    FileWorkTest() { view.settings = &state; }
+
     TempDir dir;
     AppState state;
+    WindowState window;
     RecordingView view;
     RecordingEvents events;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     bool m_woken = false;
-    FileWork work{state, view, events, [this] { Wake(); }};
+    FileWork work{state, window, view, events, [this] { Wake(); }};
 };
 
 TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestFileIsTheOneRead) {
@@ -140,7 +150,7 @@ TEST_F(FileWorkTest, CallsReturnAtOnceAndTheLatestFileIsTheOneRead) {
     const std::string third = dir.Write("third", "xyz");
     EXPECT_FALSE(work.Submit(dir.File("missing")));
     ASSERT_TRUE(work.Submit(first));
-    EXPECT_TRUE(state.bBusy);
+    EXPECT_TRUE(work.Busy());
     EXPECT_TRUE(work.Submit(second));
     EXPECT_TRUE(work.Submit(third));
     // The lists beside the file are looked for first, off this thread.
@@ -160,7 +170,7 @@ TEST_F(FileWorkTest, CancelStopsTheRunAndTheFileThatArrivedDuringIt) {
     ASSERT_TRUE(work.Submit(dir.WriteSparse("huge", 4ULL << 30)));
     ASSERT_TRUE(work.Submit(dir.Write("next", "abc")));
     EXPECT_TRUE(work.Cancel());
-    EXPECT_FALSE(state.bBusy);
+    EXPECT_FALSE(work.Busy());
     EXPECT_FALSE(work.Cancel());
     RunToEnd();
     EXPECT_TRUE(view.calls.size() <= 1u);
@@ -356,6 +366,13 @@ protected:
             RecordingView::ShowDigest(row, value);
             (row == HashRow::MD ? shown.md : shown.sha) = value;
         }
+        void ShowFileResults(const FileResults& results) override {
+            RecordingView::ShowFileResults(results);
+            if (onResults)
+                std::exchange(onResults, nullptr)();
+        }
+        // Runs once, when a file's values are shown.
+        std::function<void()> onResults;
     };
 
     // A shown file of "abc", with whatever lists beside it.
@@ -378,8 +395,10 @@ protected:
         ASSERT_FALSE(verify.Busy());
     }
 
+    VerifyTest() { settingView.settings = &state; }
+
     SettingView settingView;
-    FileWork verify{state, settingView, events, [this] { Wake(); }};
+    FileWork verify{state, window, settingView, events, [this] { Wake(); }};
 };
 
 // The command line's file is hashed while the window is being built: the
@@ -668,9 +687,9 @@ TEST_F(VerifyTest, PastedDigestsAreCheckedAgainstTheirRow) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(verify.VerifyPasted(text));
     }
-    state.bStrMode = true;
+    window.bStrMode = true;
     EXPECT_FALSE(verify.VerifyPasted(kSha1Abc));
-    state.bStrMode = false;
+    window.bStrMode = false;
     EXPECT_EQ(settingView.verdictCalls, answered);
     EXPECT_TRUE(settingView.calls.empty());
     EXPECT_FALSE(verify.Busy());
@@ -803,6 +822,57 @@ TEST_F(VerifyTest, UnnamedDigestsAreCheckedWithEveryAlgorithmOfTheirLength) {
     EXPECT_EQ(settingView.shown.sha, digestOf("SHA512"));
 }
 
+// A value read later for the file shown (the other candidates of a doubted
+// digest, a row computed again) is of the version first read, or it is no
+// value: a file rewritten in between with new bytes of the same size, its
+// modification time set back, gives the row no value and a run that says
+// the file changed, while the first read's values stay as they were.
+TEST_F(VerifyTest, ALaterReadIsOfTheVersionFirstRead) {
+    const std::string kXyz = "xyz";
+    const std::string sha3OfXyz = Digest(HashRow::SHA, DigestKindForTag("SHA3-256")->index, kXyz);
+    for (const bool candidates : {true, false}) {
+        SCOPED_TRACE(candidates ? "the other candidates' read" : "a row computed again");
+        TempDir folder;
+        const std::string file = folder.Write("file.iso", kAbc);
+        // Only the new bytes match the list: its SHA3-256 of "xyz".
+        if (candidates)
+            folder.Write("checksums.txt", Lower(sha3OfXyz) + "  file.iso\n");
+        const auto rewrite = [&] {
+            struct stat before {};
+            ASSERT_EQ(stat(file.c_str(), &before), 0);
+            const int fd = open(file.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(pwrite(fd, kXyz.data(), kXyz.size(), 0), 3);
+            const timespec times[] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(futimens(fd, times), 0);
+            close(fd);
+        };
+        verify.FileViewCleared();
+        state.lngMDHashType = 0;
+        state.lngSHAHashType = 0;
+        events.calls.clear();
+        // Between the first read and the candidates' read, which follows at once.
+        if (candidates)
+            settingView.onResults = rewrite;
+        ASSERT_TRUE(verify.Submit(file));
+        RunVerifyToEnd();
+        if (!candidates) {
+            rewrite();
+            state.lngSHAHashType = 1;
+            verify.AlgorithmChosen(HashRow::SHA);
+            RunVerifyToEnd();
+        }
+        EXPECT_EQ(CountStarting(events.calls, "run "), 2u);
+        EXPECT_EQ(events.calls.back(), "changed");
+        EXPECT_EQ(settingView.shown.sha, "None");
+        EXPECT_EQ(verify.ShownValue(HashRow::SHA), "None");
+        EXPECT_EQ(settingView.marks[1], "");
+        EXPECT_EQ(settingView.shown.md, kMd5Abc);
+        EXPECT_EQ(verify.ShownValue(HashRow::MD), kMd5Abc);
+        EXPECT_EQ(verify.ShownValue(HashRow::CRC), kCrcAbc);
+    }
+}
+
 // A folder on a hung network mount: its lists cannot be read. Past the time
 // allowed the file's run starts without them and says so; the window is not
 // held up meanwhile.
@@ -814,7 +884,7 @@ TEST_F(FileWorkTest, ListsThatTakeTooLongAreLeftOut) {
     };
     const auto stall = std::make_shared<Stall>();
     FileWork stalled(
-        state, view, events, [this] { Wake(); },
+        state, window, view, events, [this] { Wake(); },
         [stall](const std::string&) {
             std::unique_lock lock(stall->mutex);
             stall->released.wait(lock, [&] { return stall->free; });

@@ -34,7 +34,7 @@ TextPageValues::TextPageValues(TextInputBox* box)
 
 TextPageValues::~TextPageValues() = default;
 
-const TextDigestCache::Values& TextPageValues::Compute(const AppState& state) {
+const TextDigestCache::Values& TextPageValues::Compute(const AppState& state, bool bUnicodeText) {
     // The cache has seen every change of the box; should it ever have lost
     // step, it takes the whole text again. The raw text keeps no-break
     // spaces as typed; the cache holds every line break as a line feed.
@@ -42,7 +42,7 @@ const TextDigestCache::Values& TextPageValues::Compute(const AppState& state) {
     if (m_cache->Size() != length)
         m_cache->Assign(m_box->document()->toRawText().toStdU16String());
     return m_cache->Compute(
-        {ActiveCodePage(), state.bUnicodeText, state.lngMDHashType, state.lngSHAHashType});
+        {ActiveCodePage(), bUnicodeText, state.lngMDHashType, state.lngSHAHashType});
 }
 
 QString TextPageValues::Caption(const TextDigestCache::Values& values) {

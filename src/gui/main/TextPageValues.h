@@ -24,7 +24,7 @@ public:
 
     // The values of the box's text under the settings (code page, byte mode,
     // algorithms), computing only what changed since the last call.
-    const TextDigestCache::Values& Compute(const AppState& state);
+    const TextDigestCache::Values& Compute(const AppState& state, bool bUnicodeText);
     // "计算字符串哈希 [3字节,3字]": each count in its own words, so that each
     // can take the plural form the language gives it.
     static QString Caption(const TextDigestCache::Values& values);

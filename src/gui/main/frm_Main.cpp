@@ -74,8 +74,8 @@ frm_Main::frm_Main(const std::string& cmdFile, const std::string& iniPath, QWidg
     m_runDialog = [](QDialog& dialog) { dialog.exec(); };
     m_wake = new WorkerWakeUp(this);
     CreateControls();
-    m_fileWork = std::make_unique<FileWork>(m_state, static_cast<IFileView&>(*this), *m_band,
-                                            [wake = m_wake] { wake->Wake(); });
+    m_fileWork = std::make_unique<FileWork>(m_state, m_window, static_cast<IFileView&>(*this),
+                                            *m_band, [wake = m_wake] { wake->Wake(); });
     // The bar tells a long read's speed from the file's size.
     m_band->SetSizeSource([this] { return m_fileWork ? m_fileWork->RunSize() : -1; });
     connect(m_wake, &WorkerWakeUp::woken, this, [this] { m_fileWork->Advance(); });
@@ -447,7 +447,7 @@ void frm_Main::closeEvent(QCloseEvent* event) {
         return;
     }
     const bool sessionEnding = m_bSessionEnding || qApp->isSavingSession();
-    if (m_state.bBusy && !sessionEnding) {
+    if (Busy() && !sessionEnding) {
         event->ignore();
         return;
     }
@@ -469,21 +469,10 @@ void frm_Main::ShowPage(QGroupBox* front, QGroupBox* back) {
     front->raise();
 }
 
-void frm_Main::ClearFileFields() {
-    for (QLineEdit* field : std::initializer_list<QLineEdit*>{
-             txtMd5, txtSha1, txtCrc32, txtFileName, txtCreateTime, txtModifyTime})
-        field->clear();
-    m_fileWork->FileViewCleared();
-}
-
 void frm_Main::SwitchPage() {
-    if (m_state.bStrMode) {
-        m_fileSize.reset();
-        ShowCaption(fraCalcFile, tr("计算文件哈希"));
-        ClearFileFields();
-        ShowCaption(cmdType, tr("计算字符串>"));
-        ShowPage(fraCalcFile, fraCalcText);
-        m_state.bStrMode = false;
+    if (m_window.bStrMode) {
+        ShowFilePage();
+        m_fileWork->FileViewCleared();
         return;
     }
     ShowCaption(cmdType, tr("计算文件>"));
@@ -497,12 +486,13 @@ void frm_Main::SwitchPage() {
     ShowPage(fraCalcText, fraCalcFile);
     picProgress->ClearBar();
     txtString->setFocus();
-    m_state.bStrMode = true;
+    m_window.bStrMode = true;
 }
 
 void frm_Main::CalcString() {
     ++m_textHashRuns;
-    const TextDigestCache::Values& values = m_textValues->Compute(m_state);
+    const TextDigestCache::Values& values = m_textValues->Compute(m_state, m_window.bUnicodeText);
+    m_textShown = values;
     ShowCaption(fraCalcText, TextPageValues::Caption(values));
     txtMd5->ShowValue(InCase(values.md, m_state.bLowerHash));
     txtSha1->ShowValue(InCase(values.sha, m_state.bLowerHash));
@@ -510,7 +500,7 @@ void frm_Main::CalcString() {
 }
 
 void frm_Main::optChar_Click(int index) {
-    m_state.bUnicodeText = index != 0;
+    m_window.bUnicodeText = index != 0;
     CalcString();
 }
 
@@ -575,7 +565,7 @@ void frm_Main::FitRowNames() {
 void frm_Main::ChooseAlgorithm(HashRow row, int index) {
     (row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
     ShowAlgorithm(row, index);
-    if (m_state.bStrMode) {
+    if (m_window.bStrMode) {
         CalcString();
         return;
     }
@@ -596,8 +586,22 @@ bool frm_Main::CancelFileWork() {
     return !m_bClosed && m_fileWork->Cancel();
 }
 
+bool frm_Main::Busy() const {
+    return m_fileWork->Busy();
+}
+
 void frm_Main::ShowFilePage() {
-    SwitchPage();
+    ShowCaption(fraCalcFile, tr("计算文件哈希"));
+    for (QLineEdit* field : std::initializer_list<QLineEdit*>{
+             txtMd5, txtSha1, txtCrc32, txtFileName, txtCreateTime, txtModifyTime})
+        field->clear();
+    ShowCaption(cmdType, tr("计算字符串>"));
+    ShowPage(fraCalcFile, fraCalcText);
+    m_window.bStrMode = false;
+}
+
+void frm_Main::RestoreSetting(HashRow row, std::int32_t index) {
+    (row == HashRow::MD ? m_state.lngMDHashType : m_state.lngSHAHashType) = index;
 }
 
 void frm_Main::RepaintWindow() {
@@ -611,19 +615,35 @@ void frm_Main::ShowFileResults(const FileResults& results) {
     txtSha1->ShowValue(InCase(results.sha, m_state.bLowerHash));
     txtCrc32->ShowValue(InCase(results.crc, m_state.bLowerHash));
     txtFileName->setText(QFile::decodeName(QByteArray::fromStdString(results.path)));
-    m_fileSize = results.size;
     ShowCaption(fraCalcFile, tr("计算文件哈希 %1").arg(SizeText()));
     txtCreateTime->setText(QString::fromStdString(results.createTime));
     txtModifyTime->setText(QString::fromStdString(results.modifyTime));
 }
 
 QString frm_Main::SizeText() const {
-    if (!m_fileSize)
+    if (m_fileWork->ShownFile().empty())
         return QString();
-    if (*m_fileSize < 0)
+    const std::int64_t size = m_fileWork->ShownFacts().size;
+    if (size < 0)
         return tr("[None字节]");
-    return tr("[%1字节]", nullptr, PluralCount(*m_fileSize))
-        .arg(static_cast<qlonglong>(*m_fileSize));
+    return tr("[%1字节]", nullptr, PluralCount(size)).arg(static_cast<qlonglong>(size));
+}
+
+CompareValues frm_Main::ShownDigests() const {
+    const bool lower = m_state.bLowerHash;
+    const auto name = [](HashRow row, std::int32_t index) {
+        return NameOf(SelectDigest(row, index));
+    };
+    if (m_window.bStrMode)
+        return {InCase(m_textShown.md, lower), InCase(m_textShown.sha, lower),
+                InCase(m_textShown.crc, lower), name(HashRow::MD, m_state.lngMDHashType),
+                name(HashRow::SHA, m_state.lngSHAHashType)};
+    const FileWork& work = *m_fileWork;
+    return {InCase(work.ShownValue(HashRow::MD), lower),
+            InCase(work.ShownValue(HashRow::SHA), lower),
+            InCase(work.ShownValue(HashRow::CRC), lower),
+            name(HashRow::MD, work.ShownAlgorithm(HashRow::MD)),
+            name(HashRow::SHA, work.ShownAlgorithm(HashRow::SHA))};
 }
 
 void frm_Main::ShowDigest(HashRow row, const std::string& value) {
@@ -655,7 +675,7 @@ void frm_Main::ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verd
 bool frm_Main::PasteToVerify() {
     // Only the file page's values are checked; the text page's box takes
     // the paste as text.
-    if (m_bClosed || m_state.bStrMode)
+    if (m_bClosed || m_window.bStrMode)
         return false;
     if (const QWidget* focus = QApplication::focusWidget(); focus && TakesText(focus))
         return false;
@@ -671,33 +691,38 @@ void frm_Main::cmdOpen_Click() {
 }
 
 void frm_Main::cmdCopy_Click() {
+    const CompareValues digests = ShownDigests();
+    const FileResults& file = m_fileWork->ShownFacts();
     const ReportFields fields{
-        lblMain[0]->text().toStdU16String(),   txtMd5->text().toStdU16String(),
-        lblMain[1]->text().toStdU16String(),   txtSha1->text().toStdU16String(),
-        txtCrc32->text().toStdU16String(),     txtFileName->text().toStdU16String(),
-        SizeText().toStdU16String(),           txtCreateTime->text().toStdU16String(),
-        txtModifyTime->text().toStdU16String()};
+        digests.mdName.toStdU16String(),
+        digests.md.toStdU16String(),
+        digests.shaName.toStdU16String(),
+        digests.sha.toStdU16String(),
+        digests.crc.toStdU16String(),
+        QFile::decodeName(QByteArray::fromStdString(file.path)).toStdU16String(),
+        SizeText().toStdU16String(),
+        QString::fromStdString(file.createTime).toStdU16String(),
+        QString::fromStdString(file.modifyTime).toStdU16String()};
     const ReportLabels labels{tr("文件").toStdU16String(), tr("大小").toStdU16String(),
                               tr("创建时间").toStdU16String(), tr("修改时间").toStdU16String()};
     UiSeams::Current().SetClipboardText(
-        QString::fromStdU16String(BuildReport(fields, labels, m_state.bStrMode)));
+        QString::fromStdU16String(BuildReport(fields, labels, m_window.bStrMode)));
 }
 
 void frm_Main::cmdCopyHash_Click(int index) {
-    const QLineEdit* field = index == 0 ? txtMd5 : index == 1 ? txtSha1 : txtCrc32;
-    UiSeams::Current().SetClipboardText(field->text());
+    const CompareValues digests = ShownDigests();
+    UiSeams::Current().SetClipboardText(index == 0   ? digests.md
+                                        : index == 1 ? digests.sha
+                                                     : digests.crc);
 }
 
 void frm_Main::cmdCompare_Click() {
-    const QString md = txtMd5->text();
-    if (md.isEmpty() || md == QLatin1String("None")) {
+    const CompareValues digests = ShownDigests();
+    if (digests.md.isEmpty() || digests.md == QLatin1String("None")) {
         UiSeams::Current().MessageBox(this, tr("请先计算哈希值"), tr("提示"));
         return;
     }
-    frm_Comp dialog(this,
-                    CompareValues{md, txtSha1->text(), txtCrc32->text(), lblMain[0]->text(),
-                                  lblMain[1]->text()},
-                    m_state.bAlwaysOnTop);
+    frm_Comp dialog(this, digests, m_state.bAlwaysOnTop);
     m_runDialog(dialog);
 }
 

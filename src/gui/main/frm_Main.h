@@ -1,6 +1,8 @@
 #pragma once
 #include "settings/AppState.h"
 #include "workflow/IFileView.h"
+#include "workflow/TextDigestCache.h"
+#include "workflow/WindowState.h"
 
 #include <QWidget>
 
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+struct CompareValues;
 class FileHeadStart;
 class FileWork;
 class IProgressTap;
@@ -55,7 +58,7 @@ public:
     // path names no regular file (nothing changes). A file that arrives while
     // a file computation runs stops it, as Esc does, and is hashed at once.
     // The passes run on worker threads and the call returns at once; the
-    // results are shown when they are done (State().bBusy falls then).
+    // results are shown when they are done (Busy() falls then).
     bool ShellCalcFileHash(const std::string& strFileName);
     // Stops the file computation under way (Esc); false when none ran.
     bool CancelFileWork();
@@ -69,7 +72,12 @@ public:
     // settings file or folder could not be given to the user whose folder
     // holds it.
     bool SettingsOwnerRefused() const { return m_bSettingsOwnerRefused; }
+    // The settings Set.ini keeps.
     const AppState& State() const { return m_state; }
+    // The page in front and the text page's bytes.
+    const WindowState& Window() const { return m_window; }
+    // A file computation runs.
+    bool Busy() const;
 
     // How a modal dialog is run; exec() unless a test replaces it.
     using DialogRunner = std::function<void(QDialog&)>;
@@ -119,10 +127,15 @@ private:
     // Also the menus' own: the row's label and check mark.
     void ShowAlgorithm(HashRow row, std::int32_t index) override;
     void ShowVerdict(HashRow row, const std::optional<DigestVerdict>& verdict) override;
-    void ClearFileFields();
+    void RestoreSetting(HashRow row, std::int32_t index) override;
     // The shown file's size as the file page and the report give it:
     // "[500字节]", "[None字节]" when unknown; empty while no file is shown.
     QString SizeText() const;
+    // The three values the page in front shows and their algorithms' names,
+    // in the case the setting asks for: what copy and compare take. The file
+    // page's come from the file work, the text page's from its values; the
+    // fields only display them.
+    CompareValues ShownDigests() const;
 
     // Verifying without typing: Ctrl+V on the file page.
     bool PasteToVerify();
@@ -137,12 +150,13 @@ private:
 
 private:
     AppState m_state;
+    WindowState m_window;
     std::string m_iniPath;
     std::string strCmdFile;
-    // The size of the file shown on the file page; none since it came forward.
-    std::optional<std::int64_t> m_fileSize;
-    // The text page's values, following each change of txtString.
+    // The text page's values, following each change of txtString, and the
+    // last ones shown.
     std::unique_ptr<TextPageValues> m_textValues;
+    TextDigestCache::Values m_textShown;
 
     // Controls.
     QGroupBox* fraHash = nullptr;

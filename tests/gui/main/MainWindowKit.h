@@ -294,9 +294,9 @@ inline void DropUrls(QWidget* target, const QList<QUrl>& urls) {
 inline void Settle(frm_Main& window) {
     QElapsedTimer clock;
     clock.start();
-    while (window.State().bBusy && clock.elapsed() < 120'000)
+    while (window.Busy() && clock.elapsed() < 120'000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    EXPECT_FALSE(window.State().bBusy) << "the file work did not end";
+    EXPECT_FALSE(window.Busy()) << "the file work did not end";
 }
 
 // The file list windows that drops opened, by their name; each deletes

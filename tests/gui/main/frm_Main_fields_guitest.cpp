@@ -111,7 +111,7 @@ TEST_F(ValueFieldTest, AChoiceWhileAFileIsReadOrOnTheTextPageLeavesNoStaleValue)
     Click(w, QStringLiteral("cmdType"));
     QTest::keyClicks(Find<QWidget>(w, QStringLiteral("txtString")), QStringLiteral("abc"));
     Choose(HashRow::MD, 2);
-    EXPECT_FALSE(w.State().bBusy);
+    EXPECT_FALSE(w.Busy());
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(0)")), QStringLiteral("MD2"));
     EXPECT_EQ(Value("txtMd5"), Digest(HashRow::MD, 2, small));
 }

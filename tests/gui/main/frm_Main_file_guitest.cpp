@@ -57,7 +57,7 @@ TEST_F(FileFlowTest, EachPassDrawsItsPhasesAndTheRunEndsDone) {
             EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(),
                       Digest(HashRow::SHA, 0, path));
         }
-        EXPECT_FALSE(w.State().bBusy);
+        EXPECT_FALSE(w.Busy());
     }
 }
 
@@ -109,7 +109,7 @@ TEST_F(FileFlowTest, AFileArrivingOnTheTextPageSwitchesToTheFilePage) {
     QTest::keyClicks(Find<QWidget>(w, QStringLiteral("txtString")), QStringLiteral("abc"));
     ASSERT_TRUE(w.ShellCalcFileHash(dir.Write("a.txt", "abc")));
     Settle(w);
-    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_FALSE(w.Window().bStrMode);
     EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("计算字符串>"));
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
@@ -236,7 +236,7 @@ TEST_F(FileFlowTest, AFileDroppedOnTheTextBoxIsHashedOnTheFilePage) {
     const std::string file = dir.Write("a.txt", "abc");
     DropUrls(box->viewport(), {FileUrl(file)});
     Settle(w);
-    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_FALSE(w.Window().bStrMode);
     EXPECT_EQ(Text(w, QStringLiteral("txtFileName")), QString::fromStdString(file));
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
@@ -282,7 +282,7 @@ TEST_F(FileFlowTest, TheCommandLineFileWinsOverCalcStringAndIsHashedShown) {
     w.Start();
     Settle(w);
     EXPECT_TRUE(shownDuringRun);
-    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_FALSE(w.Window().bStrMode);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
 }
@@ -365,7 +365,7 @@ TEST_F(FileFlowTest, AFileGivenDuringARunStopsItAndIsHashedAtOnce) {
         while (!hold.Holding() && clock.elapsed() < 60'000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ASSERT_TRUE(hold.Holding());
-        ASSERT_TRUE(w.State().bBusy);
+        ASSERT_TRUE(w.Busy());
 
         give(w);
         Settle(w);
@@ -412,7 +412,7 @@ TEST_F(FileFlowTest, AlgorithmsChosenDuringARunLeaveEveryRowMatchingItsLabel) {
     EXPECT_EQ(Text(w, QStringLiteral("lblMain(1)")), QStringLiteral("SHA256"));
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(HashRow::MD, 1, path));
     EXPECT_EQ(Text(w, QStringLiteral("txtSha1")).toStdString(), Digest(HashRow::SHA, 1, path));
-    EXPECT_FALSE(w.State().bBusy);
+    EXPECT_FALSE(w.Busy());
 }
 
 TEST_F(FileFlowTest, LowerCaseTickedDuringARunAppliesToEveryValue) {
@@ -442,7 +442,7 @@ TEST_F(FileFlowTest, SwitchingToTheTextPageDuringARunStillShowsTheFileOnTheFileP
     progress.onFirstPump = [&] { Click(w, QStringLiteral("cmdType")); };
     ASSERT_TRUE(w.ShellCalcFileHash(path));
     Settle(w);
-    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_FALSE(w.Window().bStrMode);
     EXPECT_TRUE(Find<QWidget>(w, QStringLiteral("fraCalcFile"))->isVisible());
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")).toStdString(), Digest(HashRow::MD, 0, path));
 }

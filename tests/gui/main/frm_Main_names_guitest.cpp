@@ -79,7 +79,7 @@ TEST_F(SpokenNamesTest, ByteModeFollowsTheOptionHoweverItIsSelected) {
         QAccessibleActionInterface::toggleAction()));
     option->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
     EXPECT_TRUE(unicode->isChecked());
-    EXPECT_TRUE(w.State().bUnicodeText);
+    EXPECT_TRUE(w.Window().bUnicodeText);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("CE1473CF80C6B3FDA8E3DFC006ADC315"));
     EXPECT_EQ(w.TextHashRuns(), runs + 1);
@@ -87,7 +87,7 @@ TEST_F(SpokenNamesTest, ByteModeFollowsTheOptionHoweverItIsSelected) {
     // A click computes once; a click on the option already selected changes nothing.
     runs = w.TextHashRuns();
     Click(w, QStringLiteral("optChar(0)"));
-    EXPECT_FALSE(w.State().bUnicodeText);
+    EXPECT_FALSE(w.Window().bUnicodeText);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("900150983CD24FB0D6963F7D28E17F72"));
     EXPECT_EQ(w.TextHashRuns(), runs + 1);
@@ -96,7 +96,7 @@ TEST_F(SpokenNamesTest, ByteModeFollowsTheOptionHoweverItIsSelected) {
 
     // Set by the program, as the design's option button is when its value is set.
     unicode->setChecked(true);
-    EXPECT_TRUE(w.State().bUnicodeText);
+    EXPECT_TRUE(w.Window().bUnicodeText);
     EXPECT_EQ(Text(w, QStringLiteral("txtMd5")),
               QStringLiteral("CE1473CF80C6B3FDA8E3DFC006ADC315"));
     EXPECT_EQ(w.TextHashRuns(), runs + 2);

@@ -53,7 +53,7 @@ TEST_F(TextPageTest, PageSwitchBothWays) {
     ASSERT_GT(Bar(w).FilledTo(), 0.0);
 
     Click(w, QStringLiteral("cmdType"));
-    EXPECT_TRUE(w.State().bStrMode);
+    EXPECT_TRUE(w.Window().bStrMode);
     EXPECT_TRUE(Find<QWidget>(w, QStringLiteral("fraCalcText"))->isVisible());
     EXPECT_FALSE(Find<QWidget>(w, QStringLiteral("fraCalcFile"))->isVisible());
     EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("计算文件>"));
@@ -65,7 +65,7 @@ TEST_F(TextPageTest, PageSwitchBothWays) {
 
     QTest::keyClicks(Box(w), QStringLiteral("abc"));
     Click(w, QStringLiteral("cmdType"));
-    EXPECT_FALSE(w.State().bStrMode);
+    EXPECT_FALSE(w.Window().bStrMode);
     EXPECT_TRUE(Find<QWidget>(w, QStringLiteral("fraCalcFile"))->isVisible());
     EXPECT_EQ(Text(w, QStringLiteral("cmdType")), QStringLiteral("计算字符串>"));
     EXPECT_EQ(Text(w, QStringLiteral("fraCalcFile")), QStringLiteral("计算文件哈希"));
@@ -135,7 +135,7 @@ TEST_F(TextPageTest, BothByteModesGiveTheDigestsOfTheirBytes) {
         Box(w)->setPlainText(QString::fromStdU16String(c.text));
         // The byte-mode choice recomputes by itself.
         Click(w, QStringLiteral("optChar(%1)").arg(c.mode));
-        EXPECT_EQ(w.State().bUnicodeText, c.mode == 1);
+        EXPECT_EQ(w.Window().bUnicodeText, c.mode == 1);
         EXPECT_EQ(Values(w),
                   (std::vector<QString>{QString::fromLatin1(c.md5), QString::fromLatin1(c.sha1),
                                         QString::fromLatin1(c.crc32)}));
@@ -294,7 +294,7 @@ TEST_F(TextPageTest, TheValuesFollowEveryEditOfTheText) {
         QString text = box->document()->toRawText();
         text.replace(QChar(0x2028), QLatin1Char('\n')).replace(QChar(0x2029), QLatin1Char('\n'));
         const std::u16string whole = text.toStdU16String();
-        const bool bUnicode = w.State().bUnicodeText;
+        const bool bUnicode = w.Window().bUnicodeText;
         cls_CRC32 crc;
         EXPECT_EQ(Values(w),
                   (std::vector<QString>{

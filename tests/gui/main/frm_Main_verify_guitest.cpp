@@ -270,7 +270,7 @@ TEST_F(VerifyTest, APasteThatIsNoDigestOrComesAtTheWrongTimeDoesNothing) {
         SCOPED_TRACE(text);
         seams.clipboard = QString::fromLatin1(text);
         PressPaste();
-        EXPECT_FALSE(w.State().bBusy);
+        EXPECT_FALSE(w.Busy());
         EXPECT_EQ(Snapshot(w), before);
         EXPECT_EQ(Marks(), kNoMd + "\n" + kNoSha + "\n" + kNoCrc);
     }

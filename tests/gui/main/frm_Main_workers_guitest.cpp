@@ -104,7 +104,7 @@ TEST_F(WorkerRunTest, AnAlgorithmChoiceMeetsThePassesWhereTheDisplayStands) {
             return call.rfind("caption ", 0) == 0;
         });
         EXPECT_EQ("caption " + Field("lblProgress"), *lastCaption);
-        EXPECT_FALSE(w.State().bBusy);
+        EXPECT_FALSE(w.Busy());
     }
 }
 
@@ -145,7 +145,7 @@ TEST_F(WorkerRunTest, CloseAndSessionEndAtEveryStageOfWorkAndItsStop) {
             });
             ASSERT_TRUE(w.ShellCalcFileHash(a));
             Settle(w);
-            EXPECT_FALSE(w.State().bBusy);
+            EXPECT_FALSE(w.Busy());
             if (sessionEnd) {
                 EXPECT_TRUE(w.IsClosed());
                 EXPECT_TRUE(std::filesystem::exists(IniPath()));
@@ -237,7 +237,7 @@ TEST_F(WorkerRunTest, RunsStoppedForANewFileEachEndThereAndTheNewOneRunsWhole) {
     EXPECT_EQ(Field("txtMd5"), "900150983CD24FB0D6963F7D28E17F72");
     EXPECT_EQ(Field("txtSha1"), "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD");
     EXPECT_EQ(Field("txtCrc32"), "352441C2");
-    EXPECT_FALSE(w.State().bBusy);
+    EXPECT_FALSE(w.Busy());
 }
 
 // Esc stops whatever file work runs, at every stage (also the run of a file
