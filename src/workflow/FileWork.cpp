@@ -6,6 +6,7 @@
 #include "workflow/FileHeadStart.h"
 #include "workflow/IFileView.h"
 #include "workflow/PastedDigest.h"
+#include "workflow/SignatureWait.h"
 
 #include <algorithm>
 
@@ -28,7 +29,30 @@ std::optional<DigestVerdict> PasteVerdict(const std::string& value, DigestKind k
                                           const std::string& hex) {
     if (!IsDigestOf(value, kind))
         return std::nullopt;
-    return DigestVerdict{SameDigest(value, hex), std::string(), false, {}};
+    return DigestVerdict{SameDigest(value, hex), std::string(), false, {}, std::nullopt};
+}
+
+// A list's signature as a verdict carries it. One not checked yet (its
+// thread could not start) is no good signature: it is said as unknown.
+std::optional<ListSignature> SignatureNow(const std::shared_ptr<ListSignatureCheck>& check) {
+    if (!check)
+        return std::nullopt;
+    if (std::optional<ListSignature> known = check->Known())
+        return known;
+    ListSignature unknown;
+    unknown.listName = check->Path().substr(check->Path().rfind('/') + 1);
+    return unknown;
+}
+
+// Each list's signature once, in the order the lists gave the digests.
+std::vector<std::shared_ptr<ListSignatureCheck>>
+SignaturesOf(const std::vector<ListedDigest>& listed) {
+    std::vector<std::shared_ptr<ListSignatureCheck>> checks;
+    for (const ListedDigest& digest : listed)
+        if (digest.signature &&
+            std::find(checks.begin(), checks.end(), digest.signature) == checks.end())
+            checks.push_back(digest.signature);
+    return checks;
 }
 
 FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
@@ -36,9 +60,9 @@ FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
     case FileReadFailure::Kind::None:
         break;
     case FileReadFailure::Kind::Changed:
-        return {FileRunOutcome::Kind::Changed, 0, false, {}};
+        return {FileRunOutcome::Kind::Changed, 0, false, {}, {}};
     case FileReadFailure::Kind::Unreadable:
-        return {FileRunOutcome::Kind::Unreadable, failure.error, false, {}};
+        return {FileRunOutcome::Kind::Unreadable, failure.error, false, {}, {}};
     }
     return {};
 }
@@ -133,7 +157,7 @@ bool FileWork::StopForNewFile() {
     const unsigned stops = m_stops;
     // A run still looking for its lists has reported nothing yet.
     if (m_events.RunOpen())
-        m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}});
+        m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}, {}});
     return !StoppedSince(stops);
 }
 
@@ -219,7 +243,7 @@ bool FileWork::Cancel() {
         if (shaWaited)
             ShowRow(HashRow::SHA);
     }
-    m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}});
+    m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}, {}});
     m_state.bBusy = false;
     return true;
 }
@@ -246,6 +270,8 @@ void FileWork::DropJob() {
     ++m_stops;
     m_headStart.reset();
     m_lookup.reset();
+    m_signing.reset();
+    m_flowEnd.reset();
     DropCandidates();
     if (!m_job)
         return;
@@ -273,6 +299,11 @@ void FileWork::Advance() {
     if (m_lookup) {
         if (m_lookup->Ready() || m_lookup->TimedOut())
             ListsFound();
+        return;
+    }
+    if (m_flowEnd) {
+        if (m_signing->Ready())
+            SignaturesKnown();
         return;
     }
     if (m_candidates) {
@@ -334,6 +365,8 @@ void FileWork::ListsFound() {
     m_listsSkipped = !m_lookup->Ready();
     m_runListed = m_listsSkipped ? std::vector<ListedDigest>() : m_lookup->Take();
     m_lookup.reset();
+    // The signatures are checked beside the passes; only the verdicts wait.
+    m_signing = std::make_unique<SignatureWait>(SignaturesOf(m_runListed), path, m_wake);
     FollowListedAlgorithms();
     m_view.RepaintWindow();
     m_events.RunBegan(FileRunKind::WholeFile);
@@ -369,26 +402,64 @@ void FileWork::FlowFinished() {
     outcome.listsSkipped = m_listsSkipped;
     if (outcome.kind == FileRunOutcome::Kind::Done)
         outcome.uncheckedAlgorithm = UncheckableAlgorithm(m_runListed);
+    if (m_signing && !m_signing->Ready()) {
+        // The values are not held up by a signature check still under way:
+        // they are shown now, and the run ends with the verdicts once the
+        // signatures are known (SignaturesKnown).
+        ShowFlowValues(*job);
+        for (const HashRow row : kRows)
+            m_view.ShowVerdict(row, std::nullopt);
+        m_flowEnd = std::move(outcome);
+        return;
+    }
+    outcome.signatures = RunSignatures(m_runListed);
     m_events.RunEnded(FileRunKind::WholeFile, outcome);
     if (StoppedSince(stops))
         return;
+    ShowFlowValues(*job);
+    ShowFlowVerdicts();
+}
+
+void FileWork::SignaturesKnown() {
+    const unsigned stops = m_stops;
+    FileRunOutcome outcome = std::move(*m_flowEnd);
+    m_flowEnd.reset();
+    outcome.signatures = RunSignatures(m_shown.listed);
+    m_events.RunEnded(FileRunKind::WholeFile, outcome);
+    if (StoppedSince(stops))
+        return;
+    ShowFlowVerdicts();
+}
+
+std::vector<std::shared_ptr<const ListSignature>>
+FileWork::RunSignatures(const std::vector<ListedDigest>& listed) const {
+    std::vector<std::shared_ptr<const ListSignature>> said;
+    for (const std::shared_ptr<ListSignatureCheck>& check : SignaturesOf(listed))
+        said.push_back(std::make_shared<const ListSignature>(*SignatureNow(check)));
+    if (m_signing)
+        if (std::optional<ListSignature> own = m_signing->FileSignature())
+            said.push_back(std::make_shared<const ListSignature>(std::move(*own)));
+    return said;
+}
+
+void FileWork::ShowFlowValues(FilePassReplay& job) {
     // The results belong on the file page, also when the user went to the
     // text page while the file was read.
     if (m_state.bStrMode)
         m_view.ShowFilePage();
-    m_run.md = job->Result(HashRow::MD);
-    m_run.sha = job->Result(HashRow::SHA);
-    m_run.crc = job->Result(HashRow::CRC);
+    m_run.md = job.Result(HashRow::MD);
+    m_run.sha = job.Result(HashRow::SHA);
+    m_run.crc = job.Result(HashRow::CRC);
     // A file whose size the kernel did not know is as long as what was read.
     // A size it did know stays as read before the passes, as designed.
-    if (const std::optional<std::uint64_t> read = job->LengthRead();
+    if (const std::optional<std::uint64_t> read = job.LengthRead();
         read && (m_run.size == 0 || FileReader::OnPseudoFileSystem(m_run.path)))
         m_run.size = static_cast<std::int64_t>(*read);
     m_shown = Shown{};
     m_shown.path = m_run.path;
     for (const HashRow row : kRows) {
-        m_shown.index[At(row)] = job->IndexUsed(row);
-        m_shown.value[At(row)] = job->Result(row);
+        m_shown.index[At(row)] = job.IndexUsed(row);
+        m_shown.value[At(row)] = job.Result(row);
     }
     m_shown.listed = std::move(m_runListed);
     m_runListed.clear();
@@ -401,6 +472,9 @@ void FileWork::FlowFinished() {
     if (RowPending(HashRow::SHA))
         shown.sha.clear();
     m_view.ShowFileResults(shown);
+}
+
+void FileWork::ShowFlowVerdicts() {
     // Every row is answered, so no mark of the file shown before stays.
     for (const HashRow row : kRows) {
         m_shown.verdicts[At(row)] = ListVerdict(row);
@@ -440,13 +514,18 @@ std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) {
     if (!IsDigestOf(value, kind) || !at)
         return std::nullopt;
     const ListedDigest& listed = m_shown.listed[*at];
+    // Nothing a list with a bad signature says counts: no match from it, and
+    // no other algorithm tried for its value.
+    std::optional<ListSignature> signature = SignatureNow(listed.signature);
+    if (signature && signature->Discredits())
+        return DigestVerdict{false, listed.listName, false, {}, std::move(signature)};
     // Where the lists disagree, a match with any of their values is said with
     // the dispute, never as a plain match.
     const bool matchesOther =
         std::any_of(listed.otherValues.begin(), listed.otherValues.end(),
                     [&value](const std::string& other) { return SameDigest(value, other); });
-    DigestVerdict verdict{
-        SameDigest(value, listed.hex) || matchesOther, listed.listName, listed.disputed, {}};
+    DigestVerdict verdict{SameDigest(value, listed.hex) || matchesOther, listed.listName,
+                          listed.disputed, {}, std::move(signature)};
     if (!verdict.match && listed.noneMatched)
         verdict.tried = listed.candidates;
     if (!verdict.match && !listed.noneMatched)
@@ -603,7 +682,10 @@ void FileWork::CandidatesFinished() {
         return Continue();
     std::optional<DigestVerdict> verdict;
     if (failure.kind == FileReadFailure::Kind::None) {
-        verdict = DigestVerdict{false, doubt->listName, doubt->disputed, doubt->candidates};
+        verdict = DigestVerdict{false, doubt->listName, doubt->disputed, doubt->candidates,
+                                std::nullopt};
+        if (doubt->listed)
+            verdict->signature = SignatureNow(m_shown.listed[*doubt->listed].signature);
         for (std::size_t slot = 0; slot < m_candidateKinds.size(); ++slot) {
             const std::string value = runner->Result(slot);
             if (!SameDigest(value, doubt->hex))
@@ -613,7 +695,8 @@ void FileWork::CandidatesFinished() {
             ShowForFile(row, kind.index);
             m_shown.index[At(row)] = kind.index;
             m_shown.value[At(row)] = value;
-            verdict = DigestVerdict{true, doubt->listName, doubt->disputed, {}};
+            verdict->match = true;
+            verdict->tried.clear();
             if (doubt->listed) {
                 m_shown.listed[*doubt->listed].candidates = {kind};
                 m_shown.listed[*doubt->listed].kind = kind;

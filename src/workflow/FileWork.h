@@ -19,6 +19,7 @@
 #include <vector>
 
 class FileHeadStart;
+class SignatureWait;
 class IFileRunEvents;
 class IFileView;
 
@@ -137,6 +138,15 @@ private:
     // The lists are read (or their time is up): the passes start.
     void ListsFound();
     void FlowFinished();
+    // The passes ended before the signatures were known: the run ends now.
+    void SignaturesKnown();
+    // The file's values from the passes, and the rows' verdicts on them.
+    void ShowFlowValues(FilePassReplay& job);
+    void ShowFlowVerdicts();
+    // What the run's end says of the signatures: each list's that gave the
+    // file a digest, then the file's own.
+    std::vector<std::shared_ptr<const ListSignature>>
+    RunSignatures(const std::vector<ListedDigest>& listed) const;
     void StartRecompute(HashRow row);
     void RecomputeFinished();
     void StartJob(Kind kind, const FilePassPlan& plan,
@@ -191,6 +201,12 @@ private:
     std::string m_lookupPath;
     ListLookup::Finder m_listFinder;
     bool m_listsSkipped = false;
+    // The signatures of the file's lists and its own, checked beside its
+    // passes; the run's end (its verdicts) waits for them, its values do not.
+    std::unique_ptr<SignatureWait> m_signing;
+    // The run's end, kept while its values are shown and its signatures are
+    // still being checked.
+    std::optional<FileRunOutcome> m_flowEnd;
     // The other candidates of a doubted digest, read in one pass of their own.
     std::unique_ptr<FilePassRunner> m_candidates;
     HashRow m_candidateRow = HashRow::SHA;

@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -49,7 +50,15 @@ public:
     // A row as one line of text, its cells split by tabs.
     QString RowText(int row) const;
     // "12 个文件：11 一致，1 不一致": the rows and the finished rows' verdicts.
+    // Then each signed list once: "；SHA256SUMS 签名有效（Debian CD signing key）".
     QString Summary() const;
+    // The signed lists' words alone, one per list as first met; empty when
+    // no finished row rests on a signed list.
+    QString SignatureSummary() const;
+    bool AnySignatureBad() const {
+        return std::any_of(m_signatures.begin(), m_signatures.end(),
+                           [](const ListSignature& signature) { return signature.Discredits(); });
+    }
     // How a verdict reads in the result column.
     static QString VerdictText(const BatchResult& result);
     // Every verdict but "nothing to check it against" and "一致" is one the
@@ -77,6 +86,8 @@ private:
     std::vector<Row> m_rows;
     // Finished rows by verdict, kept as they finish for the summary.
     std::map<BatchVerdict, int> m_verdictCounts;
+    // The signatures of the lists the finished rows rest on, each once.
+    std::vector<ListSignature> m_signatures;
     std::array<QString, kHashRowCount> m_headers;
     bool m_lowerCase = false;
     // The main window's marks: a check, a cross.
