@@ -84,8 +84,8 @@ std::optional<ListSignature> SignatureOf(const std::shared_ptr<ListSignatureChec
     return check->Result();
 }
 
-// The verdict of the lists beside a file: the first bad signature, else the first mismatch, else the first
-// match; the result names the list and the value that decided it.
+// The verdict of the lists beside a file: the first bad signature, else the first mismatch, else
+// the first match; the result names the list and the value that decided it.
 BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
                          const std::vector<RunningDigest>& running, BatchResult& result) {
     BatchVerdict verdict = BatchVerdict::None;

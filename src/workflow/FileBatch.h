@@ -26,18 +26,18 @@ class FileReader;
 
 // What became of one row.
 enum class BatchVerdict {
-    None,        // read; nothing to check it against
-    Match,       // every named value it was checked against agrees
-    Mismatch,    // a value of a named algorithm differs
-    Missing,     // a checked list names it, and nothing stands there
-    Unreadable,  // could not be opened or read (`error` says why, 0 for no reason)
-    NotRegular,  // a FIFO, socket, device or folder: never opened
-    Changed,     // written to while it was read
-    Outside,     // a checked list names it outside its folder tree: not read
-    Unsupported, // the lists give it only digests of an algorithm the table
-                 // lacks (`unsupported` names it): not checked
-    Disputed,    // the lists give it different values of one algorithm, and
-                 // it matches one of them
+    None,         // read; nothing to check it against
+    Match,        // every named value it was checked against agrees
+    Mismatch,     // a value of a named algorithm differs
+    Missing,      // a checked list names it, and nothing stands there
+    Unreadable,   // could not be opened or read (`error` says why, 0 for no reason)
+    NotRegular,   // a FIFO, socket, device or folder: never opened
+    Changed,      // written to while it was read
+    Outside,      // a checked list names it outside its folder tree: not read
+    Unsupported,  // the lists give it only digests of an algorithm the table
+                  // lacks (`unsupported` names it): not checked
+    Disputed,     // the lists give it different values of one algorithm, and
+                  // it matches one of them
     BadSignature, // the list that names it has a bad signature (it or its list
                   // was changed): none of its values counts
 };

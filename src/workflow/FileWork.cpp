@@ -524,8 +524,11 @@ std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) {
     const bool matchesOther =
         std::any_of(listed.otherValues.begin(), listed.otherValues.end(),
                     [&value](const std::string& other) { return SameDigest(value, other); });
-    DigestVerdict verdict{SameDigest(value, listed.hex) || matchesOther, listed.listName,
-                          listed.disputed, {}, std::move(signature)};
+    DigestVerdict verdict{SameDigest(value, listed.hex) || matchesOther,
+                          listed.listName,
+                          listed.disputed,
+                          {},
+                          std::move(signature)};
     if (!verdict.match && listed.noneMatched)
         verdict.tried = listed.candidates;
     if (!verdict.match && !listed.noneMatched)
@@ -682,8 +685,8 @@ void FileWork::CandidatesFinished() {
         return Continue();
     std::optional<DigestVerdict> verdict;
     if (failure.kind == FileReadFailure::Kind::None) {
-        verdict = DigestVerdict{false, doubt->listName, doubt->disputed, doubt->candidates,
-                                std::nullopt};
+        verdict =
+            DigestVerdict{false, doubt->listName, doubt->disputed, doubt->candidates, std::nullopt};
         if (doubt->listed)
             verdict->signature = SignatureNow(m_shown.listed[*doubt->listed].signature);
         for (std::size_t slot = 0; slot < m_candidateKinds.size(); ++slot) {

@@ -59,8 +59,7 @@ std::optional<ListSignature> ListSignatureCheck::Known() const {
     return m_result;
 }
 
-ListSignature SumUpSignatures(const std::string& listName,
-                              const std::vector<FoundSignature>& found,
+ListSignature SumUpSignatures(const std::string& listName, const std::vector<FoundSignature>& found,
                               const std::vector<SignatureCheck>& checks, bool overFile) {
     ListSignature sum;
     sum.listName = listName;

@@ -47,6 +47,5 @@ private:
 
 // Sums up the checks of several signatures of one list: a bad one decides,
 // else a good one, else the first.
-ListSignature SumUpSignatures(const std::string& listName,
-                              const std::vector<FoundSignature>& found,
+ListSignature SumUpSignatures(const std::string& listName, const std::vector<FoundSignature>& found,
                               const std::vector<SignatureCheck>& checks, bool overFile);

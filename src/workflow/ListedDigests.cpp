@@ -68,8 +68,15 @@ void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
         for (const ListedDigest& known : found)
             if (known.unsupported == entry.unsupported)
                 return;
-        found.push_back({DigestKind{}, {}, entry.hex, listName, false, {}, false,
-                         entry.unsupported, signature});
+        found.push_back({DigestKind{},
+                         {},
+                         entry.hex,
+                         listName,
+                         false,
+                         {},
+                         false,
+                         entry.unsupported,
+                         signature});
         return;
     }
     for (ListedDigest& known : found) {

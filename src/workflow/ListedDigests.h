@@ -37,9 +37,9 @@
 // result to the candidates both allow (an unnamed 64-digit value that a
 // SHA256SUMS also gives is a SHA-256); a result of one algorithm whose value
 // differs from an earlier result of that one algorithm marks the earlier one
-// `disputed`, its value kept among the earlier one's `otherValues`, and goes; every other line is a result of its own, so a value
-// that may be of another algorithm never disputes a named one. Different
-// algorithms of one row (an MD5 and an MD4) are separate results.
+// `disputed`, its value kept among the earlier one's `otherValues`, and goes; every other line is a
+// result of its own, so a value that may be of another algorithm never disputes a named one.
+// Different algorithms of one row (an MD5 and an MD4) are separate results.
 //
 // Cost: one readdir pass over the folder with a cheap name test per entry,
 // then at most kMaxListsPerFolder small reads; of each list only the lines

@@ -73,8 +73,8 @@ protected:
             ok = ok && Sh(gpg + Quote(signer) + " --quick-gen-key '" + who + " Signer <" + who +
                           "@example.org>' ed25519 sign never") == 0;
         // The user has alice's key, not bob's.
-        ok = ok && Sh(gpg + Quote(signer) + " --export alice | " + gpg + Quote(user) +
-                      " --import") == 0;
+        ok = ok &&
+             Sh(gpg + Quote(signer) + " --export alice | " + gpg + Quote(user) + " --import") == 0;
         ok = ok && Sh("signify-openbsd -G -n -p " + Quote(keys + "/project.pub") + " -s " +
                       Quote(s_dir->File("project.sec"))) == 0;
         ok = ok && Sh("minisign -G -W -p " + Quote(keys + "/minisign.pub") + " -s " +
@@ -193,8 +193,9 @@ TEST_F(SignedLists, EveryWindowSaysWhoSignedAndAChangedListGivesNoMatch) {
          "f() { " + s_gpg + " --yes -u bob@example.org --detach-sign -o \"$1.sig\" \"$1\"; }; f",
          false, SignatureState::NoPublicKey, SignatureKind::OpenPgp, "", true},
         {"gpg, clear-signed", "CHECKSUM", sums,
-         "f() { " + s_gpg + " --yes -u alice@example.org --clearsign -o \"$1.asc\" \"$1\" && "
-                            "mv \"$1.asc\" \"$1\"; }; f",
+         "f() { " + s_gpg +
+             " --yes -u alice@example.org --clearsign -o \"$1.asc\" \"$1\" && "
+             "mv \"$1.asc\" \"$1\"; }; f",
          false, SignatureState::Good, SignatureKind::OpenPgp, "alice", true},
         {"signify, SHA256.sig", "SHA256", sums,
          "signify-openbsd -S -s " + Quote(s_dir->File("project.sec")) + " -x \"$0.sig\" -m", false,
@@ -240,8 +241,7 @@ TEST_F(SignedLists, EveryWindowSaysWhoSignedAndAChangedListGivesNoMatch) {
         EXPECT_EQ(main.ended->signatures[0]->state, c.state);
 
         const BatchVerdict expected = c.matches ? BatchVerdict::Match : BatchVerdict::BadSignature;
-        for (const BatchResult& result :
-             {FileList(folder), Checked(folder + "/" + c.listName)}) {
+        for (const BatchResult& result : {FileList(folder), Checked(folder + "/" + c.listName)}) {
             EXPECT_EQ(result.verdict, expected);
             ASSERT_TRUE(result.signature);
             EXPECT_EQ(result.signature->state, c.state);
@@ -252,12 +252,13 @@ TEST_F(SignedLists, EveryWindowSaysWhoSignedAndAChangedListGivesNoMatch) {
 TEST_F(SignedLists, OnlyTheSignedPartOfAClearSignedListCounts) {
     // Someone puts the file's digest before the armour of a list that, in
     // its signed part, names other files only.
-    const std::string folder = Folder(
-        "CHECKSUM", Sha256("x") + "  other.iso\n",
-        "sh -c " + Quote(s_gpg + " --yes -u alice@example.org --clearsign -o \"$0.asc\" \"$0\" && "
-                                 "{ printf '%s  file.iso\\n' " + Sha256(kFile) +
-                         "; cat \"$0.asc\"; } > \"$0\""),
-        false);
+    const std::string folder =
+        Folder("CHECKSUM", Sha256("x") + "  other.iso\n",
+               "sh -c " + Quote(s_gpg +
+                                " --yes -u alice@example.org --clearsign -o \"$0.asc\" \"$0\" && "
+                                "{ printf '%s  file.iso\\n' " +
+                                Sha256(kFile) + "; cat \"$0.asc\"; } > \"$0\""),
+               false);
     const Verdicts main = MainWindow(folder);
     EXPECT_FALSE(main.sha && main.sha->match);
     EXPECT_NE(FileList(folder).verdict, BatchVerdict::Match);

@@ -103,9 +103,8 @@ void FileListModel::Finish(std::vector<BatchResult>& results) {
             row.size = result.size;
         // The batch gives each row once.
         ++m_verdictCounts[result.verdict];
-        if (result.signature &&
-            std::find(m_signatures.begin(), m_signatures.end(), *result.signature) ==
-                m_signatures.end())
+        if (result.signature && std::find(m_signatures.begin(), m_signatures.end(),
+                                          *result.signature) == m_signatures.end())
             m_signatures.push_back(*result.signature);
         row.finished = true;
         first = std::min(first, result.row);

@@ -31,9 +31,9 @@ QString Signer(const SignatureResult& signer) {
     if (!signer.userId.empty())
         return FromUtf8(signer.userId);
     if (!signer.signerName.empty())
-        return signer.signerEmail.empty() ? FromUtf8(signer.signerName)
-                                          : FromUtf8(signer.signerName + " <" +
-                                                     signer.signerEmail + ">");
+        return signer.signerEmail.empty()
+                   ? FromUtf8(signer.signerName)
+                   : FromUtf8(signer.signerName + " <" + signer.signerEmail + ">");
     if (!signer.keyFile.empty())
         return FileName(signer.keyFile);
     return FromUtf8(signer.keyId);
@@ -105,8 +105,8 @@ QStringList SignatureText::Details(const ListSignature& signature) {
     const SignatureResult& signer = signature.signer;
     if (signature.state == SignatureState::NoPublicKey) {
         if (!signer.keyFile.empty())
-            lines << tr("需要公钥文件 %1，放在 %2").arg(FileName(signer.keyFile),
-                                                    QStringLiteral("~/.config/quorbix/keys"));
+            lines << tr("需要公钥文件 %1，放在 %2")
+                         .arg(FileName(signer.keyFile), QStringLiteral("~/.config/quorbix/keys"));
         else if (!signer.fingerprint.empty() && signer.fingerprint != signer.keyId)
             lines << tr("要查找的指纹：%1").arg(Grouped(signer.fingerprint));
         else if (signature.kind == SignatureKind::OpenPgp && !signer.keyId.empty())

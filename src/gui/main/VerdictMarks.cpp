@@ -48,7 +48,8 @@ void VerdictMarks::Show(HashRow row, const std::optional<DigestVerdict>& verdict
         if (signature->Discredits()) {
             // Nothing the list says counts: no word of its value.
             notes.clear();
-            notes << tr("清单：%1").arg(QFile::decodeName(QByteArray::fromStdString(verdict->listName)));
+            notes << tr("清单：%1")
+                         .arg(QFile::decodeName(QByteArray::fromStdString(verdict->listName)));
             notes << SignatureText::Details(*signature);
             Mark(row).Show(false, SignatureText::State(*signature), notes.join(QLatin1Char('\n')));
             return;

@@ -199,7 +199,8 @@ TEST_F(FileListModelTest, VerdictsFromSignedListsSayTheSignature) {
         model.Finish(results);
         const QModelIndex verdict = model.index(0, FileListModel::Verdict);
         EXPECT_EQ(model.data(verdict).toString(), c.text);
-        EXPECT_EQ(model.data(verdict, Qt::DecorationRole).isValid(), c.verdict != BatchVerdict::Match || c.green);
+        EXPECT_EQ(model.data(verdict, Qt::DecorationRole).isValid(),
+                  c.verdict != BatchVerdict::Match || c.green);
         EXPECT_EQ(model.IsProblem(0), c.verdict != BatchVerdict::Match);
         EXPECT_EQ(model.Summary(), c.summary);
         const QString tip = model.data(verdict, Qt::ToolTipRole).toString();

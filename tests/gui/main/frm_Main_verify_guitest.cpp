@@ -219,7 +219,8 @@ TEST_F(VerifyTest, ASignedListSaysWhoSignedIt) {
                                   .substr(0, 40);
     QString grouped;
     for (int i = 0; i < 40; i += 4)
-        grouped += (i ? QStringLiteral(" ") : QString()) + QString::fromStdString(alice.substr(i, 4));
+        grouped +=
+            (i ? QStringLiteral(" ") : QString()) + QString::fromStdString(alice.substr(i, 4));
     setenv("GNUPGHOME", user.c_str(), 1);
 
     struct Case {
@@ -243,7 +244,8 @@ TEST_F(VerifyTest, ASignedListSaysWhoSignedIt) {
          Expect("cross", "签名无效：清单已被改动\n清单：SHA256SUMS\n签名文件：SHA256SUMS.gpg",
                 "SHA256哈希值：签名无效：清单已被改动。清单：SHA256SUMS。签名文件：SHA256SUMS.gpg"),
          QStringLiteral("完成，SHA256SUMS 签名无效")},
-        {"a key the user lacks", "bob", false, "", QStringLiteral("完成，SHA256SUMS 签名未验证：没有公钥")},
+        {"a key the user lacks", "bob", false, "",
+         QStringLiteral("完成，SHA256SUMS 签名未验证：没有公钥")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -259,8 +261,8 @@ TEST_F(VerifyTest, ASignedListSaysWhoSignedIt) {
         if (c.shaMark.empty()) {
             // Grey: neither green nor red, the digest's words and the key to look up.
             EXPECT_TRUE(sha.marked && !sha.green && !sha.red) << sha.Describe();
-            EXPECT_TRUE(sha.toolTip.startsWith(
-                QStringLiteral("与 SHA256SUMS 一致\n签名未验证：没有公钥 ")))
+            EXPECT_TRUE(
+                sha.toolTip.startsWith(QStringLiteral("与 SHA256SUMS 一致\n签名未验证：没有公钥 ")))
                 << sha.Describe();
             EXPECT_TRUE(sha.toolTip.contains(QStringLiteral("要查找的指纹："))) << sha.Describe();
         } else {
