@@ -106,6 +106,22 @@
         <source>算法：%1</source>
         <translation>Algorithm: %1</translation>
     </message>
+    <message>
+        <source>一致；%1</source>
+        <translation>Match; %1</translation>
+    </message>
+    <message>
+        <source>%1 签名无效</source>
+        <translation>%1 bad signature</translation>
+    </message>
+    <message>
+        <source>%1；%2</source>
+        <translation>%1; %2</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
 </context>
 <context>
     <name>ProgressBand</name>
@@ -132,6 +148,14 @@
     <message>
         <source>完成，无法校验：不支持 %1</source>
         <translation>Done; cannot check: %1 is not supported</translation>
+    </message>
+    <message>
+        <source>完成，%1</source>
+        <translation>Done; %1</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
     </message>
 </context>
 <context>
@@ -219,6 +243,153 @@
     </message>
 </context>
 <context>
+    <name>SignatureText</name>
+    <message>
+        <source>签名文件格式不对</source>
+        <translation>the signature file is malformed</translation>
+    </message>
+    <message>
+        <source>签名或清单过大</source>
+        <translation>the signature or the list is too large</translation>
+    </message>
+    <message>
+        <source>无法读取签名或所签的文件</source>
+        <translation>the signature or the signed file cannot be read</translation>
+    </message>
+    <message>
+        <source>不支持该签名算法</source>
+        <translation>the signature&apos;s algorithm is not supported</translation>
+    </message>
+    <message>
+        <source>没有安装 GnuPG（gpg）</source>
+        <translation>GnuPG (gpg) is not installed</translation>
+    </message>
+    <message>
+        <source>gpg 未及时应答</source>
+        <translation>gpg did not answer in time</translation>
+    </message>
+    <message>
+        <source>无法读取密钥环或密钥文件</source>
+        <translation>a keyring or key file cannot be read</translation>
+    </message>
+    <message>
+        <source>签名已过期</source>
+        <translation>the signature has expired</translation>
+    </message>
+    <message>
+        <source>gpg 出错</source>
+        <translation>gpg failed</translation>
+    </message>
+    <message>
+        <source>原因不明</source>
+        <translation>no reason given</translation>
+    </message>
+    <message>
+        <source>%1（指纹 %2）</source>
+        <translation>%1 (fingerprint %2)</translation>
+    </message>
+    <message>
+        <source>%1（密钥 ID %2）</source>
+        <translation>%1 (key ID %2)</translation>
+    </message>
+    <message>
+        <source>签名有效：%1</source>
+        <translation>Good signature: %1</translation>
+    </message>
+    <message>
+        <source>签名无效：文件已被改动</source>
+        <translation>Bad signature: the file was changed</translation>
+    </message>
+    <message>
+        <source>签名无效：清单已被改动</source>
+        <translation>Bad signature: the list was changed</translation>
+    </message>
+    <message>
+        <source>签名未验证：没有公钥 %1</source>
+        <translation>Signature not checked: no public key %1</translation>
+    </message>
+    <message>
+        <source>签名有效，但密钥已过期：%1</source>
+        <translation>Good signature, but the key has expired: %1</translation>
+    </message>
+    <message>
+        <source>签名不可信：密钥已被吊销：%1</source>
+        <translation>Signature not trusted: the key was revoked: %1</translation>
+    </message>
+    <message>
+        <source>签名不可信：签名晚于密钥到期：%1</source>
+        <translation>Signature not trusted: made after the key expired: %1</translation>
+    </message>
+    <message>
+        <source>签名未能验证：%1</source>
+        <translation>Signature could not be checked: %1</translation>
+    </message>
+    <message>
+        <source>需要公钥文件 %1，放在 %2</source>
+        <translation>Needs the public key file %1, in %2</translation>
+    </message>
+    <message>
+        <source>要查找的指纹：%1</source>
+        <translation>Fingerprint to look up: %1</translation>
+    </message>
+    <message>
+        <source>该密钥未经你认证</source>
+        <translation>This key is not certified by you</translation>
+    </message>
+    <message>
+        <source>你已设定不信任该密钥</source>
+        <translation>You set this key as never to be trusted</translation>
+    </message>
+    <message>
+        <source>该密钥仅经部分认证</source>
+        <translation>This key is only marginally certified</translation>
+    </message>
+    <message>
+        <source>该密钥已经认证</source>
+        <translation>This key is certified</translation>
+    </message>
+    <message>
+        <source>这是你自己的密钥</source>
+        <translation>This is one of your own keys</translation>
+    </message>
+    <message>
+        <source>密钥来自系统密钥环</source>
+        <translation>The key comes from the system&apos;s keyrings</translation>
+    </message>
+    <message>
+        <source>签名文件：%1</source>
+        <translation>Signature file: %1</translation>
+    </message>
+    <message>
+        <source>%1 签名有效（%2）</source>
+        <translation>%1: good signature (%2)</translation>
+    </message>
+    <message>
+        <source>%1 签名无效</source>
+        <translation>%1: bad signature</translation>
+    </message>
+    <message>
+        <source>%1 签名未验证：没有公钥</source>
+        <translation>%1: signature not checked: no public key</translation>
+    </message>
+    <message>
+        <source>%1 签名有效，但密钥已过期</source>
+        <translation>%1: good signature, but the key has expired</translation>
+    </message>
+    <message>
+        <source>%1 签名不可信：密钥已被吊销</source>
+        <translation>%1: signature not trusted: the key was revoked</translation>
+    </message>
+    <message>
+        <source>%1 签名不可信：签名晚于密钥到期</source>
+        <translation>%1: signature not trusted: made after the key expired</translation>
+    </message>
+    <message>
+        <source>%1 签名未能验证</source>
+        <translation>%1: signature could not be checked</translation>
+    </message>
+</context>
+<context>
     <name>TextPageValues</name>
     <message>
         <source>计算字符串哈希 [%1,%2]</source>
@@ -275,6 +446,10 @@
     <message>
         <source>、</source>
         <translation>, </translation>
+    </message>
+    <message>
+        <source>清单：%1</source>
+        <translation>List: %1</translation>
     </message>
 </context>
 <context>
@@ -580,6 +755,10 @@ Save in the folder that holds the files, %1?</numerusform>
     <message>
         <source>%1，%2</source>
         <translation>%1, %2</translation>
+    </message>
+    <message>
+        <source>%1 签名无效</source>
+        <translation>%1 bad signature</translation>
     </message>
 </context>
 <context>

@@ -1,7 +1,12 @@
 #pragma once
 #include "engines/DigestAlgorithm.h"
 
+#include <memory>
 #include <string>
+#include <vector>
+
+// The workflow's typed answer on a list's signature (workflow/ListSignature.h).
+struct ListSignature;
 
 // Which computation a file run is: a file's whole run (every row), one row
 // computed again for the file shown after an algorithm choice, or the other
@@ -26,6 +31,10 @@ struct FileRunOutcome {
     // program lacks ("BLAKE3"): the values could not be checked. Empty
     // otherwise.
     std::string uncheckedAlgorithm;
+    // The signatures of the lists the values were checked against, and of
+    // the file itself, once each was checked: who signed, and whether it
+    // holds. Empty where none was signed.
+    std::vector<std::shared_ptr<const ListSignature>> signatures;
 
     bool operator==(const FileRunOutcome&) const = default;
 };

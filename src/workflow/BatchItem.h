@@ -2,6 +2,7 @@
 #include "platform/FileReader.h"
 #include "platform/FolderHandle.h"
 #include "workflow/DigestKind.h"
+#include "workflow/ListSignatureCheck.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,6 +48,9 @@ struct BatchItem {
         std::string unsupported;
     };
     std::optional<Expected> expected;
+    // The checked list's signatures, shared by all its rows; null when it
+    // has none, or for rows not from a checked list (SignCheckedList).
+    std::shared_ptr<ListSignatureCheck> listSignature;
     // A checked list's folder: the row's file is `name` as it leads beneath
     // it (FileReader::OpenBeneath), never `path`, so no link takes the read
     // outside the folder. Null for rows not from a checked list.
@@ -65,4 +69,6 @@ struct BatchSource {
     // that names one of ours.
     std::string listName;
     std::optional<DigestKind> listKind;
+    // A checked list's signatures; null when it has none.
+    std::shared_ptr<ListSignatureCheck> listSignature;
 };

@@ -482,6 +482,7 @@ std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
         return std::nullopt;
 
     BatchSource source;
+    SignCheckedList(source, path, list.bytes);
     source.folder = folder;
     source.listName = listName;
     for (const ChecksumEntry& entry : entries)
@@ -513,9 +514,14 @@ std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
         }
         if (fd >= 0)
             close(fd);
+        item.listSignature = source.listSignature;
         source.items.push_back(std::move(item));
     }
     return source;
+}
+
+void SignCheckedList(BatchSource& source, const std::string& listPath, std::string_view bytes) {
+    source.listSignature = ListSignatureCheck::ForList(listPath, bytes);
 }
 
 std::string DisplayName(std::string_view bytes) {

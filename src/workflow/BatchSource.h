@@ -46,6 +46,12 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
 // that is no regular file or too large) or holds no usable line (`error` 0).
 std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
                                                  const std::string& currentFolder, int& error);
+// The checked list's signatures (LIST.gpg, .asc, .sig, …, or the list itself
+// clear-signed), found over exactly the `bytes` read of it and checked when
+// a row's verdict first needs them, on a worker. Every row from the list
+// takes source.listSignature as its own. Called where the
+// list is read.
+void SignCheckedList(BatchSource& source, const std::string& listPath, std::string_view bytes);
 
 // The digest table's kind of a list line's algorithm (its first candidate);
 // none while the table does not offer it.

@@ -1,6 +1,8 @@
 #pragma once
 #include "workflow/DigestKind.h"
+#include "workflow/ListSignature.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,4 +18,8 @@ struct DigestVerdict {
     // For a digest that did not name its algorithm and matched none: every
     // algorithm of its length it was checked with. Empty otherwise.
     std::vector<DigestKind> tried;
+    // How the list's signature stood; none for a list without one (or a
+    // pasted digest). When it is Bad, `match` is false whatever the value:
+    // nothing that list says counts.
+    std::optional<ListSignature> signature;
 };

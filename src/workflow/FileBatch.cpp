@@ -87,8 +87,16 @@ BatchVerdict Judge(const std::vector<DigestKind>& candidates, const std::string&
     return allKnown ? BatchVerdict::Mismatch : BatchVerdict::None;
 }
 
-// The verdict of the lists beside a file: the first mismatch, else the first
-// match; the result names the list and the value that decided it.
+// A list's signature as a verdict carries it: checked now, unless a worker
+// checked it before.
+std::optional<ListSignature> SignatureOf(const std::shared_ptr<ListSignatureCheck>& check) {
+    if (!check)
+        return std::nullopt;
+    return check->Result();
+}
+
+// The verdict of the lists beside a file: the first bad signature, else the first mismatch, else
+// the first match; the result names the list and the value that decided it.
 BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
                          const std::vector<RunningDigest>& running, BatchResult& result) {
     BatchVerdict verdict = BatchVerdict::None;
@@ -96,8 +104,15 @@ BatchVerdict ListVerdict(const std::vector<ListedDigest>& listed,
         result.listName = digest.listName;
         result.listedHex = digest.hex;
         result.listedCandidates = digest.candidates;
+        result.signature = SignatureOf(digest.signature);
     };
     for (const ListedDigest& digest : listed) {
+        // A list whose signature is bad says nothing to be trusted: its
+        // value is not looked at, and the row says why.
+        if (digest.signature && digest.signature->Result().Discredits()) {
+            decidedBy(digest);
+            return BatchVerdict::BadSignature;
+        }
         std::optional<DigestKind> matched;
         BatchVerdict judged = Judge(digest.candidates, digest.hex, running, &matched);
         // Lists that disagree are never a plain match, whichever value fits.
@@ -128,6 +143,11 @@ void Decide(const BatchItem& item, const std::vector<ListedDigest>& listed,
             const std::vector<RunningDigest>& running, BatchResult& result) {
     if (item.expected) {
         result.unsupported = item.expected->unsupported;
+        result.signature = SignatureOf(item.listSignature);
+        if (result.signature && result.signature->Discredits()) {
+            result.verdict = BatchVerdict::BadSignature;
+            return;
+        }
         result.verdict =
             result.unsupported.empty()
                 ? Judge(item.expected->candidates, item.expected->hex, running, &result.matchedKind)

@@ -1,6 +1,7 @@
 #pragma once
 #include "engines/DigestAlgorithm.h"
 #include "workflow/BatchItem.h"
+#include "workflow/ListSignature.h"
 #include "workflow/ListedDigests.h"
 #include "workflow/RunningDigest.h"
 
@@ -25,18 +26,20 @@ class FileReader;
 
 // What became of one row.
 enum class BatchVerdict {
-    None,        // read; nothing to check it against
-    Match,       // every named value it was checked against agrees
-    Mismatch,    // a value of a named algorithm differs
-    Missing,     // a checked list names it, and nothing stands there
-    Unreadable,  // could not be opened or read (`error` says why, 0 for no reason)
-    NotRegular,  // a FIFO, socket, device or folder: never opened
-    Changed,     // written to while it was read
-    Outside,     // a checked list names it outside its folder tree: not read
-    Unsupported, // the lists give it only digests of an algorithm the table
-                 // lacks (`unsupported` names it): not checked
-    Disputed,    // the lists give it different values of one algorithm, and
-                 // it matches one of them
+    None,         // read; nothing to check it against
+    Match,        // every named value it was checked against agrees
+    Mismatch,     // a value of a named algorithm differs
+    Missing,      // a checked list names it, and nothing stands there
+    Unreadable,   // could not be opened or read (`error` says why, 0 for no reason)
+    NotRegular,   // a FIFO, socket, device or folder: never opened
+    Changed,      // written to while it was read
+    Outside,      // a checked list names it outside its folder tree: not read
+    Unsupported,  // the lists give it only digests of an algorithm the table
+                  // lacks (`unsupported` names it): not checked
+    Disputed,     // the lists give it different values of one algorithm, and
+                  // it matches one of them
+    BadSignature, // the list that names it has a bad signature (it or its list
+                  // was changed): none of its values counts
 };
 
 // A row finished, as the workers report it.
@@ -65,6 +68,9 @@ struct BatchResult {
     // For a Match against a value that named no algorithm: the one whose
     // value it was (a 64-digit value that is a SHA3-256).
     std::optional<DigestKind> matchedKind;
+    // How the signature of the list that decided the verdict stood; none for
+    // a list without one. Set for BadSignature always.
+    std::optional<ListSignature> signature;
 };
 
 // Hashes the rows of a file list on a pool of worker threads, one file at a

@@ -6,6 +6,7 @@
 #include "workflow/FileHeadStart.h"
 #include "workflow/IFileView.h"
 #include "workflow/PastedDigest.h"
+#include "workflow/SignatureWait.h"
 
 #include <algorithm>
 #include <utility>
@@ -29,7 +30,30 @@ std::optional<DigestVerdict> PasteVerdict(const std::string& value, DigestKind k
                                           const std::string& hex) {
     if (!IsDigestOf(value, kind))
         return std::nullopt;
-    return DigestVerdict{SameDigest(value, hex), std::string(), false, {}};
+    return DigestVerdict{SameDigest(value, hex), std::string(), false, {}, std::nullopt};
+}
+
+// A list's signature as a verdict carries it. One not checked yet (its
+// thread could not start) is no good signature: it is said as unknown.
+std::optional<ListSignature> SignatureNow(const std::shared_ptr<ListSignatureCheck>& check) {
+    if (!check)
+        return std::nullopt;
+    if (std::optional<ListSignature> known = check->Known())
+        return known;
+    ListSignature unknown;
+    unknown.listName = check->Path().substr(check->Path().rfind('/') + 1);
+    return unknown;
+}
+
+// Each list's signature once, in the order the lists gave the digests.
+std::vector<std::shared_ptr<ListSignatureCheck>>
+SignaturesOf(const std::vector<ListedDigest>& listed) {
+    std::vector<std::shared_ptr<ListSignatureCheck>> checks;
+    for (const ListedDigest& digest : listed)
+        if (digest.signature &&
+            std::find(checks.begin(), checks.end(), digest.signature) == checks.end())
+            checks.push_back(digest.signature);
+    return checks;
 }
 
 FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
@@ -37,9 +61,9 @@ FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
     case FileReadFailure::Kind::None:
         break;
     case FileReadFailure::Kind::Changed:
-        return {FileRunOutcome::Kind::Changed, 0, false, {}};
+        return {FileRunOutcome::Kind::Changed, 0, false, {}, {}};
     case FileReadFailure::Kind::Unreadable:
-        return {FileRunOutcome::Kind::Unreadable, failure.error, false, {}};
+        return {FileRunOutcome::Kind::Unreadable, failure.error, false, {}, {}};
     }
     return {};
 }
@@ -147,7 +171,7 @@ bool FileWork::StopForNewFile() {
     const unsigned serial = m_serial;
     // A run still looking for its lists has reported nothing yet.
     if (m_events.RunOpen())
-        m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}});
+        m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}, {}});
     return Still(serial);
 }
 
@@ -213,7 +237,7 @@ bool FileWork::Cancel() {
             ShowRow(HashRow::SHA);
     }
     m_replacedChoice = {};
-    m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}});
+    m_events.RunEnded(kind, {FileRunOutcome::Kind::Cancelled, 0, false, {}, {}});
     return true;
 }
 
@@ -272,6 +296,11 @@ void FileWork::Advance() {
     }
     if (auto* candidates = std::get_if<Candidates>(&m_phase))
         return AdvanceCandidates(*candidates);
+    if (auto* awaiting = std::get_if<AwaitingSignatures>(&m_phase)) {
+        if (awaiting->signing->Ready())
+            SignaturesKnown();
+        return;
+    }
     std::shared_ptr<FilePassReplay> job;
     if (const auto* passes = std::get_if<Passes>(&m_phase))
         job = passes->job;
@@ -336,6 +365,8 @@ void FileWork::ListsFound() {
     Passes passes;
     passes.listsSkipped = !reading.lookup->Ready();
     passes.listed = passes.listsSkipped ? std::vector<ListedDigest>() : reading.lookup->Take();
+    // The signatures are checked beside the passes; only the verdicts wait.
+    passes.signing = std::make_shared<SignatureWait>(SignaturesOf(passes.listed), path, m_wake);
     FollowListedAlgorithms(passes.listed);
     Enter(std::move(passes));
     const unsigned serial = m_serial;
@@ -379,6 +410,20 @@ void FileWork::FlowFinished() {
     outcome.listsSkipped = passes.listsSkipped;
     if (outcome.kind == FileRunOutcome::Kind::Done)
         outcome.uncheckedAlgorithm = UncheckableAlgorithm(listed);
+    std::shared_ptr<SignatureWait> signing = std::move(passes.signing);
+    if (signing && !signing->Ready()) {
+        // The values are not held up by a signature check still under way:
+        // they are shown now, and the run ends with the verdicts once the
+        // signatures are known (SignaturesKnown).
+        if (m_window.bStrMode)
+            BringFilePage();
+        ShowFlowValues(*job, std::move(run), std::move(listed));
+        for (const HashRow row : kRows)
+            m_view.ShowVerdict(row, std::nullopt);
+        Enter(AwaitingSignatures{std::move(signing), std::move(outcome)});
+        return;
+    }
+    outcome.signatures = RunSignatures(listed, signing.get());
     const unsigned serial = m_serial;
     m_events.RunEnded(FileRunKind::WholeFile, outcome);
     if (!Still(serial))
@@ -387,12 +432,37 @@ void FileWork::FlowFinished() {
     // text page while the file was read.
     if (m_window.bStrMode)
         BringFilePage();
-    ShowFlow(*job, std::move(run), std::move(listed));
+    ShowFlowValues(*job, std::move(run), std::move(listed));
+    ShowFlowVerdicts();
     Continue();
 }
 
-void FileWork::ShowFlow(const FilePassReplay& job, FileResults run,
-                        std::vector<ListedDigest> listed) {
+void FileWork::SignaturesKnown() {
+    AwaitingSignatures& awaiting = std::get<AwaitingSignatures>(m_phase);
+    FileRunOutcome outcome = std::move(awaiting.outcome);
+    outcome.signatures = RunSignatures(m_shown.listed, awaiting.signing.get());
+    Enter(Idle{});
+    const unsigned serial = m_serial;
+    m_events.RunEnded(FileRunKind::WholeFile, outcome);
+    if (!Still(serial))
+        return;
+    ShowFlowVerdicts();
+    Continue();
+}
+
+std::vector<std::shared_ptr<const ListSignature>>
+FileWork::RunSignatures(const std::vector<ListedDigest>& listed, const SignatureWait* signing) {
+    std::vector<std::shared_ptr<const ListSignature>> said;
+    for (const std::shared_ptr<ListSignatureCheck>& check : SignaturesOf(listed))
+        said.push_back(std::make_shared<const ListSignature>(*SignatureNow(check)));
+    if (signing)
+        if (std::optional<ListSignature> own = signing->FileSignature())
+            said.push_back(std::make_shared<const ListSignature>(std::move(*own)));
+    return said;
+}
+
+void FileWork::ShowFlowValues(const FilePassReplay& job, FileResults run,
+                              std::vector<ListedDigest> listed) {
     run.md = job.Result(HashRow::MD);
     run.sha = job.Result(HashRow::SHA);
     run.crc = job.Result(HashRow::CRC);
@@ -419,6 +489,9 @@ void FileWork::ShowFlow(const FilePassReplay& job, FileResults run,
     if (RowPending(HashRow::SHA))
         shown.sha.clear();
     m_view.ShowFileResults(shown);
+}
+
+void FileWork::ShowFlowVerdicts() {
     // Every row is answered, so no mark of the file shown before stays.
     for (const HashRow row : kRows) {
         m_shown.verdicts[At(row)] = ListVerdict(row);
@@ -457,13 +530,21 @@ std::optional<DigestVerdict> FileWork::ListVerdict(HashRow row) {
     if (!IsDigestOf(value, kind) || !at)
         return std::nullopt;
     const ListedDigest& listed = m_shown.listed[*at];
+    // Nothing a list with a bad signature says counts: no match from it, and
+    // no other algorithm tried for its value.
+    std::optional<ListSignature> signature = SignatureNow(listed.signature);
+    if (signature && signature->Discredits())
+        return DigestVerdict{false, listed.listName, false, {}, std::move(signature)};
     // Where the lists disagree, a match with any of their values is said with
     // the dispute, never as a plain match.
     const bool matchesOther =
         std::any_of(listed.otherValues.begin(), listed.otherValues.end(),
                     [&value](const std::string& other) { return SameDigest(value, other); });
-    DigestVerdict verdict{
-        SameDigest(value, listed.hex) || matchesOther, listed.listName, listed.disputed, {}};
+    DigestVerdict verdict{SameDigest(value, listed.hex) || matchesOther,
+                          listed.listName,
+                          listed.disputed,
+                          {},
+                          std::move(signature)};
     if (!verdict.match && listed.noneMatched)
         verdict.tried = listed.candidates;
     if (!verdict.match && !listed.noneMatched)
@@ -654,9 +735,16 @@ std::optional<DigestVerdict> FileWork::SettleDoubt(HashRow row, const Doubt& dou
             m_shown.listed[*doubt.listed].candidates = {kind};
             m_shown.listed[*doubt.listed].kind = kind;
         }
-        return DigestVerdict{true, doubt.listName, doubt.disputed, {}};
+        return DigestVerdict{true, doubt.listName, doubt.disputed, {}, SignatureOfDoubt(doubt)};
     }
     if (doubt.listed)
         m_shown.listed[*doubt.listed].noneMatched = true;
-    return DigestVerdict{false, doubt.listName, doubt.disputed, doubt.candidates};
+    return DigestVerdict{false, doubt.listName, doubt.disputed, doubt.candidates,
+                         SignatureOfDoubt(doubt)};
+}
+
+std::optional<ListSignature> FileWork::SignatureOfDoubt(const Doubt& doubt) const {
+    if (!doubt.listed)
+        return std::nullopt;
+    return SignatureNow(m_shown.listed[*doubt.listed].signature);
 }

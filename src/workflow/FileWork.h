@@ -1,5 +1,6 @@
 #pragma once
 #include "engines/FilePassReplay.h"
+#include "engines/FileRunEvents.h"
 #include "settings/AppState.h"
 #include "workflow/DigestVerdict.h"
 #include "workflow/FileResults.h"
@@ -21,6 +22,7 @@
 #include <vector>
 
 class FileHeadStart;
+class SignatureWait;
 class IFileRunEvents;
 class IFileView;
 
@@ -153,6 +155,15 @@ private:
         FileResults run;
         std::vector<ListedDigest> listed;
         bool listsSkipped = false;
+        // The signatures of the file's lists and its own, checked beside the
+        // passes; the run's end (its verdicts) waits for them, its values do not.
+        std::shared_ptr<SignatureWait> signing;
+    };
+    // The file's values are shown; its run ends, with the rows' verdicts,
+    // once the signatures are known.
+    struct AwaitingSignatures {
+        std::shared_ptr<SignatureWait> signing;
+        FileRunOutcome outcome;
     };
     // One row computed again for the file page of `generation`.
     struct Recompute {
@@ -170,7 +181,8 @@ private:
         double share = 0;
         unsigned generation = 0;
     };
-    using Phase = std::variant<Idle, ReadingLists, Passes, Recompute, Candidates>;
+    using Phase =
+        std::variant<Idle, ReadingLists, Passes, AwaitingSignatures, Recompute, Candidates>;
 
     // The one transition: the phase left stops its work (its workers end on
     // their own; nothing they do later reaches this object) and `next` is
@@ -196,8 +208,19 @@ private:
     // The lists are read (or their time is up): the passes start.
     void ListsFound();
     void FlowFinished();
-    // The finished flow's values become what the file page shows.
-    void ShowFlow(const FilePassReplay& job, FileResults run, std::vector<ListedDigest> listed);
+    // The finished flow's values become what the file page shows; then the
+    // rows' verdicts on them.
+    void ShowFlowValues(const FilePassReplay& job, FileResults run,
+                        std::vector<ListedDigest> listed);
+    void ShowFlowVerdicts();
+    // The passes ended before the signatures were known: the run ends now.
+    void SignaturesKnown();
+    // The signature of the list a doubted digest came from, if any.
+    std::optional<ListSignature> SignatureOfDoubt(const Doubt& doubt) const;
+    // What the run's end says of the signatures: each list's that gave the
+    // file a digest, then the file's own.
+    static std::vector<std::shared_ptr<const ListSignature>>
+    RunSignatures(const std::vector<ListedDigest>& listed, const SignatureWait* signing);
     void StartRecompute(HashRow row);
     void RecomputeFinished();
     // The new value of a recomputed row, checked as the lists or a paste ask.

@@ -56,6 +56,7 @@ bool FailedCheck(BatchVerdict verdict) {
     case BatchVerdict::NotRegular:
     case BatchVerdict::Changed:
     case BatchVerdict::Outside:
+    case BatchVerdict::BadSignature:
         return true;
     case BatchVerdict::None:
     case BatchVerdict::Match:
@@ -85,6 +86,9 @@ FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows) {
             break;
         case BatchVerdict::Changed:
             ++counts.changed;
+            break;
+        case BatchVerdict::BadSignature:
+            ++counts.badSignature;
             break;
         case BatchVerdict::None:
         case BatchVerdict::Match:

@@ -28,8 +28,9 @@ struct FailedCheckCounts {
     std::size_t missing = 0;
     std::size_t unreadable = 0; // unreadable, no regular file, outside the list's folder
     std::size_t changed = 0;
+    std::size_t badSignature = 0; // its list's signature is bad
 
-    std::size_t Total() const { return mismatch + missing + unreadable + changed; }
+    std::size_t Total() const { return mismatch + missing + unreadable + changed + badSignature; }
 };
 FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows);
 

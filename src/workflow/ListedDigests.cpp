@@ -62,18 +62,25 @@ bool ReadList(const std::string& path, std::string& bytes) {
 // The same value twice is of one algorithm, whichever both lines allow;
 // any other line is a result of its own for now.
 void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
-           const std::string& listName) {
+           const std::string& listName, const std::shared_ptr<ListSignatureCheck>& signature) {
     if (!entry.unsupported.empty()) {
         // Such a value says only that the file cannot be checked with it.
         for (const ListedDigest& known : found)
             if (known.unsupported == entry.unsupported)
                 return;
-        found.push_back(
-            {DigestKind{}, {}, entry.hex, listName, false, {}, false, entry.unsupported});
+        found.push_back({DigestKind{},
+                         {},
+                         entry.hex,
+                         listName,
+                         false,
+                         {},
+                         false,
+                         entry.unsupported,
+                         signature});
         return;
     }
     for (ListedDigest& known : found) {
-        if (!known.Checkable())
+        if (!known.Checkable() || known.signature != signature)
             continue;
         if (known.hex != entry.hex)
             continue;
@@ -87,7 +94,8 @@ void Merge(std::vector<ListedDigest>& found, const ChecksumEntry& entry,
         known.candidates = std::move(both);
         return;
     }
-    found.push_back({DigestKind{}, entry.candidates, entry.hex, listName, false, {}, false, {}});
+    found.push_back(
+        {DigestKind{}, entry.candidates, entry.hex, listName, false, {}, false, {}, signature});
 }
 
 // A later result of the same single algorithm as an earlier one, with
@@ -135,7 +143,11 @@ FolderLists ReadFolderLists(const std::string& folder) {
         FolderLists::List entry;
         entry.name = std::move(list.name);
         entry.format = std::move(list.format);
-        entry.read = ReadList(folder + "/" + entry.name, entry.bytes);
+        const std::string path = folder + "/" + entry.name;
+        entry.read = ReadList(path, entry.bytes);
+        // Only found here, over the very bytes read; checked when asked.
+        if (entry.read)
+            entry.signature = ListSignatureCheck::ForList(path, entry.bytes);
         read.lists.push_back(std::move(entry));
     }
     return read;
@@ -168,11 +180,11 @@ std::vector<ListedDigest> ListedDigestsIn(const FolderLists& folder, const std::
         if (list.indexed) {
             if (const auto named = list.entries.find(ownName); named != list.entries.end())
                 for (const ChecksumEntry& entry : named->second)
-                    Merge(found, entry, list.name);
+                    Merge(found, entry, list.name, list.signature);
             continue;
         }
         for (const ChecksumEntry& entry : ParseChecksumListFor(list.bytes, list.format, ownName))
-            Merge(found, entry, list.name);
+            Merge(found, entry, list.name, list.signature);
     }
     Settle(found);
     // A value whose algorithm is known is checked before one that may be of

@@ -2,9 +2,11 @@
 #include "workflow/ChecksumList.h"
 #include "workflow/ChecksumListFormat.h"
 #include "workflow/DigestKind.h"
+#include "workflow/ListSignatureCheck.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,9 +37,9 @@
 // result to the candidates both allow (an unnamed 64-digit value that a
 // SHA256SUMS also gives is a SHA-256); a result of one algorithm whose value
 // differs from an earlier result of that one algorithm marks the earlier one
-// `disputed`, its value kept among the earlier one's `otherValues`, and goes; every other line is a result of its own, so a value
-// that may be of another algorithm never disputes a named one. Different
-// algorithms of one row (an MD5 and an MD4) are separate results.
+// `disputed`, its value kept among the earlier one's `otherValues`, and goes; every other line is a
+// result of its own, so a value that may be of another algorithm never disputes a named one.
+// Different algorithms of one row (an MD5 and an MD4) are separate results.
 //
 // Cost: one readdir pass over the folder with a cheap name test per entry,
 // then at most kMaxListsPerFolder small reads; of each list only the lines
@@ -62,6 +64,10 @@ struct ListedDigest {
     // The algorithm the table lacks that the list names for this digest
     // ("BLAKE3"), which therefore cannot be checked; empty for ours.
     std::string unsupported;
+    // The signatures of the list that gave it, found when the list was read
+    // and checked when first asked; null for a list without any. Digests of
+    // lists with different signatures are never merged into one result.
+    std::shared_ptr<ListSignatureCheck> signature;
 
     bool Checkable() const { return unsupported.empty(); }
 };
@@ -81,6 +87,9 @@ struct FolderLists {
         // file's in the list's order; made by IndexFolderLists.
         std::unordered_map<std::string, std::vector<ChecksumEntry>> entries;
         bool indexed = false;
+        // Its signatures, over the bytes read (ListSignatureCheck); null
+        // when it has none.
+        std::shared_ptr<ListSignatureCheck> signature;
     };
     bool readable = false;   // the folder was read to its end
     std::vector<List> lists; // in byte order of their names

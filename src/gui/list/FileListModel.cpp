@@ -1,5 +1,7 @@
 #include "gui/list/FileListModel.h"
 
+#include "gui/list/SignatureText.h"
+
 #include "gui/toolkit/ReadFailureText.h"
 #include "gui/toolkit/VerdictMark.h"
 #include "workflow/BatchSource.h"
@@ -59,6 +61,7 @@ void FileListModel::Reset(const std::vector<const DigestAlgorithm*>& algorithms,
     m_verdictCounts.clear();
     m_algorithms = algorithms;
     std::erase(m_algorithms, nullptr);
+    m_signatures.clear();
     m_lowerCase = lowerCase;
     endResetModel();
 }
@@ -96,6 +99,9 @@ void FileListModel::Finish(std::vector<BatchResult>& results) {
             row.size = result.size;
         // The batch gives each row once.
         ++m_verdictCounts[result.verdict];
+        if (result.signature && std::find(m_signatures.begin(), m_signatures.end(),
+                                          *result.signature) == m_signatures.end())
+            m_signatures.push_back(*result.signature);
         row.finished = true;
         first = std::min(first, result.row);
         last = std::max(last, result.row);
@@ -128,7 +134,12 @@ QString FileListModel::VerdictText(const BatchResult& result) {
     case BatchVerdict::None:
         return QString();
     case BatchVerdict::Match:
+        // A signature that does not vouch for the list is said with the match.
+        if (result.signature && !SignatureText::Vouches(*result.signature))
+            return tr("一致；%1").arg(SignatureText::State(*result.signature));
         return tr("一致");
+    case BatchVerdict::BadSignature:
+        return SignatureText::State(*result.signature);
     case BatchVerdict::Mismatch:
         return tr("不一致");
     case BatchVerdict::Missing:
@@ -164,6 +175,12 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
             lines << verdict;
         if (!row.result.listName.empty())
             lines << tr("清单：%1").arg(QString::fromStdString(DisplayName(row.result.listName)));
+        if (const std::optional<ListSignature>& signature = row.result.signature) {
+            if (row.result.verdict != BatchVerdict::BadSignature &&
+                !(row.result.verdict == BatchVerdict::Match && !SignatureText::Vouches(*signature)))
+                lines << SignatureText::State(*signature);
+            lines << SignatureText::Details(*signature);
+        }
         // A value that named no algorithm: which one it turned out to be.
         if (row.result.matchedKind)
             lines
@@ -174,6 +191,10 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (index.column() == Verdict && row.finished && row.result.verdict != BatchVerdict::None &&
         row.result.verdict != BatchVerdict::Unsupported) {
         const bool agrees = row.result.verdict == BatchVerdict::Match;
+        // A match whose list's signature does not hold is never shown green.
+        if (agrees && row.result.signature && !SignatureText::Vouches(*row.result.signature) &&
+            (role == Qt::DecorationRole || role == Qt::ForegroundRole))
+            return {};
         if (role == Qt::DecorationRole)
             return agrees ? m_agreesMark : m_problemMark;
         if (role == Qt::ForegroundRole)
@@ -248,6 +269,17 @@ QString FileListModel::Summary() const {
         parts << tr("%1 无法读取").arg(unreadable);
     add(BatchVerdict::Changed, tr("%1 已修改"));
     add(BatchVerdict::Unsupported, tr("%1 无法校验"));
+    add(BatchVerdict::BadSignature, tr("%1 签名无效"));
     const QString files = tr("%n 个文件", nullptr, total);
-    return parts.isEmpty() ? files : tr("%1：%2").arg(files, parts.join(tr("，")));
+    QString summary = parts.isEmpty() ? files : tr("%1：%2").arg(files, parts.join(tr("，")));
+    if (const QString signatures = SignatureSummary(); !signatures.isEmpty())
+        summary = tr("%1；%2").arg(summary, signatures);
+    return summary;
+}
+
+QString FileListModel::SignatureSummary() const {
+    QStringList parts;
+    for (const ListSignature& signature : m_signatures)
+        parts << SignatureText::Summary(signature);
+    return parts.join(tr("；"));
 }

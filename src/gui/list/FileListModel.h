@@ -7,6 +7,7 @@
 #include <QIcon>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -52,7 +53,15 @@ public:
     // A row as one line of text, its cells split by tabs.
     QString RowText(int row) const;
     // "12 个文件：11 一致，1 不一致": the rows and the finished rows' verdicts.
+    // Then each signed list once: "；SHA256SUMS 签名有效（Debian CD signing key）".
     QString Summary() const;
+    // The signed lists' words alone, one per list as first met; empty when
+    // no finished row rests on a signed list.
+    QString SignatureSummary() const;
+    bool AnySignatureBad() const {
+        return std::any_of(m_signatures.begin(), m_signatures.end(),
+                           [](const ListSignature& signature) { return signature.Discredits(); });
+    }
     // How a verdict reads in the result column.
     static QString VerdictText(const BatchResult& result);
     // Every verdict but "nothing to check it against" and "一致" is one the
@@ -81,6 +90,8 @@ private:
     // Finished rows by verdict, kept as they finish for the summary.
     std::map<BatchVerdict, int> m_verdictCounts;
     std::vector<const DigestAlgorithm*> m_algorithms;
+    // The signatures of the lists the finished rows rest on, each once.
+    std::vector<ListSignature> m_signatures;
     bool m_lowerCase = false;
     // The main window's marks: a check, a cross.
     QIcon m_agreesMark;

@@ -112,6 +112,11 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     lblSummary->setObjectName(QStringLiteral("lblSummary"));
     lblSummary->installEventFilter(this);
     lblRunState = new RunStateLabel(this);
+    // Who signed the lists the rows were checked against, once for them all.
+    lblSignature = new QLabel(this);
+    lblSignature->setObjectName(QStringLiteral("lblSignature"));
+    lblSignature->setWordWrap(true);
+    lblSignature->hide();
     chkProblems = new QCheckBox(tr("只看问题"), this);
     chkProblems->setObjectName(QStringLiteral("chkProblems"));
 
@@ -170,6 +175,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     actionRow->addWidget(cboFormat);
     actionRow->addWidget(cmdSave);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblSignature);
     layout->addWidget(tblFiles, 1);
     layout->addLayout(progressRow);
     layout->addWidget(lblProgress);
@@ -542,6 +548,7 @@ QString frm_List::FailedCheckText(const FailedCheckCounts& counts) {
     add(counts.missing, tr("%1 缺失"));
     add(counts.unreadable, tr("%1 无法读取"));
     add(counts.changed, tr("%1 已修改"));
+    add(counts.badSignature, tr("%1 签名无效"));
     return tr("%n 个文件未通过校验（%1）。\n"
               "保存的清单中，这些文件写入清单中原有的值，还是读取到的值？"
               "没有读取到值的文件不写入。",
@@ -648,6 +655,7 @@ void frm_List::UpdateButtons() {
 
 void frm_List::ShowSummary(const QString& text) {
     lblSummary->setText(text);
+    ShowSignatures();
     const bool problems = !text.isEmpty() && m_model->ProblemCount() > 0;
     if (problems == m_summaryLeads)
         return;
@@ -670,6 +678,21 @@ void frm_List::ShowSummary(const QString& text) {
     lblSummary->setFont(font);
     lblSummary->setCursor(Qt::PointingHandCursor);
     lblSummary->setToolTip(tr("单击转到第一个问题"));
+}
+
+void frm_List::ShowSignatures() {
+    const QString words = m_model->SignatureSummary();
+    lblSignature->setVisible(!words.isEmpty());
+    if (words == lblSignature->text())
+        return;
+    lblSignature->setText(words);
+    lblSignature->setAccessibleName(words);
+    // A bad signature reads in the theme's error colour, as the problems do.
+    QPalette colours = palette();
+    if (m_model->AnySignatureBad())
+        colours.setColor(QPalette::WindowText,
+                         VerdictMark::Colour(false, colours.color(QPalette::Window)));
+    lblSignature->setPalette(colours);
 }
 
 void frm_List::GoToFirstProblem() {

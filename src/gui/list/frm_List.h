@@ -94,6 +94,8 @@ private:
     // The rows as a saved list takes them.
     std::vector<ListSaveRow> SaveRows() const;
     // What the save asks before failed checks go into a list.
+    // The signed lists' words above the table; hidden when none is signed.
+    void ShowSignatures();
     static QString FailedCheckText(const FailedCheckCounts& counts);
     void ChooseList();
     void UpdateButtons();
@@ -149,6 +151,7 @@ private:
     QProgressBar* prgTotal = nullptr;
     QLabel* lblProgress = nullptr;
     QLabel* lblSummary = nullptr;
+    QLabel* lblSignature = nullptr;
     // The run's state for scripts, hidden: "done FILES MS" once it ended.
     RunStateLabel* lblRunState = nullptr;
     QComboBox* cboAlgorithm = nullptr;

@@ -1,5 +1,10 @@
 #include "gui/main/ProgressBand.h"
 
+#include "gui/list/SignatureText.h"
+#include "workflow/ListSignature.h"
+
+#include <QStringList>
+
 #include "gui/toolkit/FormToolkit.h"
 #include "gui/toolkit/ProgressBar.h"
 #include "gui/toolkit/ReadFailureText.h"
@@ -147,6 +152,8 @@ void ProgressBand::RunEnded(FileRunKind kind, const FileRunOutcome& outcome) {
         else if (!outcome.uncheckedAlgorithm.empty())
             ShowReason(tr("完成，无法校验：不支持 %1")
                            .arg(QString::fromStdString(outcome.uncheckedAlgorithm)));
+        else if (!outcome.signatures.empty())
+            ShowReason(tr("完成，%1").arg(SignatureWords(outcome)));
         else
             ShowStatus(tr("完成"));
         break;
@@ -173,6 +180,13 @@ void ProgressBand::ShowSpeed() {
     const auto total = static_cast<std::uint64_t>(size);
     const auto done = static_cast<std::uint64_t>(m_shareRead * static_cast<double>(total));
     m_bar->SetSpeed(ReadSpeedText::SpeedAndTimeLeft(done, total, m_runClock.elapsed()));
+}
+
+QString ProgressBand::SignatureWords(const FileRunOutcome& outcome) {
+    QStringList parts;
+    for (const std::shared_ptr<const ListSignature>& signature : outcome.signatures)
+        parts << SignatureText::Summary(*signature);
+    return parts.join(tr("；"));
 }
 
 void ProgressBand::ShowReason(const QString& reason) {

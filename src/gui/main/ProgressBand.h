@@ -70,6 +70,8 @@ private:
     void SetRunning(bool running);
     void ShowStatus(const QString& status);
     void ShowReason(const QString& reason);
+    // "SHA256SUMS 签名有效（NAME）", each signature of the run once.
+    static QString SignatureWords(const FileRunOutcome& outcome);
     void ClearBar();
     void ShowSpeed();
 

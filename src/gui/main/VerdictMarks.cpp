@@ -1,5 +1,6 @@
 #include "gui/main/VerdictMarks.h"
 
+#include "gui/list/SignatureText.h"
 #include "gui/toolkit/ResultField.h"
 #include "gui/toolkit/VerdictMark.h"
 
@@ -42,6 +43,22 @@ void VerdictMarks::Show(HashRow row, const std::optional<DigestVerdict>& verdict
         for (const DigestKind kind : verdict->tried)
             names << QString::fromLatin1(DigestKindName(kind));
         notes << tr("未注明算法，已试：%1").arg(names.join(tr("、")));
+    }
+    if (const std::optional<ListSignature>& signature = verdict->signature) {
+        if (signature->Discredits()) {
+            // Nothing the list says counts: no word of its value.
+            notes.clear();
+            notes << tr("清单：%1")
+                         .arg(QFile::decodeName(QByteArray::fromStdString(verdict->listName)));
+            notes << SignatureText::Details(*signature);
+            Mark(row).Show(false, SignatureText::State(*signature), notes.join(QLatin1Char('\n')));
+            return;
+        }
+        notes << SignatureText::State(*signature) << SignatureText::Details(*signature);
+        if (verdict->match && !verdict->disputed && !SignatureText::Vouches(*signature)) {
+            Mark(row).ShowUnconfirmed(words, notes.join(QLatin1Char('\n')));
+            return;
+        }
     }
     Mark(row).Show(verdict->match && !verdict->disputed, words, notes.join(QLatin1Char('\n')));
 }

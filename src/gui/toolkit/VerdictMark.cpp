@@ -16,6 +16,7 @@ namespace {
 
 const QColor kMatchColour(0x2E, 0x7D, 0x32);
 const QColor kMismatchColour(0xC6, 0x28, 0x28);
+const QColor kUnconfirmedColour(0x75, 0x75, 0x75);
 
 // Text should stand out at 4.5:1 or more.
 constexpr double kTextContrast = 4.5;
@@ -30,14 +31,14 @@ QColor Mix(const QColor& from, const QColor& to, double share) {
 }
 
 // A white glyph on a coloured disc reads on light and dark field colours.
-QPixmap DrawMark(bool match, int size) {
+QPixmap DrawMark(bool match, int size, const QColor& disc) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 16.0, size / 16.0);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(match ? kMatchColour : kMismatchColour);
+    painter.setBrush(disc);
     painter.drawEllipse(QRectF(0.5, 0.5, 15, 15));
     QPen pen(Qt::white, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     painter.setPen(pen);
@@ -65,7 +66,7 @@ QIcon VerdictMark::Icon(bool match) {
     QIcon icon;
     // Sizes for the usual scale factors; Qt picks the nearest.
     for (int size : {16, 24, 32, 48, 64})
-        icon.addPixmap(DrawMark(match, size));
+        icon.addPixmap(DrawMark(match, size, match ? kMatchColour : kMismatchColour));
     return icon;
 }
 
@@ -95,6 +96,15 @@ void VerdictMark::Show(bool match, const QString& words, const QString& note) {
     m_field->SetTone(match ? ResultField::Tone::Agrees : ResultField::Tone::Disagrees);
     // The field says it after its name.
     m_field->SetNote(toolTip);
+}
+
+void VerdictMark::ShowUnconfirmed(const QString& words, const QString& note) {
+    Show(true, words, note);
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64})
+        icon.addPixmap(DrawMark(true, size, kUnconfirmedColour));
+    m_action->setIcon(icon);
+    m_field->SetTone(ResultField::Tone::Plain);
 }
 
 void VerdictMark::Clear() {

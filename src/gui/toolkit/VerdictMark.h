@@ -23,6 +23,9 @@ public:
     // `words` is the verdict ("与 SHA256SUMS 一致"); `note`, when not empty,
     // a remark said after it.
     void Show(bool match, const QString& words, const QString& note = {});
+    // A match that nothing vouches for (the list's signature could not be
+    // checked): a check mark in grey, never green, and the field's plain colour.
+    void ShowUnconfirmed(const QString& words, const QString& note);
     void Clear();
     bool IsShown() const { return m_action != nullptr; }
 

@@ -142,4 +142,76 @@ TEST_F(FileListModelTest, KeepsTheModelRulesWhileARunGoesOnAndAcrossAReset) {
     EXPECT_EQ(findings.Text(), "");
 }
 
+// Every verdict from a signed list carries its signature: a good one keeps
+// the match green and is said once in the summary, a bad one is no match at
+// all, and any other leaves the match without its green.
+TEST_F(FileListModelTest, VerdictsFromSignedListsSayTheSignature) {
+    ListSignature good;
+    good.listName = "SHA256SUMS";
+    good.signatureName = "SHA256SUMS.gpg";
+    good.state = SignatureState::Good;
+    good.signer.userId = "Debian CD signing key <debian-cd@lists.debian.org>";
+    good.signer.signerName = "Debian CD signing key";
+    good.signer.fingerprint = "DF9B9C49EAA9298432589D76DA87E80D6294BE9B";
+    good.signer.validity = KeyValidity::Unknown;
+    ListSignature bad = good;
+    bad.state = SignatureState::Bad;
+    ListSignature missing = good;
+    missing.state = SignatureState::NoPublicKey;
+    missing.signer = {};
+    missing.signer.keyId = "DA87E80D6294BE9B";
+    ListSignature broken = good;
+    broken.state = SignatureState::Error;
+    broken.error = SignatureError::GpgMissing;
+    struct Case {
+        const char* name;
+        BatchVerdict verdict;
+        ListSignature signature;
+        QString text;
+        bool green;
+        QString summary;
+    };
+    const Case cases[] = {
+        {"good", BatchVerdict::Match, good, QStringLiteral("一致"), true,
+         QStringLiteral("1 个文件：1 一致；SHA256SUMS 签名有效（Debian CD signing key）")},
+        {"bad", BatchVerdict::BadSignature, bad, QStringLiteral("签名无效：清单已被改动"), false,
+         QStringLiteral("1 个文件：1 签名无效；SHA256SUMS 签名无效")},
+        {"no public key", BatchVerdict::Match, missing,
+         QStringLiteral("一致；签名未验证：没有公钥 DA87E80D6294BE9B"), false,
+         QStringLiteral("1 个文件：1 一致；SHA256SUMS 签名未验证：没有公钥")},
+        {"no gpg", BatchVerdict::Match, broken,
+         QStringLiteral("一致；签名未能验证：没有安装 GnuPG（gpg）"), false,
+         QStringLiteral("1 个文件：1 一致；SHA256SUMS 签名未能验证")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.Reset(Algorithms(), false);
+        FileBatch batch({Item(0)}, Algorithms(), [] {});
+        batch.Start();
+        while (!batch.Ended())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        model.AddRows(batch);
+        std::vector<BatchResult> results = batch.TakeFinished();
+        ASSERT_EQ(results.size(), 1U);
+        results[0].verdict = c.verdict;
+        results[0].listName = "SHA256SUMS";
+        results[0].signature = c.signature;
+        model.Finish(results);
+        const QModelIndex verdict = model.index(0, FileListModel::Verdict);
+        EXPECT_EQ(model.data(verdict).toString(), c.text);
+        EXPECT_EQ(model.data(verdict, Qt::DecorationRole).isValid(),
+                  c.verdict != BatchVerdict::Match || c.green);
+        EXPECT_EQ(model.IsProblem(0), c.verdict != BatchVerdict::Match);
+        EXPECT_EQ(model.Summary(), c.summary);
+        const QString tip = model.data(verdict, Qt::ToolTipRole).toString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("签名文件：SHA256SUMS.gpg"))) << tip.toStdString();
+        if (c.green) {
+            EXPECT_TRUE(tip.contains(QStringLiteral(
+                "签名有效：Debian CD signing key <debian-cd@lists.debian.org>（指纹 DF9B 9C49 EAA9 "
+                "2984 3258 9D76 DA87 E80D 6294 BE9B）\n该密钥未经你认证")))
+                << tip.toStdString();
+        }
+    }
+}
+
 } // namespace

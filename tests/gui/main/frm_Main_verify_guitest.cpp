@@ -5,6 +5,7 @@
 #include "gui/main/MainWindowKit.h"
 #include "gui/toolkit/ResultField.h"
 #include "platform/ProfileFile.h"
+#include "signatures/SignatureTools.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <sys/stat.h>
 
 namespace {
@@ -75,7 +77,11 @@ Shown MarkOf(QWidget& window, const char* name) {
     const QColor text = field->palette().color(QPalette::Text);
     // The top edge's middle, clear of the mark.
     const QRgb edge = field->grab().toImage().pixel(field->width() / 2, 0);
-    if (shown.marked) {
+    // A match nothing vouches for (a signature not checked) is grey, in the
+    // field's plain colours.
+    if (shown.marked && !shown.green && !shown.red) {
+        EXPECT_EQ(text, neutral) << name;
+    } else if (shown.marked) {
         EXPECT_NE(text, neutral) << name;
         EXPECT_EQ(edge, text.rgb()) << name;
         EXPECT_EQ(text.red() > text.green(), shown.red) << name;
@@ -188,6 +194,84 @@ TEST_F(VerifyTest, AListBesideTheFileSwitchesTheRowAndMarksTheValue) {
         EXPECT_EQ(ProfileFile::GetInt("Set", "SHAHashType", -1, IniPath()), 0);
         WriteIni("[Set]\nSHAHashType=0\n");
     }
+}
+
+// A list signed by a key in the user's keyring: the mark stays green and
+// says who signed it; one digit changed after signing leaves no match at
+// all; a key the user lacks leaves the match, grey, with the key to look up.
+// The status says it after the run.
+TEST_F(VerifyTest, ASignedListSaysWhoSignedIt) {
+    using namespace signature_tools;
+    if (!Has("gpg"))
+        GTEST_SKIP() << "gpg is not installed";
+    const std::string signer = dir.File("signer");
+    const std::string user = dir.File("gnupg");
+    Sh("mkdir -m 700 " + Quote(signer) + " " + Quote(user));
+    const std::string gpg = "gpg --batch --passphrase '' --pinentry-mode loopback --homedir ";
+    for (const char* who : {"alice", "bob"})
+        ASSERT_EQ(Sh(gpg + Quote(signer) + " --quick-gen-key '" + who + " Signer <" + who +
+                     "@example.org>' ed25519 sign never"),
+                  0);
+    ASSERT_EQ(Sh(gpg + Quote(signer) + " --export alice | " + gpg + Quote(user) + " --import"), 0);
+    const std::string alice = Output(gpg + Quote(signer) +
+                                     " --with-colons --list-keys alice | awk -F: '/^fpr/ {print "
+                                     "$10; exit}'")
+                                  .substr(0, 40);
+    QString grouped;
+    for (int i = 0; i < 40; i += 4)
+        grouped +=
+            (i ? QStringLiteral(" ") : QString()) + QString::fromStdString(alice.substr(i, 4));
+    setenv("GNUPGHOME", user.c_str(), 1);
+
+    struct Case {
+        const char* name;
+        const char* key;
+        bool tamper;
+        std::string shaMark;
+        QString status;
+    };
+    const QString good = QStringLiteral("签名有效：alice Signer <alice@example.org>（指纹 %1）\n"
+                                        "该密钥未经你认证\n签名文件：SHA256SUMS.gpg")
+                             .arg(grouped);
+    const Case cases[] = {
+        {"signed by alice", "alice", false,
+         Expect("check", ("与 SHA256SUMS 一致\n" + good).toUtf8().constData(),
+                ("SHA256哈希值：与 SHA256SUMS 一致。" + QString(good).replace("\n", "。"))
+                    .toUtf8()
+                    .constData()),
+         QStringLiteral("完成，SHA256SUMS 签名有效（alice Signer）")},
+        {"one digit changed", "alice", true,
+         Expect("cross", "签名无效：清单已被改动\n清单：SHA256SUMS\n签名文件：SHA256SUMS.gpg",
+                "SHA256哈希值：签名无效：清单已被改动。清单：SHA256SUMS。签名文件：SHA256SUMS.gpg"),
+         QStringLiteral("完成，SHA256SUMS 签名无效")},
+        {"a key the user lacks", "bob", false, "",
+         QStringLiteral("完成，SHA256SUMS 签名未验证：没有公钥")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = FileWithLists({{"SHA256SUMS", Lower(sha256) + "  file.iso\n"}});
+        const std::string list = file.substr(0, file.rfind('/')) + "/SHA256SUMS";
+        ASSERT_EQ(Sh(gpg + Quote(signer) + " -u " + c.key + "@example.org -o " +
+                     Quote(list + ".gpg") + " --detach-sign " + Quote(list)),
+                  0);
+        if (c.tamper)
+            dir.Write(list.substr(dir.Path().size() + 1), Tampered(Slurp(list)));
+        frm_Main& w = Open(file);
+        const Shown sha = MarkOf(w, "txtSha1");
+        if (c.shaMark.empty()) {
+            // Grey: neither green nor red, the digest's words and the key to look up.
+            EXPECT_TRUE(sha.marked && !sha.green && !sha.red) << sha.Describe();
+            EXPECT_TRUE(
+                sha.toolTip.startsWith(QStringLiteral("与 SHA256SUMS 一致\n签名未验证：没有公钥 ")))
+                << sha.Describe();
+            EXPECT_TRUE(sha.toolTip.contains(QStringLiteral("要查找的指纹："))) << sha.Describe();
+        } else {
+            EXPECT_EQ(sha.Describe(), c.shaMark);
+        }
+        EXPECT_EQ(Text(w, QStringLiteral("lblProgress")), c.status);
+        EXPECT_TRUE(w.close());
+    }
+    unsetenv("GNUPGHOME");
 }
 
 // Lists that cannot be read as lists are passed over: the file's values come
