@@ -37,6 +37,10 @@ enum class BatchVerdict {
                  // lacks (`unsupported` names it): not checked
     Disputed,    // the lists give it different values of one algorithm, and
                  // it matches one of them
+    New,         // an audited folder holds it and its list does not name it
+    Moved,       // new under this name, with the digest of a listed file gone
+                 // (`movedName` is the name the list gives)
+    MovedAway,   // listed and gone, found under another name (`movedName`)
 };
 
 // A row finished, as the workers report it.
@@ -64,6 +68,8 @@ struct BatchResult {
     // For a Match against a value that named no algorithm: the one whose
     // value it was (a 64-digit value that is a SHA3-256).
     std::optional<DigestKind> matchedKind;
+    // For Moved: the name the list gave it; for MovedAway: its name now.
+    std::string movedName;
 };
 
 // Hashes the rows of a file list on a pool of worker threads, one file at a

@@ -62,6 +62,10 @@ bool FailedCheck(BatchVerdict verdict) {
     case BatchVerdict::Unsupported:
     case BatchVerdict::Disputed: // the file matches one of the listed values
         return false;
+    case BatchVerdict::New:
+    case BatchVerdict::Moved:
+    case BatchVerdict::MovedAway: // its file is written under its name now
+        return false;
     }
     return false;
 }
@@ -90,6 +94,14 @@ FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows) {
         case BatchVerdict::Match:
         case BatchVerdict::Unsupported:
         case BatchVerdict::Disputed:
+            break;
+        case BatchVerdict::New:
+            ++counts.added;
+            break;
+        case BatchVerdict::Moved:
+            ++counts.moved;
+            break;
+        case BatchVerdict::MovedAway:
             break;
         }
     }

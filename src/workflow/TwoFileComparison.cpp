@@ -1,0 +1,53 @@
+#include "workflow/TwoFileComparison.h"
+
+namespace {
+
+// Read to its end with its values: a file changed or refused is not.
+bool ReadWhole(const BatchResult& result) {
+    switch (result.verdict) {
+    case BatchVerdict::Missing:
+    case BatchVerdict::Unreadable:
+    case BatchVerdict::NotRegular:
+    case BatchVerdict::Changed:
+    case BatchVerdict::Outside:
+    case BatchVerdict::MovedAway:
+        return false;
+    case BatchVerdict::None:
+    case BatchVerdict::Match:
+    case BatchVerdict::Mismatch:
+    case BatchVerdict::Unsupported:
+    case BatchVerdict::Disputed:
+    case BatchVerdict::New:
+    case BatchVerdict::Moved:
+        return result.size >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
+TwoFileComparison CompareTwoFiles(const BatchResult& first, const BatchResult& second,
+                                  const BatchAlgorithms& algorithms) {
+    TwoFileComparison comparison;
+    if (!ReadWhole(first) || !ReadWhole(second)) {
+        comparison.row = ReadWhole(first) ? 1 : 0;
+        return comparison;
+    }
+    bool allKnown = true;
+    bool differ = first.size != second.size;
+    for (std::size_t row = 0; row < kHashRowCount; ++row) {
+        if (!algorithms[row])
+            continue;
+        const std::string& a = first.hex[row];
+        const std::string& b = second.hex[row];
+        if (a.empty() || b.empty())
+            allKnown = false;
+        else if (a != b)
+            differ = true;
+    }
+    if (differ)
+        comparison.outcome = TwoFileComparison::Outcome::Different;
+    else if (allKnown)
+        comparison.outcome = TwoFileComparison::Outcome::Identical;
+    return comparison;
+}
