@@ -61,7 +61,6 @@ bool FailedCheck(BatchVerdict verdict) {
     case BatchVerdict::Match:
     case BatchVerdict::Unsupported:
     case BatchVerdict::Disputed: // the file matches one of the listed values
-        return false;
     case BatchVerdict::New:
     case BatchVerdict::Moved:
     case BatchVerdict::MovedAway: // its file is written under its name now
