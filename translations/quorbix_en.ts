@@ -122,6 +122,26 @@
         <source>；</source>
         <translation>; </translation>
     </message>
+    <message>
+        <source>新增</source>
+        <translation>New</translation>
+    </message>
+    <message>
+        <source>已移动，原为 %1</source>
+        <translation>Moved, was %1</translation>
+    </message>
+    <message>
+        <source>已移动，现为 %1</source>
+        <translation>Moved, now %1</translation>
+    </message>
+    <message>
+        <source>%1 新增</source>
+        <translation>%1 new</translation>
+    </message>
+    <message>
+        <source>%1 已移动</source>
+        <translation>%1 moved</translation>
+    </message>
 </context>
 <context>
     <name>ProgressBand</name>
@@ -759,6 +779,52 @@ Save in the folder that holds the files, %1?</numerusform>
     <message>
         <source>%1 签名无效</source>
         <translation>%1 bad signature</translation>
+    </message>
+    <message numerus="yes">
+        <source>正在读取清单以外的文件：%n 个</source>
+        <translation>
+            <numerusform>Reading the files the list does not name: %n</numerusform>
+            <numerusform>Reading the files the list does not name: %n</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>两个文件相同</source>
+        <translation>The two files are identical</translation>
+    </message>
+    <message>
+        <source>两个文件不同</source>
+        <translation>The two files differ</translation>
+    </message>
+    <message>
+        <source>无法比较：%1 %2</source>
+        <translation>Cannot compare %1: %2</translation>
+    </message>
+    <message>
+        <source>无法比较：未能计算全部校验值</source>
+        <translation>Cannot compare: not every checksum could be computed</translation>
+    </message>
+    <message>
+        <source>比较的算法：%1</source>
+        <translation>Compared by %1</translation>
+    </message>
+    <message>
+        <source>、</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>%1 新增</source>
+        <translation>%1 new</translation>
+    </message>
+    <message>
+        <source>%1 已移动</source>
+        <translation>%1 moved</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个文件不在清单中（%1），写入读取到的值。</source>
+        <translation>
+            <numerusform>%n file is not in the list (%1): its value as read is written.</numerusform>
+            <numerusform>%n files are not in the list (%1): their values as read are written.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -91,6 +91,8 @@ void BatchRun::Start() {
                 m_notify();
             },
             [this](std::vector<BatchItem> items) {
+                if (m_keep)
+                    std::erase_if(items, [this](const BatchItem& item) { return !m_keep(item); });
                 m_batch->Add(std::move(items));
                 m_notify();
             },

@@ -53,6 +53,9 @@ public:
 
     // Starts the walk and the workers; a second call does nothing.
     void Start();
+    // Before Start: of the rows the walk finds, only those `keep` takes
+    // become rows (a checked list's folder walked for the files it lacks).
+    void KeepRows(std::function<bool(const BatchItem&)> keep) { m_keep = std::move(keep); }
     // Who is told of finished rows, found rows and the common folder, from
     // any thread, at most every FileBatch::kNotifyInterval; it replaces the
     // one before (none at first). What happened before it was set is not
@@ -80,6 +83,7 @@ private:
     BatchAlgorithms m_algorithms;
     std::vector<std::string> m_paths;
     std::string m_currentFolder;
+    std::function<bool(const BatchItem&)> m_keep;
     std::chrono::steady_clock::time_point m_startedAt{};
     bool m_started = false;
 

@@ -40,6 +40,10 @@ enum class BatchVerdict {
                   // it matches one of them
     BadSignature, // the list that names it has a bad signature (it or its list
                   // was changed): none of its values counts
+    New,          // an audited folder holds it and its list does not name it
+    Moved,        // new under this name, with the digest of a listed file gone
+                  // (`movedName` is the name the list gives)
+    MovedAway,    // listed and gone, found under another name (`movedName`)
 };
 
 // A row finished, as the workers report it.
@@ -71,6 +75,8 @@ struct BatchResult {
     // How the signature of the list that decided the verdict stood; none for
     // a list without one. Set for BadSignature always.
     std::optional<ListSignature> signature;
+    // For Moved: the name the list gave it; for MovedAway: its name now.
+    std::string movedName;
 };
 
 // Hashes the rows of a file list on a pool of worker threads, one file at a

@@ -62,6 +62,9 @@ bool FailedCheck(BatchVerdict verdict) {
     case BatchVerdict::Match:
     case BatchVerdict::Unsupported:
     case BatchVerdict::Disputed: // the file matches one of the listed values
+    case BatchVerdict::New:
+    case BatchVerdict::Moved:
+    case BatchVerdict::MovedAway: // its file is written under its name now
         return false;
     }
     return false;
@@ -94,6 +97,14 @@ FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows) {
         case BatchVerdict::Match:
         case BatchVerdict::Unsupported:
         case BatchVerdict::Disputed:
+            break;
+        case BatchVerdict::New:
+            ++counts.added;
+            break;
+        case BatchVerdict::Moved:
+            ++counts.moved;
+            break;
+        case BatchVerdict::MovedAway:
             break;
         }
     }

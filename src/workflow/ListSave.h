@@ -29,8 +29,13 @@ struct FailedCheckCounts {
     std::size_t unreadable = 0; // unreadable, no regular file, outside the list's folder
     std::size_t changed = 0;
     std::size_t badSignature = 0; // its list's signature is bad
+    // Not failures: files a folder's audit found beside the list (新增, 已移动),
+    // always written as read, which the save asks about too.
+    std::size_t added = 0;
+    std::size_t moved = 0;
 
     std::size_t Total() const { return mismatch + missing + unreadable + changed + badSignature; }
+    std::size_t Unlisted() const { return added + moved; }
 };
 FailedCheckCounts CountFailedChecks(const std::vector<ListSaveRow>& rows);
 

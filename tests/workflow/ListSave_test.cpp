@@ -119,6 +119,31 @@ TEST(PlanListSave, ListsBesideTheFilesGiveTheirValues) {
               (std::vector<std::string>{"/pub/CHECKSUMS", "/pub/SHA256SUMS"}));
 }
 
+// A folder's audit: new and moved files are no failures, counted apart and
+// written as read whatever is chosen for the failures; a listed file moved
+// away is written under its new name only.
+TEST(PlanListSave, NewAndMovedFilesAreWrittenAsReadAndTheGoneNameNot) {
+    const auto read = [](const std::string& name, BatchVerdict verdict, const std::string& hex) {
+        Row row;
+        row.item.path = "/pub/" + name;
+        row.item.name = name;
+        row.result.verdict = verdict;
+        row.result.size = hex.empty() ? -1 : 1;
+        row.result.hex = {"", hex, ""};
+        return row;
+    };
+    std::vector<Row> rows = {read("fresh", BatchVerdict::New, "AA"),
+                             read("now", BatchVerdict::Moved, "BB"),
+                             Checked("was", BatchVerdict::MovedAway, "", "BB")};
+    const FailedCheckCounts counts = CountFailedChecks(View(rows));
+    EXPECT_EQ(counts.Total(), 0u);
+    EXPECT_EQ(counts.added, 1u);
+    EXPECT_EQ(counts.moved, 1u);
+    for (const FailedRowsSaved failed : {FailedRowsSaved::AsListed, FailedRowsSaved::AsRead})
+        EXPECT_EQ(Lines(PlanListSave(View(rows), 1, kSha256, failed, "/pub/OUT")),
+                  (std::vector<std::string>{"/pub/fresh AA", "/pub/now BB"}));
+}
+
 // The name offered is never the list the rows were judged by, nor a file
 // that stands there already.
 TEST(SuggestedListPath, NeverTheCheckedListNorATakenName) {

@@ -112,6 +112,33 @@ void FileListModel::Finish(std::vector<BatchResult>& results) {
                          index(static_cast<int>(last), columnCount() - 1));
 }
 
+void FileListModel::AddAuditRows(const std::vector<BatchItem>& items) {
+    if (items.empty())
+        return;
+    const auto first = static_cast<int>(m_rows.size());
+    beginInsertRows(QModelIndex(), first, first + static_cast<int>(items.size()) - 1);
+    for (const BatchItem& item : items) {
+        Row row;
+        row.name = QString::fromStdString(DisplayName(item.name));
+        row.size = item.size;
+        m_rows.push_back(std::move(row));
+    }
+    endInsertRows();
+}
+
+void FileListModel::Revise(std::vector<BatchResult>& results) {
+    // A row finished before counts under its new verdict only.
+    for (const BatchResult& result : results)
+        if (result.row < m_rows.size() && m_rows[result.row].finished)
+            if (const auto counted = m_verdictCounts.find(m_rows[result.row].result.verdict);
+                counted != m_verdictCounts.end() && --counted->second == 0)
+                m_verdictCounts.erase(counted);
+    for (BatchResult& result : results)
+        if (result.row < m_rows.size())
+            m_rows[result.row].finished = false;
+    Finish(results);
+}
+
 int FileListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
@@ -158,6 +185,12 @@ QString FileListModel::VerdictText(const BatchResult& result) {
         return tr("清单中的值不一");
     case BatchVerdict::Unsupported:
         return tr("无法校验：不支持 %1").arg(QString::fromStdString(result.unsupported));
+    case BatchVerdict::New:
+        return tr("新增");
+    case BatchVerdict::Moved:
+        return tr("已移动，原为 %1").arg(QString::fromStdString(DisplayName(result.movedName)));
+    case BatchVerdict::MovedAway:
+        return tr("已移动，现为 %1").arg(QString::fromStdString(DisplayName(result.movedName)));
     }
     return QString();
 }
@@ -260,6 +293,8 @@ QString FileListModel::Summary() const {
     add(BatchVerdict::Mismatch, tr("%1 不一致"));
     add(BatchVerdict::Missing, tr("%1 缺失"));
     add(BatchVerdict::Disputed, tr("%1 清单不一"));
+    add(BatchVerdict::New, tr("%1 新增"));
+    add(BatchVerdict::Moved, tr("%1 已移动"));
     int unreadable = 0;
     for (BatchVerdict verdict :
          {BatchVerdict::Unreadable, BatchVerdict::NotRegular, BatchVerdict::Outside})

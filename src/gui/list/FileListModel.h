@@ -37,6 +37,10 @@ public:
     void AddRows(const FileBatch& batch);
     // Rows the workers finished; each result is moved into its row.
     void Finish(std::vector<BatchResult>& results);
+    // What a folder's audit changed: rows added after the batch's (not read
+    // yet), and results of rows old and new, each moved into its row.
+    void AddAuditRows(const std::vector<BatchItem>& items);
+    void Revise(std::vector<BatchResult>& results);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

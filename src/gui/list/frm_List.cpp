@@ -17,8 +17,11 @@
 #include "settings/mod_Config.h"
 #include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
+#include "workflow/ChecksumList.h"
 #include "workflow/ChecksumListWriter.h"
 #include "workflow/FileBatch.h"
+#include "workflow/FolderAudit.h"
+#include "workflow/TwoFileComparison.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,6 +46,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <sys/stat.h>
 
 namespace {
 
@@ -117,6 +121,10 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     lblSignature->setObjectName(QStringLiteral("lblSignature"));
     lblSignature->setWordWrap(true);
     lblSignature->hide();
+    lblCompare = new QLabel(this);
+    lblCompare->setObjectName(QStringLiteral("lblCompare"));
+    lblCompare->setAccessibleDescription(lblCompare->objectName());
+    lblCompare->hide();
     chkProblems = new QCheckBox(tr("只看问题"), this);
     chkProblems->setObjectName(QStringLiteral("chkProblems"));
 
@@ -176,6 +184,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     actionRow->addWidget(cmdSave);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblSignature);
+    layout->addWidget(lblCompare);
     layout->addWidget(tblFiles, 1);
     layout->addLayout(progressRow);
     layout->addWidget(lblProgress);
@@ -234,6 +243,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     // A window still open when the program ends (the session closes) lets
     // its workers go before anything they use is torn down.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
+        m_audit.reset();
         m_run.reset();
         m_tick->stop();
     });
@@ -245,6 +255,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
 frm_List::~frm_List() {
     // The walk and the workers end within one buffer's read; nothing reports
     // afterwards.
+    m_audit.reset();
     m_run.reset();
 }
 
@@ -266,6 +277,9 @@ frm_List* frm_List::OpenRun(std::unique_ptr<BatchRun> run, const AppState& state
 
 void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow) {
     // The old run's walk and workers end before its rows go.
+    m_audit.reset();
+    m_audited = false;
+    lblCompare->hide();
     m_run.reset();
     m_tick->stop();
     m_algorithms = run->Algorithms();
@@ -431,6 +445,8 @@ bool frm_List::CheckList(const std::string& listPath) {
 void frm_List::Stop() {
     if (m_run)
         m_run->Stop();
+    if (m_audit)
+        m_audit->Stop();
 }
 
 bool frm_List::Running() const {
@@ -464,8 +480,11 @@ void frm_List::Collect() {
     m_results = batch.TakeFinished(std::move(m_results));
     m_model->AddRows(batch);
     m_model->Finish(m_results);
+    ShowComparison();
     ShowSummary(m_model->Summary());
     if (ended && m_tick->isActive()) {
+        if (!AuditDone())
+            return;
         m_tick->stop();
         // Every row is taken in by now, so the state tells of all of them.
         const std::size_t done = batch.RowsDone();
@@ -485,6 +504,11 @@ void frm_List::Collect() {
 void frm_List::ShowProgress() {
     if (!m_run)
         return;
+    if (const BatchRun* followUp = m_audit ? m_audit->FollowUp() : nullptr) {
+        lblProgress->setText(tr("正在读取清单以外的文件：%n 个", nullptr,
+                                static_cast<int>(followUp->Batch().RowsDone())));
+        return;
+    }
     const FileBatch& batch = m_run->Batch();
     const std::size_t total = batch.RowCount();
     const std::size_t done = batch.RowsDone();
@@ -532,10 +556,115 @@ void frm_List::CopySelected() {
 
 std::vector<ListSaveRow> frm_List::SaveRows() const {
     std::vector<ListSaveRow> rows;
-    for (int i = 0; i < m_model->rowCount(); ++i)
-        rows.push_back({&m_run->Batch().Item(static_cast<std::size_t>(i)),
-                        m_model->Finished(i) ? &m_model->Result(i) : nullptr});
+    const std::size_t batchRows = m_run->Batch().RowCount();
+    for (int i = 0; i < m_model->rowCount(); ++i) {
+        const auto row = static_cast<std::size_t>(i);
+        // The rows an audit added come after the batch's.
+        const BatchItem& item =
+            row < batchRows ? m_run->Batch().Item(row) : m_audit->Added(row - batchRows);
+        rows.push_back({&item, m_model->Finished(i) ? &m_model->Result(i) : nullptr});
+    }
     return rows;
+}
+
+std::unique_ptr<FolderAudit> frm_List::AuditOfRun() const {
+    const FileBatch& batch = m_run->Batch();
+    // A stopped run's rows are no folder as it stands.
+    if (batch.RowsDone() < batch.RowCount())
+        return nullptr;
+    if (!m_checkedList.empty()) {
+        // A list of a folder's tree (entries in its subfolders) is audited
+        // against the folder; a list of a few downloads beside many other
+        // files is checked as sha256sum -c checks it, and the folder left
+        // unread.
+        bool tree = false;
+        for (std::size_t row = 0; row < batch.RowCount() && !tree; ++row)
+            tree = std::string(ListedFileName(batch.Item(row).name)).find('/') != std::string::npos;
+        if (!tree)
+            return nullptr;
+        return FolderAudit::OfCheckedList(m_folder,
+                                          m_checkedList.substr(m_checkedList.rfind('/') + 1));
+    }
+    struct stat info {};
+    if (m_run->Paths().size() == 1 && stat(m_run->Paths().front().c_str(), &info) == 0 &&
+        S_ISDIR(info.st_mode))
+        return FolderAudit::OfFolder(m_folder);
+    return nullptr;
+}
+
+bool frm_List::AuditDone() {
+    if (m_audited)
+        return true;
+    AuditChanges changes;
+    if (!m_audit) {
+        m_audit = AuditOfRun();
+        if (!m_audit) {
+            m_audited = true;
+            return true;
+        }
+        std::vector<AuditRow> rows;
+        const FileBatch& batch = m_run->Batch();
+        for (int i = 0; i < m_model->rowCount(); ++i)
+            rows.push_back({&batch.Item(static_cast<std::size_t>(i)),
+                            m_model->Finished(i) ? &m_model->Result(i) : nullptr});
+        changes = m_audit->RunEnded(rows, m_algorithms);
+        if (BatchRun* followUp = m_audit->FollowUp()) {
+            followUp->SetNotify([wake = m_wake] { wake->Wake(); });
+            followUp->Start();
+            ShowProgress();
+            return false;
+        }
+    } else {
+        if (!m_audit->FollowUp()->Batch().Ended())
+            return false;
+        changes = m_audit->FollowUpEnded();
+    }
+    m_audited = true;
+    m_model->AddAuditRows(changes.added);
+    m_model->Revise(changes.results);
+    ShowSummary(m_model->Summary());
+    return true;
+}
+
+void frm_List::ShowComparison() {
+    const std::vector<std::string>& paths = m_run->Paths();
+    const auto isFile = [](const std::string& path) {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+    };
+    if (paths.size() != 2 || m_model->rowCount() != 2 || !lblCompare->isHidden() ||
+        !m_model->Finished(0) || !m_model->Finished(1) || !isFile(paths[0]) || !isFile(paths[1]))
+        return;
+    const TwoFileComparison comparison =
+        CompareTwoFiles(m_model->Result(0), m_model->Result(1), m_algorithms);
+    QString text;
+    switch (comparison.outcome) {
+    case TwoFileComparison::Outcome::Identical:
+        text = tr("两个文件相同");
+        break;
+    case TwoFileComparison::Outcome::Different:
+        text = tr("两个文件不同");
+        break;
+    case TwoFileComparison::Outcome::Unreadable:
+        if (comparison.row) {
+            const int row = static_cast<int>(*comparison.row);
+            text = tr("无法比较：%1 %2")
+                       .arg(m_model->data(m_model->index(row, FileListModel::Name)).toString(),
+                            FileListModel::VerdictText(m_model->Result(row)));
+        } else {
+            text = tr("无法比较：未能计算全部校验值");
+        }
+        break;
+    }
+    QStringList names;
+    for (const DigestAlgorithm* algorithm : m_algorithms)
+        if (algorithm)
+            names << QString::fromLatin1(algorithm->name.data(),
+                                         static_cast<qsizetype>(algorithm->name.size()));
+    lblCompare->setText(text);
+    lblCompare->setAccessibleName(text);
+    lblCompare->setToolTip(tr("比较的算法：%1").arg(names.join(tr("、"))));
+    lblCompare->show();
 }
 
 QString frm_List::FailedCheckText(const FailedCheckCounts& counts) {
@@ -549,10 +678,24 @@ QString frm_List::FailedCheckText(const FailedCheckCounts& counts) {
     add(counts.unreadable, tr("%1 无法读取"));
     add(counts.changed, tr("%1 已修改"));
     add(counts.badSignature, tr("%1 签名无效"));
-    return tr("%n 个文件未通过校验（%1）。\n"
-              "保存的清单中，这些文件写入清单中原有的值，还是读取到的值？"
-              "没有读取到值的文件不写入。",
-              nullptr, static_cast<int>(counts.Total()))
+    QString text = tr("%n 个文件未通过校验（%1）。\n"
+                      "保存的清单中，这些文件写入清单中原有的值，还是读取到的值？"
+                      "没有读取到值的文件不写入。",
+                      nullptr, static_cast<int>(counts.Total()))
+                       .arg(parts.join(tr("，")));
+    if (counts.Unlisted() > 0)
+        text += QLatin1Char('\n') + UnlistedText(counts);
+    return text;
+}
+
+QString frm_List::UnlistedText(const FailedCheckCounts& counts) {
+    QStringList parts;
+    if (counts.added > 0)
+        parts << tr("%1 新增").arg(counts.added);
+    if (counts.moved > 0)
+        parts << tr("%1 已移动").arg(counts.moved);
+    return tr("%n 个文件不在清单中（%1），写入读取到的值。", nullptr,
+              static_cast<int>(counts.Unlisted()))
         .arg(parts.join(tr("，")));
 }
 
@@ -570,12 +713,16 @@ void frm_List::SaveList() {
     UiSeams& seams = UiSeams::Current();
     // A failed check is never written as a pass without the user's word.
     FailedRowsSaved failedRows = FailedRowsSaved::AsRead;
-    if (const FailedCheckCounts failed = CountFailedChecks(rows); failed.Total() > 0) {
+    const FailedCheckCounts failed = CountFailedChecks(rows);
+    if (failed.Total() > 0) {
         const int choice = seams.Choose(this, tr("提示"), FailedCheckText(failed),
                                         {tr("原有的值"), tr("读取的值")});
         if (choice < 0)
             return;
         failedRows = choice == 0 ? FailedRowsSaved::AsListed : FailedRowsSaved::AsRead;
+    } else if (failed.Unlisted() > 0 &&
+               seams.Choose(this, tr("提示"), UnlistedText(failed), {tr("保存")}) < 0) {
+        return;
     }
     // A stopped run's list is no list of the folder: never let it pass for one.
     const auto unfinished = static_cast<int>(

@@ -14,6 +14,7 @@
 
 class BatchRun;
 struct BatchResult;
+class FolderAudit;
 class FileListModel;
 class FileListProxy;
 class QCheckBox;
@@ -97,6 +98,8 @@ private:
     // The signed lists' words above the table; hidden when none is signed.
     void ShowSignatures();
     static QString FailedCheckText(const FailedCheckCounts& counts);
+    // What it says of the files a folder's audit found beside the list.
+    static QString UnlistedText(const FailedCheckCounts& counts);
     void ChooseList();
     void UpdateButtons();
     // The summary line, in the problem colour and leading to the first
@@ -107,6 +110,13 @@ private:
     // Drops the rows and the reading, and shows the run's rows, with its
     // algorithms as the columns; a checked list's row is the one saved.
     void Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow);
+    // A folder with its list, or a checked list's folder, once the run has
+    // ended: false while its audit still reads.
+    bool AuditDone();
+    std::unique_ptr<FolderAudit> AuditOfRun() const;
+    // Two files named together: the line above the table says whether they
+    // are the same, once both are done.
+    void ShowComparison();
     void ShowFolder(const std::string& folder, const std::string& listName);
     // The run's algorithms as the value columns: their widths, the chooser's
     // marks and the save's choice (the checked list's algorithm first).
@@ -134,6 +144,9 @@ private:
     // The checked list the rows come from, as a path; empty for files and folders.
     std::string m_checkedList;
     std::unique_ptr<BatchRun> m_run;
+    // What the folder's audit adds, after the run; null when none.
+    std::unique_ptr<FolderAudit> m_audit;
+    bool m_audited = false;
     // Rows are taken in at most every kCollectInterval while the workers
     // run: a view redrawn per finished row would cost more than the rows.
     QElapsedTimer m_lastCollect;
@@ -152,6 +165,8 @@ private:
     QLabel* lblProgress = nullptr;
     QLabel* lblSummary = nullptr;
     QLabel* lblSignature = nullptr;
+    // Above the table, for exactly two files named: the same or not.
+    QLabel* lblCompare = nullptr;
     // The run's state for scripts, hidden: "done FILES MS" once it ended.
     RunStateLabel* lblRunState = nullptr;
     QComboBox* cboAlgorithm = nullptr;

@@ -112,10 +112,12 @@ TEST_F(FileListTest, AFolderIsReadOnAllCoresAndCheckedAgainstItsLists) {
               QString::fromStdString(Lower(HashBytes(SelectDigest(HashRow::CRC, 0), "aaa", 3))));
     EXPECT_EQ(Cell(w, 1, FileListModel::Verdict), QStringLiteral("一致"));
     EXPECT_EQ(Cell(w, 2, FileListModel::Verdict), QStringLiteral("不一致"));
-    EXPECT_EQ(Cell(w, 3, FileListModel::Verdict), QString());
+    // Not in the list at the folder's top: new.
+    EXPECT_EQ(Cell(w, 3, FileListModel::Verdict), QStringLiteral("新增"));
     EXPECT_EQ(w.Model()->headerData(FileListModel::FirstValue + 1, Qt::Horizontal).toString(),
               QStringLiteral("SHA1"));
-    EXPECT_EQ(Text(w, QStringLiteral("lblSummary")), QStringLiteral("4 个文件：1 一致，1 不一致"));
+    EXPECT_EQ(Text(w, QStringLiteral("lblSummary")),
+              QStringLiteral("4 个文件：1 一致，1 不一致，1 新增"));
     EXPECT_TRUE(Text(w, QStringLiteral("lblProgress"))
                     .contains(QRegularExpression(
                         QStringLiteral("^4/4 个文件，完成，用时 \\d+\\.\\d\\d 秒$"))))
@@ -437,8 +439,9 @@ TEST_F(FileListTest, ASavedListNeverNamesItselfAndStaysCheckable) {
     EXPECT_EQ(seams.saveOffers.back(), QString::fromStdString(dir.File("pub/SHA1SUMS-2")));
     EXPECT_FALSE(std::filesystem::exists(dir.File("elsewhere/OUT")));
     EXPECT_NE(ReadFile(dir.File("pub/MOVED")).find("  a.bin\n"), std::string::npos);
-    // Saved there all the same: whole paths, as asked for.
-    seams.answers = {1};
+    // Saved there all the same: whole paths, as asked for (MOVED, which the
+    // folder's SHA1SUMS does not name, is new: the save asks about it first).
+    seams.answers = {0, 1};
     saveOnce(dir.File("elsewhere/OUT"));
     EXPECT_NE(ReadFile(dir.File("elsewhere/OUT")).find("  " + dir.File("pub/a.bin")),
               std::string::npos);
