@@ -46,9 +46,10 @@ FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
 } // namespace
 
 FileWork::FileWork(AppState& state, IFileView& view, IFileRunEvents& events,
-                   std::function<void()> wake, ListLookup::Finder listFinder)
+                   std::function<void()> wake, ListLookup::Finder listFinder,
+                   ListLookup::Looker fileLooker)
     : m_state(state), m_view(view), m_events(events), m_wake(std::move(wake)),
-      m_listFinder(std::move(listFinder)) {}
+      m_listFinder(std::move(listFinder)), m_fileLooker(std::move(fileLooker)) {}
 
 FileWork::~FileWork() {
     // The workers are stopped and joined before anything they report to goes.
@@ -323,7 +324,8 @@ void FileWork::StartFlow(const std::string& path) {
     // thread, so that a stalled folder cannot freeze the window.
     m_kind = Kind::Flow;
     m_lookupPath = path;
-    m_lookup = std::make_unique<ListLookup>(path, m_wake, kListBudget, m_listFinder);
+    m_lookup =
+        std::make_unique<ListLookup>(path, m_wake, kListBudget, m_listFinder, m_fileLooker);
     // A lookup that could not start has timed out already.
     m_wake();
 }
@@ -333,6 +335,9 @@ void FileWork::ListsFound() {
     const std::string path = m_lookupPath;
     m_listsSkipped = !m_lookup->Ready();
     m_runListed = m_listsSkipped ? std::vector<ListedDigest>() : m_lookup->Take();
+    // Looked at with the lists, off this thread: a file on a stalled mount
+    // holds up its lookup, never the window.
+    const std::optional<FileFacts> facts = m_lookup->Facts();
     m_lookup.reset();
     FollowListedAlgorithms();
     m_view.RepaintWindow();
@@ -341,9 +346,18 @@ void FileWork::ListsFound() {
         return;
     m_run = FileResults{};
     m_run.path = path;
-    m_run.size = GetFileLength(path);
-    m_run.createTime = GetCreateTime(path);
-    m_run.modifyTime = GetModifyTime(path);
+    if (facts) {
+        m_run.size = facts->size;
+        m_run.createTime = facts->createTime;
+        m_run.modifyTime = facts->modifyTime;
+    } else {
+        // The look has not returned within the budget: the size is what the
+        // read finds (as for a file whose size the kernel does not know),
+        // and the times are not known.
+        m_run.size = 0;
+        m_run.createTime = "None";
+        m_run.modifyTime = "None";
+    }
 
     // The MD pass takes the algorithm current now; the SHA pass the one
     // current when it begins, which the replay checks then.

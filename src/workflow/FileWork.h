@@ -38,7 +38,8 @@ public:
     static constexpr std::chrono::milliseconds kListBudget{2000};
 
     FileWork(AppState& state, IFileView& view, IFileRunEvents& events, std::function<void()> wake,
-             ListLookup::Finder listFinder = FindListedDigests);
+             ListLookup::Finder listFinder = FindListedDigests,
+             ListLookup::Looker fileLooker = LookAtFile);
     ~FileWork();
     FileWork(const FileWork&) = delete;
     FileWork& operator=(const FileWork&) = delete;
@@ -190,6 +191,7 @@ private:
     std::unique_ptr<ListLookup> m_lookup;
     std::string m_lookupPath;
     ListLookup::Finder m_listFinder;
+    ListLookup::Looker m_fileLooker;
     bool m_listsSkipped = false;
     // The other candidates of a doubted digest, read in one pass of their own.
     std::unique_ptr<FilePassRunner> m_candidates;

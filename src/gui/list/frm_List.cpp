@@ -11,6 +11,7 @@
 #include "gui/toolkit/WorkerWakeUp.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "platform/AtomicFile.h"
+#include "platform/RetiredWork.h"
 #include "settings/CommandLine.h"
 #include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
@@ -223,7 +224,7 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     // A window still open when the program ends (the session closes) lets
     // its workers go before anything they use is torn down.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        m_run.reset();
+        Retire();
         m_tick->stop();
     });
 
@@ -232,9 +233,18 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
 }
 
 frm_List::~frm_List() {
-    // The walk and the workers end within one buffer's read; nothing reports
-    // afterwards.
-    m_run.reset();
+    Retire();
+}
+
+void frm_List::Retire() {
+    if (!m_run)
+        return;
+    // Nothing reports to this window once this returns; the walk and the
+    // workers end on their own, and a read stuck on a stalled mount holds
+    // up no window.
+    m_run->Stop();
+    m_run->SetNotify(nullptr);
+    RetiredWork::Retire(std::move(m_run));
 }
 
 frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppState& state) {
@@ -251,11 +261,11 @@ frm_List* frm_List::OpenRun(std::unique_ptr<BatchRun> run, const AppState& state
 }
 
 void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow) {
-    // The old run's walk and workers end before its rows go.
-    m_run.reset();
     m_tick->stop();
     m_algorithms = run->Algorithms();
     m_model->Reset(m_algorithms, m_state.bLowerHash);
+    // The old run goes once its rows are no longer shown.
+    Retire();
     // Wide enough for the longest value of each column, measured once.
     const QFontMetrics metrics = tblFiles->fontMetrics();
     tblFiles->setColumnWidth(FileListModel::Name, metrics.horizontalAdvance(QLatin1Char('M')) * 24);
@@ -322,17 +332,48 @@ void frm_List::Load(BatchSource source) {
           listRow);
 }
 
+frm_List* frm_List::OpenChecked(std::unique_ptr<BatchRun> run, const AppState& state) {
+    auto* window = new frm_List(state);
+    window->BeginChecked(std::move(run));
+    window->show();
+    return window;
+}
+
+void frm_List::BeginChecked(std::unique_ptr<BatchRun> run) {
+    const CheckedList& list = *run->CheckedFrom();
+    ShowFolder(list.folder, list.name);
+    m_checkedList = list.path;
+    std::optional<HashRow> listRow;
+    if (list.kind)
+        listRow = list.kind->row;
+    Begin(std::move(run), listRow);
+}
+
+QString frm_List::ListFaultText(const ChecksumListLook& look) {
+    switch (look.fault) {
+    case CheckListFault::None:
+    case CheckListFault::Unreadable:
+        break;
+    case CheckListFault::Folder:
+        return tr("这是一个文件夹，不是校验清单");
+    case CheckListFault::NotRegular:
+        return tr("这不是普通文件，不能作为校验清单读取");
+    case CheckListFault::TooLarge:
+        return tr("清单大于 %1 MB，不能读取").arg(look.limit >> 20);
+    case CheckListFault::NoChecksumLines:
+        return tr("清单中没有可用的校验值");
+    }
+    return tr("无法读取清单：%1").arg(ReadFailureText::Reason(look.error));
+}
+
 bool frm_List::CheckList(const std::string& listPath) {
-    int error = 0;
-    std::optional<BatchSource> source = BatchFromChecksumList(listPath, CurrentFolder(), error);
-    if (!source) {
-        const QString reason = ReadFailureText::Reason(error);
-        UiSeams::Current().MessageBox(
-            this, error != 0 ? tr("无法读取清单：%1").arg(reason) : tr("清单中没有可用的校验值"),
-            tr("提示"));
+    // A quick look; the entries are read and looked at by the run's walk.
+    ChecksumListLook look = LookAtChecksumList(listPath, CurrentFolder());
+    if (look.fault != CheckListFault::None) {
+        UiSeams::Current().MessageBox(this, ListFaultText(look), tr("提示"));
         return false;
     }
-    Load(std::move(*source));
+    BeginChecked(BatchRun::OfCheckedList(std::move(look.list), m_state));
     return true;
 }
 
@@ -349,6 +390,7 @@ bool frm_List::Running() const {
 }
 
 void frm_List::closeEvent(QCloseEvent* event) {
+    // Stopped, not waited for: the window goes (and its run is retired) at once.
     Stop();
     event->accept();
 }

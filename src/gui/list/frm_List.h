@@ -2,6 +2,7 @@
 #include "engines/DigestAlgorithm.h"
 #include "settings/AppState.h"
 #include "workflow/BatchItem.h"
+#include "workflow/BatchSource.h"
 #include "workflow/ListSave.h"
 
 #include <QElapsedTimer>
@@ -48,14 +49,21 @@ public:
     // A new window, shown, taking over a run of files and folders that may
     // have started before it (its algorithms are the window's columns).
     static frm_List* OpenRun(std::unique_ptr<BatchRun> run, const AppState& state);
+    // A new window, shown, checking a list with a run of its rows
+    // (BatchRun::OfCheckedList) that may have started before it.
+    static frm_List* OpenChecked(std::unique_ptr<BatchRun> run, const AppState& state);
 
     // Drops what the window shows and reads these rows.
     void Load(BatchSource source);
     // Reads the rows of a checksum list; false, with a message, when it
-    // cannot be read or holds no checksum line.
+    // cannot be read or holds no checksum line. Its entries are read and
+    // looked at off this thread, their rows shown as they come.
     bool CheckList(const std::string& listPath);
-    // Stops the reading; finished rows stay (Esc, "停止").
+    // Stops the reading; finished rows stay (Esc, "停止"). Returns at once,
+    // whatever read the walk or a worker is inside.
     void Stop();
+    // Why a list named to check cannot be taken, in words.
+    static QString ListFaultText(const ChecksumListLook& look);
 
     // Files are being listed or read, or the end has not been shown yet.
     bool Running() const;
@@ -94,6 +102,10 @@ private:
     // Drops the rows and the reading, and shows the run's rows, with its
     // algorithms as the columns; a checked list's row is the one saved.
     void Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow);
+    void BeginChecked(std::unique_ptr<BatchRun> run);
+    // Lets the run go: stopped, told nothing more, and destroyed off this
+    // thread (RetiredWork).
+    void Retire();
     void ShowFolder(const std::string& folder, const std::string& listName);
 
     // Ctrl+F: a box under the table that finds rows by a part of their name.
