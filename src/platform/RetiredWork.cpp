@@ -45,8 +45,9 @@ void RetiredWork::RetireShared(std::shared_ptr<void> owned) {
         return;
     try {
         // Counted before the thread starts, so that a wait that begins now sees it.
-        std::thread([owned = std::move(owned), token = Token()]() mutable { owned.reset(); })
-            .detach();
+        std::thread([owned = std::move(owned), token = Token()]() mutable {
+            owned.reset();
+        }).detach();
     } catch (const std::system_error&) {
         // No thread to spare: the work was handed to the lambda, which goes
         // here, on the caller's thread.

@@ -56,11 +56,7 @@ void BatchRun::Start() {
     if (!m_walks)
         return;
     if (m_list) {
-        // A checked list names no folder to walk: its own is the common one.
-        {
-            const std::lock_guard lock(m_folderMutex);
-            m_folder = m_list->folder;
-        }
+        // Its folder is the list's own, known to its owner beforehand.
         StartWalk([this] {
             WalkChecksumList(
                 *m_list, [this](std::vector<BatchItem> items) { Take(std::move(items)); },

@@ -487,8 +487,7 @@ void SetWalkProbe(WalkProbe probe) {
     g_probeReturned.wait(lock, [] { return g_probeCalls == 0; });
 }
 
-ChecksumListLook LookAtChecksumList(const std::string& listPath,
-                                    const std::string& currentFolder) {
+ChecksumListLook LookAtChecksumList(const std::string& listPath, const std::string& currentFolder) {
     ChecksumListLook look;
     look.limit = kMaxCheckedListBytes;
     const auto fault = [&look](CheckListFault why, int error = 0) {

@@ -47,7 +47,7 @@ FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
 
 FileWork::FileWork(AppState& state, IFileView& view, IFileRunEvents& events,
                    std::function<void()> wake, ListLookup::Finder listFinder,
-                   ListLookup::Looker fileLooker)
+                   FileFactsLookup::Looker fileLooker)
     : m_state(state), m_view(view), m_events(events), m_wake(std::move(wake)),
       m_listFinder(std::move(listFinder)), m_fileLooker(std::move(fileLooker)) {}
 
@@ -247,6 +247,7 @@ void FileWork::DropJob() {
     ++m_stops;
     m_headStart.reset();
     m_lookup.reset();
+    m_facts.reset();
     DropCandidates();
     if (!m_job)
         return;
@@ -274,6 +275,11 @@ void FileWork::Advance() {
     if (m_lookup) {
         if (m_lookup->Ready() || m_lookup->TimedOut())
             ListsFound();
+        return;
+    }
+    if (m_facts) {
+        if (m_facts->Facts())
+            FactsFound();
         return;
     }
     if (m_candidates) {
@@ -324,8 +330,7 @@ void FileWork::StartFlow(const std::string& path) {
     // thread, so that a stalled folder cannot freeze the window.
     m_kind = Kind::Flow;
     m_lookupPath = path;
-    m_lookup =
-        std::make_unique<ListLookup>(path, m_wake, kListBudget, m_listFinder, m_fileLooker);
+    m_lookup = std::make_unique<ListLookup>(path, m_wake, kListBudget, m_listFinder);
     // A lookup that could not start has timed out already.
     m_wake();
 }
@@ -335,9 +340,6 @@ void FileWork::ListsFound() {
     const std::string path = m_lookupPath;
     m_listsSkipped = !m_lookup->Ready();
     m_runListed = m_listsSkipped ? std::vector<ListedDigest>() : m_lookup->Take();
-    // Looked at with the lists, off this thread: a file on a stalled mount
-    // holds up its lookup, never the window.
-    const std::optional<FileFacts> facts = m_lookup->Facts();
     m_lookup.reset();
     FollowListedAlgorithms();
     m_view.RepaintWindow();
@@ -346,18 +348,19 @@ void FileWork::ListsFound() {
         return;
     m_run = FileResults{};
     m_run.path = path;
-    if (facts) {
-        m_run.size = facts->size;
-        m_run.createTime = facts->createTime;
-        m_run.modifyTime = facts->modifyTime;
-    } else {
-        // The look has not returned within the budget: the size is what the
-        // read finds (as for a file whose size the kernel does not know),
-        // and the times are not known.
-        m_run.size = 0;
-        m_run.createTime = "None";
-        m_run.modifyTime = "None";
-    }
+    // Looked at as the run begins and before its passes, as designed, but
+    // off this thread: a file on a stalled mount holds up its run, never
+    // the window (Esc or another file stops it meanwhile).
+    m_facts = std::make_unique<FileFactsLookup>(path, m_wake, m_fileLooker);
+}
+
+void FileWork::FactsFound() {
+    const FileFacts facts = *m_facts->Facts();
+    m_facts.reset();
+    const std::string path = m_run.path;
+    m_run.size = facts.size;
+    m_run.createTime = facts.createTime;
+    m_run.modifyTime = facts.modifyTime;
 
     // The MD pass takes the algorithm current now; the SHA pass the one
     // current when it begins, which the replay checks then.

@@ -2,6 +2,7 @@
 #include "engines/FilePassReplay.h"
 #include "settings/AppState.h"
 #include "workflow/DigestVerdict.h"
+#include "workflow/FileFactsLookup.h"
 #include "workflow/FileResults.h"
 #include "workflow/ListLookup.h"
 #include "workflow/ListedDigests.h"
@@ -39,7 +40,7 @@ public:
 
     FileWork(AppState& state, IFileView& view, IFileRunEvents& events, std::function<void()> wake,
              ListLookup::Finder listFinder = FindListedDigests,
-             ListLookup::Looker fileLooker = LookAtFile);
+             FileFactsLookup::Looker fileLooker = LookAtFile);
     ~FileWork();
     FileWork(const FileWork&) = delete;
     FileWork& operator=(const FileWork&) = delete;
@@ -137,6 +138,8 @@ private:
     }
     // The lists are read (or their time is up): the passes start.
     void ListsFound();
+    // The file's size and times are known: the passes start.
+    void FactsFound();
     void FlowFinished();
     void StartRecompute(HashRow row);
     void RecomputeFinished();
@@ -189,9 +192,11 @@ private:
     std::unique_ptr<FileHeadStart> m_headStart;
     // The lists of the file about to be read, looked for off this thread.
     std::unique_ptr<ListLookup> m_lookup;
+    // The facts of the file under way, looked at off this thread as its run begins.
+    std::unique_ptr<FileFactsLookup> m_facts;
     std::string m_lookupPath;
     ListLookup::Finder m_listFinder;
-    ListLookup::Looker m_fileLooker;
+    FileFactsLookup::Looker m_fileLooker;
     bool m_listsSkipped = false;
     // The other candidates of a doubted digest, read in one pass of their own.
     std::unique_ptr<FilePassRunner> m_candidates;

@@ -2,26 +2,16 @@
 
 #include "platform/RetiredWork.h"
 
-#include "platform/mod_Main.h"
-
 #include <system_error>
 
-FileFacts LookAtFile(const std::string& path) {
-    return {GetFileLength(path), GetCreateTime(path), GetModifyTime(path)};
-}
-
 ListLookup::ListLookup(std::string path, std::function<void()> wake,
-                       std::chrono::milliseconds budget, Finder finder, Looker looker) {
+                       std::chrono::milliseconds budget, Finder finder) {
     m_shared->wake = std::move(wake);
     const std::shared_ptr<Shared> shared = m_shared;
     try {
+        // Counted while it runs: it may outlive its owner inside a stalled read.
         std::thread([shared, path = std::move(path), finder = std::move(finder),
-                     looker = std::move(looker), running = RetiredWork::Token()] {
-            FileFacts facts = looker(path);
-            {
-                std::lock_guard lock(shared->mutex);
-                shared->facts = std::move(facts);
-            }
+                     running = RetiredWork::Token()] {
             std::vector<ListedDigest> found = finder(path);
             // Woken under the lock: once the owner has dropped the lookup,
             // nothing calls it any more.
@@ -71,9 +61,4 @@ bool ListLookup::TimedOut() const {
 std::vector<ListedDigest> ListLookup::Take() {
     std::lock_guard lock(m_shared->mutex);
     return std::move(m_shared->found);
-}
-
-std::optional<FileFacts> ListLookup::Facts() const {
-    std::lock_guard lock(m_shared->mutex);
-    return m_shared->facts;
 }

@@ -3,27 +3,15 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-// The facts of a file the main window shows with its values.
-struct FileFacts {
-    std::int64_t size = -1; // -1: no regular file
-    std::string createTime; // "None" where not known
-    std::string modifyTime;
-};
-// The file's facts as mod_Main gives them.
-FileFacts LookAtFile(const std::string& path);
-
-// Looks at a file (LookAtFile) and then finds the checksum lists beside it
-// (FindListedDigests) on a thread of its own, so that a file or folder on a
-// stalled network mount holds up nobody.
+// Finds the checksum lists beside a file (FindListedDigests) on a thread of
+// its own, so that a folder on a stalled network mount holds up nobody.
 // `wake` is called, from another thread, once the lists are read or once
 // `budget` has passed without them; the owner then looks at Ready/TimedOut
 // on its own thread. It runs under a lock of the lookup's: it must be cheap
@@ -36,11 +24,9 @@ public:
     // What reads the lists: FindListedDigests, or in a test one that stalls
     // as a folder on a hung network mount does.
     using Finder = std::function<std::vector<ListedDigest>(const std::string& path)>;
-    // What looks at the file: LookAtFile, or in a test one that stalls.
-    using Looker = std::function<FileFacts(const std::string& path)>;
 
     ListLookup(std::string path, std::function<void()> wake, std::chrono::milliseconds budget,
-               Finder finder = FindListedDigests, Looker looker = LookAtFile);
+               Finder finder = FindListedDigests);
     ~ListLookup();
     ListLookup(const ListLookup&) = delete;
     ListLookup& operator=(const ListLookup&) = delete;
@@ -50,9 +36,6 @@ public:
     // The budget passed first: the run goes on without lists.
     bool TimedOut() const;
     std::vector<ListedDigest> Take();
-    // The file's facts, looked at before its lists: there once Ready, and
-    // often also when the lists timed out; none while the look has not returned.
-    std::optional<FileFacts> Facts() const;
 
 private:
     struct Shared {
@@ -62,7 +45,6 @@ private:
         bool timedOut = false;
         bool dropped = false;
         std::vector<ListedDigest> found;
-        std::optional<FileFacts> facts;
         std::function<void()> wake;
     };
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();

@@ -793,6 +793,78 @@ TEST_F(FileWorkTest, ListsThatTakeTooLongAreLeftOut) {
     stall->released.notify_all();
 }
 
+// The file's size and times are looked at as its run begins, before its
+// passes, off this thread, and shown with the results. A file whose look
+// does not return (a hung mount) holds up nothing on this thread: the run
+// waits for the look, and a cancel meanwhile stops it at once.
+TEST_F(FileWorkTest, TheFilesFactsAreLookedAtOffThisThread) {
+    const std::thread::id self = std::this_thread::get_id();
+    std::atomic<bool> lookedHere{false};
+    const std::string file = dir.Write("file.iso", "abc");
+    {
+        FileWork looked(
+            state, view, events, [this] { Wake(); }, FindListedDigests,
+            [&](const std::string& path) {
+                lookedHere = lookedHere || std::this_thread::get_id() == self;
+                return FileFacts{12345, "created " + path, "modified"};
+            });
+        ASSERT_TRUE(looked.Submit(file));
+        for (int i = 0; looked.Busy() && i < 1000; ++i) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_woken; });
+            m_woken = false;
+            lock.unlock();
+            looked.Advance();
+        }
+        EXPECT_FALSE(looked.Busy());
+        EXPECT_FALSE(lookedHere);
+        EXPECT_EQ(view.shown.size, 12345);
+        EXPECT_EQ(view.shown.createTime, "created " + file);
+        EXPECT_EQ(view.shown.modifyTime, "modified");
+    }
+
+    struct Stall {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool reached = false;
+        bool free = false;
+    };
+    const auto stall = std::make_shared<Stall>();
+    view.shown = FileResults{};
+    FileWork stalled(
+        state, view, events, [this] { Wake(); }, FindListedDigests,
+        [stall](const std::string&) {
+            std::unique_lock lock(stall->mutex);
+            stall->reached = true;
+            stall->released.notify_all();
+            stall->released.wait(lock, [&] { return stall->free; });
+            return FileFacts{};
+        });
+    ASSERT_TRUE(stalled.Submit(file));
+    const auto reached = [&] {
+        const std::lock_guard lock(stall->mutex);
+        return stall->reached;
+    };
+    // A while longer than a file of three bytes takes: the run still waits.
+    for (int i = 0; i < 20 || !reached(); ++i) {
+        ASSERT_LT(i, 1200);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_woken; });
+        m_woken = false;
+        lock.unlock();
+        stalled.Advance();
+    }
+    EXPECT_TRUE(stalled.Busy());
+    EXPECT_TRUE(view.shown.path.empty());
+    EXPECT_TRUE(stalled.Cancel());
+    EXPECT_FALSE(stalled.Busy());
+    {
+        std::lock_guard lock(stall->mutex);
+        stall->free = true;
+    }
+    stall->released.notify_all();
+}
+
 // While a computation runs a paste is ignored; no file shown, nothing to check.
 TEST_F(VerifyTest, NoPasteWithoutValuesToCheck) {
     EXPECT_FALSE(verify.VerifyPasted(kSha1Abc));
