@@ -578,6 +578,10 @@ Save in the folder that holds the files, %1?</numerusform>
         <source>清单大于 %1 MB，不能读取</source>
         <translation>The list is larger than %1 MB and cannot be read</translation>
     </message>
+    <message>
+        <source>%1，正在停止…</source>
+        <translation>%1, stopping…</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

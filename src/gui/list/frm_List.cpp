@@ -292,6 +292,7 @@ void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listR
     ShowSummary(QString());
 
     m_run = std::move(run);
+    m_stopping = false;
     m_run->SetNotify([wake = m_wake] { wake->Wake(); });
     m_run->Start();
     if (const std::optional<std::string> folder = m_run->TakeFolder())
@@ -378,8 +379,16 @@ bool frm_List::CheckList(const std::string& listPath) {
 }
 
 void frm_List::Stop() {
-    if (m_run)
-        m_run->Stop();
+    if (!m_run)
+        return;
+    m_run->Stop();
+    // A worker inside a read that does not return ends only when it does:
+    // until then the window says it is stopping, and closes at once.
+    if (Running() && !m_stopping) {
+        m_stopping = true;
+        ShowProgress();
+        UpdateButtons();
+    }
 }
 
 bool frm_List::Running() const {
@@ -454,6 +463,10 @@ void frm_List::ShowProgress() {
     if (ended) {
         lblProgress->setText(done < total ? tr("%1，已停止").arg(files)
                                           : tr("%1，完成，用时 %2").arg(files, TimeTaken(elapsed)));
+        return;
+    }
+    if (m_stopping) {
+        lblProgress->setText(tr("%1，正在停止…").arg(files));
         return;
     }
     if (!batch.RowsComplete()) {
@@ -602,7 +615,7 @@ void frm_List::ChooseList() {
 
 void frm_List::UpdateButtons() {
     const bool running = Running();
-    cmdStop->setEnabled(running);
+    cmdStop->setEnabled(running && !m_stopping);
     cmdSave->setEnabled(!running && m_run && m_run->Batch().RowsDone() > 0);
     cboAlgorithm->setEnabled(!running);
     cboFormat->setEnabled(!running);

@@ -125,6 +125,8 @@ private:
     // The checked list the rows come from, as a path; empty for files and folders.
     std::string m_checkedList;
     std::unique_ptr<BatchRun> m_run;
+    // Stopped, and a worker has not ended yet (inside a read).
+    bool m_stopping = false;
     // Rows are taken in at most every kCollectInterval while the workers
     // run: a view redrawn per finished row would cost more than the rows.
     QElapsedTimer m_lastCollect;
