@@ -3,12 +3,30 @@
 #include "platform/RetiredWork.h"
 #include "platform/mod_Main.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 FileFacts LookAtFile(const std::string& path) {
-    return {GetFileLength(path), GetCreateTime(path), GetModifyTime(path)};
+    FileFacts facts;
+    facts.size = GetFileLength(path);
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_BTIME | STATX_MTIME, &info) != 0 ||
+        !(info.stx_mask & STATX_TYPE) || !S_ISREG(info.stx_mode))
+        return facts;
+    const auto instant = [](const struct statx_timestamp& stamp) {
+        struct timespec time {};
+        time.tv_sec = static_cast<time_t>(stamp.tv_sec);
+        time.tv_nsec = static_cast<long>(stamp.tv_nsec);
+        return time;
+    };
+    if (info.stx_mask & STATX_BTIME)
+        facts.created = instant(info.stx_btime);
+    if (info.stx_mask & STATX_MTIME)
+        facts.modified = instant(info.stx_mtime);
+    return facts;
 }
 
 FileFactsLookup::FileFactsLookup(std::string path, std::function<void()> wake, Looker looker) {
@@ -28,7 +46,7 @@ FileFactsLookup::FileFactsLookup(std::string path, std::function<void()> wake, L
     } catch (const std::system_error&) {
         // No thread to look with: the facts are not known.
         const std::lock_guard lock(m_shared->mutex);
-        m_shared->facts = FileFacts{-1, "None", "None"};
+        m_shared->facts = FileFacts{};
     }
 }
 

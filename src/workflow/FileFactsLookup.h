@@ -1,19 +1,24 @@
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 
-// The facts of a file the main window shows with its values.
+// The facts of a file the main window shows with its values, as its status
+// gave them: the times are put in words (FormatFileTime) on the owner's
+// thread, which alone sets the time zone.
 struct FileFacts {
     std::int64_t size = -1; // -1: no regular file
-    std::string createTime; // "None" where not known
-    std::string modifyTime;
+    // None where the file system keeps no such time or cannot give it.
+    std::optional<struct timespec> created;
+    std::optional<struct timespec> modified;
 };
 
-// The file's facts as mod_Main gives them.
+// The file's facts as mod_Main gives them (GetFileLength, GetCreateTime,
+// GetModifyTime), not yet put in words.
 FileFacts LookAtFile(const std::string& path);
 
 // Looks at a file (its size and times) on a thread of its own, so that a

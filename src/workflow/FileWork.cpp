@@ -359,8 +359,11 @@ void FileWork::FactsFound() {
     m_facts.reset();
     const std::string path = m_run.path;
     m_run.size = facts.size;
-    m_run.createTime = facts.createTime;
-    m_run.modifyTime = facts.modifyTime;
+    const auto words = [](const std::optional<struct timespec>& time) {
+        return time ? FormatFileTime(*time) : std::string("None");
+    };
+    m_run.createTime = words(facts.created);
+    m_run.modifyTime = words(facts.modified);
 
     // The MD pass takes the algorithm current now; the SHA pass the one
     // current when it begins, which the replay checks then.

@@ -5,6 +5,7 @@
 // which algorithm a row takes, and which verdict each row gets.
 #include "engines/mod_Hash.h"
 #include "faults/Unprivileged.h"
+#include "platform/mod_Main.h"
 #include "support/FileRun.h"
 #include "support/ReadHold.h"
 #include "support/RecordingEvents.h"
@@ -806,7 +807,8 @@ TEST_F(FileWorkTest, TheFilesFactsAreLookedAtOffThisThread) {
             state, view, events, [this] { Wake(); }, FindListedDigests,
             [&](const std::string& path) {
                 lookedHere = lookedHere || std::this_thread::get_id() == self;
-                return FileFacts{12345, "created " + path, "modified"};
+                return FileFacts{static_cast<std::int64_t>(path.size()) + 12345,
+                                 timespec{1'000'000'000, 0}, std::nullopt};
             });
         ASSERT_TRUE(looked.Submit(file));
         for (int i = 0; looked.Busy() && i < 1000; ++i) {
@@ -818,9 +820,9 @@ TEST_F(FileWorkTest, TheFilesFactsAreLookedAtOffThisThread) {
         }
         EXPECT_FALSE(looked.Busy());
         EXPECT_FALSE(lookedHere);
-        EXPECT_EQ(view.shown.size, 12345);
-        EXPECT_EQ(view.shown.createTime, "created " + file);
-        EXPECT_EQ(view.shown.modifyTime, "modified");
+        EXPECT_EQ(view.shown.size, static_cast<std::int64_t>(file.size()) + 12345);
+        EXPECT_EQ(view.shown.createTime, FormatFileTime(timespec{1'000'000'000, 0}));
+        EXPECT_EQ(view.shown.modifyTime, "None");
     }
 
     struct Stall {
