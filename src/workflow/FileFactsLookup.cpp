@@ -34,13 +34,13 @@ FileFactsLookup::FileFactsLookup(std::string path, std::function<void()> wake, L
     try {
         std::thread([shared = m_shared, path = std::move(path), looker = std::move(looker),
                      running = RetiredWork::Token()] {
-            FileFacts facts = looker(path);
+            const FileFacts facts = looker(path);
             // Woken under the lock: once the owner has dropped the lookup,
             // nothing calls it any more.
             const std::lock_guard lock(shared->mutex);
             if (shared->dropped)
                 return;
-            shared->facts = std::move(facts);
+            shared->facts = facts;
             shared->wake();
         }).detach();
     } catch (const std::system_error&) {
