@@ -19,4 +19,4 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_
 cmake --build "$build_dir" --target core_tests gui_tests
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" \
-    -R '^((FilePassRunner|FileWorkTest|GetHash_File|cls_CRC32\.FilePass|FileAccess|FileChangesWhileHashing|FileFlowTest|WorkerRunTest|FileBatch|WalkBatchFiles|BatchFromChecksumList|FileListTest|WorkerWakeUpTest)\.|VerifyTest\.PassesStartedBefore)'
+    -R '^((FilePassRunner|FileWorkTest|GetHash_File|cls_CRC32\.FilePass|FileAccess|FileChangesWhileHashing|FileFlowTest|WorkerRunTest|FileBatch|WalkBatchFiles|BatchFromChecksumList|BatchRun|FileListTest|WorkerWakeUpTest)\.|VerifyTest\.PassesStartedBefore)'

@@ -826,6 +826,22 @@ Save in the folder that holds the files, %1?</numerusform>
             <numerusform>%n files are not in the list (%1): their values as read are written.</numerusform>
         </translation>
     </message>
+    <message>
+        <source>这是一个文件夹，不是校验清单</source>
+        <translation>This is a folder, not a checksum list</translation>
+    </message>
+    <message>
+        <source>这不是普通文件，不能作为校验清单读取</source>
+        <translation>This is not a regular file and cannot be read as a checksum list</translation>
+    </message>
+    <message>
+        <source>清单大于 %1 MB，不能读取</source>
+        <translation>The list is larger than %1 MB and cannot be read</translation>
+    </message>
+    <message>
+        <source>%1，正在停止…</source>
+        <translation>%1, stopping…</translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

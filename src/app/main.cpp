@@ -9,6 +9,7 @@
 #include "settings/LaunchLine.h"
 #include "settings/mod_Config.h"
 #include "workflow/BatchRun.h"
+#include "workflow/BatchSource.h"
 #include "workflow/FileHeadStart.h"
 #include "workflow/HeadStart.h"
 
@@ -95,16 +96,19 @@ int main(int argc, char** argv) {
         start.line = ReadLaunchLine(argc, argv);
         // The list to check says what is wrong with it before any window
         // is tried, with or without a display.
+        // Only a look: the list's entries are read on the run's walk.
         if (start.line->action == CommandLineAction::CheckList) {
-            int error = 0;
             const std::string& list = start.line->commandLine;
+            ChecksumListLook look;
             if (!list.empty())
-                start.checkList = BatchFromChecksumList(list, CurrentFolder(), error);
-            if (!start.checkList) {
-                const CheckListComplaint complaint = ComplaintOfList(list, error);
+                look = LookAtChecksumList(list, CurrentFolder());
+            if (list.empty() || look.fault != CheckListFault::None) {
+                const CheckListComplaint complaint =
+                    ComplaintOfList(list, look.fault, look.error, look.limit);
                 std::fputs(complaint.line.c_str(), stderr);
                 return complaint.status;
             }
+            start.checkList = std::move(look.list);
         }
     }
     // Qt ends the process when it finds no display; nothing is started
@@ -118,7 +122,11 @@ int main(int argc, char** argv) {
     }
     if (readNow) {
         const LaunchLine& line = *start.line;
-        if (!line.paths.empty()) {
+        if (start.checkList) {
+            LoadSettings(start.settings, start.iniPath);
+            start.listRun = BatchRun::OfCheckedList(*start.checkList, start.settings);
+            start.listRun->Start();
+        } else if (!line.paths.empty()) {
             LoadSettings(start.settings, start.iniPath);
             start.listRun = BatchRun::OfFiles(line.paths, start.settings);
             start.listRun->Start();

@@ -2,6 +2,7 @@
 
 #include "engines/FileProgressSteps.h"
 #include "engines/mod_Hash.h"
+#include "platform/RetiredWork.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -57,7 +58,8 @@ bool FilePassRunner::Start(const FilePassPlan& plan) {
         }
     }
     try {
-        m_reader = std::thread(&FilePassRunner::ReadFile, m_ring);
+        // Counted while it runs: it may outlive this runner inside a stalled read.
+        m_reader = std::thread([ring = m_ring, running = RetiredWork::Token()] { ReadFile(ring); });
         for (std::size_t i = 0; i < m_passes.size(); ++i)
             if (m_passes[i].algorithm)
                 m_passes[i].thread = std::thread(&FilePassRunner::RunPass, this, i);

@@ -144,10 +144,28 @@ std::optional<int> AnswerInformation(CommandLineAction action,
     return 0;
 }
 
-CheckListComplaint ComplaintOfList(const std::string& listPath, int error) {
+CheckListComplaint ComplaintOfList(const std::string& listPath, CheckListFault fault, int error,
+                                   std::uint64_t limit) {
     if (listPath.empty())
         return {"quorbix: --check needs a checksum list\n", 2};
-    return {"quorbix: " + listPath + ": " +
-                (error != 0 ? std::strerror(error) : "no checksum lines") + "\n",
-            1};
+    std::string reason;
+    switch (fault) {
+    case CheckListFault::None:
+    case CheckListFault::Unreadable:
+        reason = error != 0 ? std::strerror(error) : "cannot be read";
+        break;
+    case CheckListFault::Folder:
+        reason = "is a folder, not a checksum list";
+        break;
+    case CheckListFault::NotRegular:
+        reason = "is not a regular file";
+        break;
+    case CheckListFault::TooLarge:
+        reason = "is larger than a checksum list may be (" + std::to_string(limit >> 20) + " MiB)";
+        break;
+    case CheckListFault::NoChecksumLines:
+        reason = "no checksum lines";
+        break;
+    }
+    return {"quorbix: " + listPath + ": " + reason + "\n", 1};
 }

@@ -2,6 +2,7 @@
 #include "platform/UiLanguage.h"
 #include "settings/CommandLine.h"
 
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,11 +38,22 @@ std::optional<int> AnswerInformation(CommandLineAction action,
 // display is named, or the one named cannot be reached.
 extern const char kNoDisplayLine[];
 
+// Why a list named to check cannot be taken.
+enum class CheckListFault {
+    None,
+    Unreadable,      // it cannot be opened or read (an errno says why)
+    Folder,          // a folder
+    NotRegular,      // a FIFO, socket or device: never read
+    TooLarge,        // larger than a checked list may be (a limit in bytes)
+    NoChecksumLines, // read, and no line of it is a checksum line
+};
+
 // What --check says of a list it cannot take, and its exit status: none
-// named (2), or `listPath` cannot be read (`error`, an errno) or holds no
-// checksum line (`error` 0), both 1.
+// named (2), or `listPath` has `fault` (1); `error` is the errno of an
+// unreadable list, `limit` the bytes a list may hold.
 struct CheckListComplaint {
     std::string line;
     int status = 0;
 };
-CheckListComplaint ComplaintOfList(const std::string& listPath, int error);
+CheckListComplaint ComplaintOfList(const std::string& listPath, CheckListFault fault, int error,
+                                   std::uint64_t limit);

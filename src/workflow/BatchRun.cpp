@@ -53,7 +53,7 @@ std::vector<std::string> AlgorithmNames(const BatchAlgorithms& algorithms) {
 BatchRun::BatchRun(std::vector<std::string> paths, std::string currentFolder,
                    const BatchAlgorithms& algorithms)
     : m_algorithms(algorithms), m_paths(std::move(paths)),
-      m_currentFolder(std::move(currentFolder)), m_walkEnded(false),
+      m_currentFolder(std::move(currentFolder)), m_walks(true),
       m_batch(std::make_unique<FileBatch>(FileBatch::RowsToCome{}, algorithms,
                                           [this] { m_notify(); })) {}
 
@@ -66,6 +66,16 @@ BatchRun::BatchRun(std::vector<BatchItem> items, const BatchAlgorithms& algorith
     : m_algorithms(algorithms),
       m_batch(std::make_unique<FileBatch>(std::move(items), algorithms, [this] { m_notify(); })) {}
 
+BatchRun::BatchRun(CheckedList list, const BatchAlgorithms& algorithms)
+    : m_algorithms(algorithms), m_list(std::move(list)), m_walks(true),
+      m_batch(std::make_unique<FileBatch>(FileBatch::RowsToCome{}, algorithms,
+                                          [this] { m_notify(); })) {}
+
+std::unique_ptr<BatchRun> BatchRun::OfCheckedList(CheckedList list, const AppState& state) {
+    const std::optional<DigestKind> kind = list.kind;
+    return std::make_unique<BatchRun>(std::move(list), ListAlgorithms(state, kind));
+}
+
 BatchRun::~BatchRun() {
     EndWalk();
     m_batch.reset();
@@ -77,10 +87,18 @@ void BatchRun::Start() {
     m_started = true;
     m_startedAt = std::chrono::steady_clock::now();
     m_batch->Start();
-    if (m_walkEnded)
+    if (!m_walks)
         return;
-    m_walk = std::thread([this] {
-        LowerThisThreadPriority(FileBatch::kReadingPriorityDrop);
+    if (m_list) {
+        // Its folder is the list's own, known to its owner beforehand.
+        StartWalk([this] {
+            WalkChecksumList(
+                *m_list, [this](std::vector<BatchItem> items) { Take(std::move(items)); },
+                &m_walkStop);
+        });
+        return;
+    }
+    StartWalk([this] {
         WalkBatchFiles(
             m_paths, m_currentFolder,
             [this](const std::string& common) {
@@ -90,17 +108,42 @@ void BatchRun::Start() {
                 }
                 m_notify();
             },
-            [this](std::vector<BatchItem> items) {
-                if (m_keep)
-                    std::erase_if(items, [this](const BatchItem& item) { return !m_keep(item); });
-                m_batch->Add(std::move(items));
-                m_notify();
-            },
-            &m_walkStop);
-        m_batch->EndOfRows();
-        m_walkEnded = true;
-        m_notify();
+            [this](std::vector<BatchItem> items) { Take(std::move(items)); }, &m_walkStop);
     });
+}
+
+void BatchRun::StartWalk(std::function<void()> walk) {
+    try {
+        m_walk = std::thread([this, walk = std::move(walk)] {
+            LowerThisThreadPriority(FileBatch::kReadingPriorityDrop);
+            walk();
+            EndRows();
+            m_notify();
+        });
+    } catch (const std::system_error&) {
+        // No thread to walk with: the run has the rows it has, none.
+        EndRows();
+    }
+}
+
+void BatchRun::Take(std::vector<BatchItem> items) {
+    if (m_keep)
+        std::erase_if(items, [this](const BatchItem& item) { return !m_keep(item); });
+    {
+        const std::lock_guard lock(m_rowsMutex);
+        if (m_rowsEnded)
+            return;
+        m_batch->Add(std::move(items));
+    }
+    m_notify();
+}
+
+void BatchRun::EndRows() {
+    const std::lock_guard lock(m_rowsMutex);
+    if (m_rowsEnded)
+        return;
+    m_rowsEnded = true;
+    m_batch->EndOfRows();
 }
 
 void BatchRun::SetNotify(std::function<void()> notify) {
@@ -108,7 +151,10 @@ void BatchRun::SetNotify(std::function<void()> notify) {
 }
 
 void BatchRun::Stop() {
-    EndWalk();
+    m_walkStop = true;
+    // The walk may be inside a read that does not return: it is not waited
+    // for, and what it finds from now on is dropped.
+    EndRows();
     m_batch->Stop();
 }
 
@@ -117,10 +163,7 @@ void BatchRun::EndWalk() {
     if (m_walk.joinable())
         m_walk.join();
     // A run stopped before it started walks no more.
-    if (!m_walkEnded) {
-        m_batch->EndOfRows();
-        m_walkEnded = true;
-    }
+    EndRows();
 }
 
 std::optional<std::string> BatchRun::TakeFolder() {

@@ -3,6 +3,7 @@
 #include "engines/NotifyRelay.h"
 #include "settings/AppState.h"
 #include "workflow/BatchItem.h"
+#include "workflow/BatchSource.h"
 
 #include <atomic>
 #include <chrono>
@@ -35,6 +36,11 @@ std::vector<std::string> AlgorithmNames(const BatchAlgorithms& algorithms);
 // files, or lie on a slow share). Nothing here needs a window: a run may
 // start before the window that shows it exists, and the window takes it
 // over with SetNotify.
+//
+// Nothing here waits for a read either, except the destructor: Stop returns
+// at once even while the walk or a worker is inside a read that does not
+// return (a stalled network mount). An owner that lets a run go hands it to
+// RetiredWork, which destroys it off the owner's thread.
 class BatchRun {
 public:
     // Files and folders, as CollectBatchFiles takes them.
@@ -44,8 +50,12 @@ public:
     // settings' algorithms.
     static std::unique_ptr<BatchRun> OfFiles(const std::vector<std::string>& paths,
                                              const AppState& state);
-    // Rows known beforehand (a checked list's).
+    // Rows known beforehand.
     BatchRun(std::vector<BatchItem> items, const BatchAlgorithms& algorithms);
+    // A checked list's rows, read, parsed and looked at by the walk
+    // (WalkChecksumList), with the list's algorithm in its row.
+    BatchRun(CheckedList list, const BatchAlgorithms& algorithms);
+    static std::unique_ptr<BatchRun> OfCheckedList(CheckedList list, const AppState& state);
     // The walk and the workers end before anything they use goes.
     ~BatchRun();
     BatchRun(const BatchRun&) = delete;
@@ -61,8 +71,8 @@ public:
     // one before (none at first). What happened before it was set is not
     // told again: the new owner looks once itself.
     void SetNotify(std::function<void()> notify);
-    // The walk ends (waited for, so that no row comes after) and the
-    // workers take no new row.
+    // The walk ends (no row comes after this returns, whatever it is
+    // inside) and the workers take no new row. Returns at once.
     void Stop();
 
     FileBatch& Batch() { return *m_batch; }
@@ -72,26 +82,36 @@ public:
     const std::vector<std::string>& Paths() const { return m_paths; }
     // The folder the paths are taken from.
     const std::string& StartFolder() const { return m_currentFolder; }
+    // The checked list the rows come from; none for files and folders.
+    const std::optional<CheckedList>& CheckedFrom() const { return m_list; }
     // The common folder of the names, once, as soon as the walk knows it.
     std::optional<std::string> TakeFolder();
     // When Start was called: the run's own clock.
     std::chrono::steady_clock::time_point StartedAt() const { return m_startedAt; }
 
 private:
+    void StartWalk(std::function<void()> walk);
+    // Rows the walk found, unless the run was stopped meanwhile.
+    void Take(std::vector<BatchItem> items);
+    void EndRows();
     void EndWalk();
 
     BatchAlgorithms m_algorithms;
     std::vector<std::string> m_paths;
     std::string m_currentFolder;
     std::function<bool(const BatchItem&)> m_keep;
+    std::optional<CheckedList> m_list;
     std::chrono::steady_clock::time_point m_startedAt{};
     bool m_started = false;
 
     NotifyRelay m_notify;
     std::mutex m_folderMutex;
     std::optional<std::string> m_folder;
+    // Guards the hand-over of rows against a stop: none is added after it.
+    std::mutex m_rowsMutex;
     std::atomic<bool> m_walkStop{false};
-    std::atomic<bool> m_walkEnded{true};
+    bool m_rowsEnded = false;
+    bool m_walks = false;
     // After what its workers call.
     std::unique_ptr<FileBatch> m_batch;
     std::thread m_walk;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -16,6 +17,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +25,46 @@
 
 namespace {
 
-// Lists named on purpose may be far larger than those looked for beside a file.
-constexpr std::size_t kMaxCheckedListBytes = std::size_t{256} << 20;
+std::atomic<bool> g_probed{false};
+std::mutex g_probeMutex;
+std::condition_variable g_probeReturned;
+int g_probeCalls = 0; // calls under way
+std::shared_ptr<const WalkProbe> g_probe;
+
+void Probe(const std::string& path) {
+    if (!g_probed.load(std::memory_order_relaxed))
+        return;
+    std::shared_ptr<const WalkProbe> probe;
+    {
+        const std::lock_guard lock(g_probeMutex);
+        if (!g_probe)
+            return;
+        probe = g_probe;
+        ++g_probeCalls;
+    }
+    // Called unlocked: a probe that holds one walk up holds up no other.
+    (*probe)(path);
+    {
+        const std::lock_guard lock(g_probeMutex);
+        --g_probeCalls;
+    }
+    g_probeReturned.notify_all();
+}
+
+struct FdCloser {
+    explicit FdCloser(int descriptor) : fd(descriptor) {}
+    FdCloser(const FdCloser&) = delete;
+    FdCloser& operator=(const FdCloser&) = delete;
+    ~FdCloser() {
+        if (fd >= 0)
+            close(fd);
+    }
+    const int fd;
+};
+
+ChecksumListFormat FormatOfList(const std::string& name) {
+    return ChecksumListFormatOf(name).value_or(ChecksumListFormat{});
+}
 
 std::string Absolute(const std::string& path, const std::string& currentFolder) {
     if (!path.empty() && path.front() == '/')
@@ -221,6 +261,9 @@ private:
                                : std::pair{info.device, info.inode})
                  .second)
             return;
+        Probe(path);
+        if (Stopped())
+            return;
         const int readable =
             held.fd < 0 ? -1 : openat(held.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         std::unique_ptr<DIR, DirCloser> dir(readable < 0 ? nullptr : fdopendir(readable));
@@ -415,6 +458,7 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
     for (const std::string& given : paths) {
         Named n;
         n.path = KernelPath(given, currentFolder);
+        Probe(n.path);
         // A name given is followed, a link to a folder included: the user
         // pointed at what it leads to.
         if (stat(n.path.c_str(), &n.info) != 0)
@@ -463,60 +507,159 @@ std::optional<DigestKind> FirstKindOf(const ChecksumEntry& entry) {
     return entry.candidates.front();
 }
 
-std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
-                                                 const std::string& currentFolder, int& error) {
-    error = 0;
-    const std::string path = KernelPath(listPath, currentFolder);
-    SmallFile list;
-    errno = 0;
-    if (ReadSmallFile(path, kMaxCheckedListBytes, list) != ReadOutcome::Read) {
-        error = errno;
-        return std::nullopt;
-    }
-    const std::string folder = ParentFolder(path);
-    const std::size_t slash = path.rfind('/');
-    const std::string listName = path.substr(slash + 1);
-    const ChecksumListFormat format = ChecksumListFormatOf(listName).value_or(ChecksumListFormat{});
-    const std::vector<ChecksumEntry> entries = ParseChecksumList(list.bytes, format);
-    if (entries.empty())
-        return std::nullopt;
+void SetWalkProbe(WalkProbe probe) {
+    std::unique_lock lock(g_probeMutex);
+    g_probed = static_cast<bool>(probe);
+    g_probe = probe ? std::make_shared<const WalkProbe>(std::move(probe)) : nullptr;
+    // What the probe it replaces uses may go once this returns.
+    g_probeReturned.wait(lock, [] { return g_probeCalls == 0; });
+}
 
-    BatchSource source;
-    SignCheckedList(source, path, list.bytes);
-    source.folder = folder;
-    source.listName = listName;
-    for (const ChecksumEntry& entry : entries)
-        if ((source.listKind = FirstKindOf(entry)))
+ChecksumListLook LookAtChecksumList(const std::string& listPath, const std::string& currentFolder) {
+    ChecksumListLook look;
+    look.limit = kMaxCheckedListBytes;
+    const auto fault = [&look](CheckListFault why, int error = 0) {
+        look.fault = why;
+        look.error = error;
+        return look;
+    };
+    CheckedList& list = look.list;
+    list.path = KernelPath(listPath, currentFolder);
+    list.folder = ParentFolder(list.path);
+    list.name = list.path.substr(list.path.rfind('/') + 1);
+    // Not blocking: a FIFO without a writer would hold the open for good.
+    const FdCloser file{open(list.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return fault(CheckListFault::Unreadable, errno);
+    struct stat info {};
+    if (fstat(file.fd, &info) != 0)
+        return fault(CheckListFault::Unreadable, errno);
+    if (S_ISDIR(info.st_mode))
+        return fault(CheckListFault::Folder);
+    if (!S_ISREG(info.st_mode))
+        return fault(CheckListFault::NotRegular);
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxCheckedListBytes)
+        return fault(CheckListFault::TooLarge);
+    if (const int flags = fcntl(file.fd, F_GETFL); flags >= 0)
+        fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
+
+    // The head is read in growing steps, each parsed up to its last whole
+    // line, until an entry names one of our algorithms: twice the bytes
+    // each time, so even a list read whole is parsed about twice over.
+    const ChecksumListFormat format = FormatOfList(list.name);
+    std::string bytes;
+    std::size_t want = std::size_t{64} << 10;
+    bool anyEntry = false;
+    for (;;) {
+        bool atEnd = false;
+        while (bytes.size() < want) {
+            const std::size_t had = bytes.size();
+            bytes.resize(want);
+            const ssize_t got = read(file.fd, bytes.data() + had, want - had);
+            if (got < 0 && errno == EINTR) {
+                bytes.resize(had);
+                continue;
+            }
+            if (got < 0)
+                return fault(CheckListFault::Unreadable, errno);
+            bytes.resize(had + static_cast<std::size_t>(got));
+            if (got == 0) {
+                atEnd = true;
+                break;
+            }
+        }
+        if (bytes.size() > kMaxCheckedListBytes)
+            return fault(CheckListFault::TooLarge); // grown since its status
+        const std::size_t lineEnd = atEnd ? bytes.size() : bytes.rfind('\n') + 1;
+        const std::vector<ChecksumEntry> entries =
+            ParseChecksumList(std::string_view(bytes).substr(0, lineEnd), format);
+        anyEntry = anyEntry || !entries.empty();
+        for (const ChecksumEntry& entry : entries)
+            if ((list.kind = FirstKindOf(entry)))
+                return look;
+        if (atEnd)
             break;
+        want = std::min<std::size_t>(want * 2, kMaxCheckedListBytes + 1);
+    }
+    if (!anyEntry)
+        return fault(CheckListFault::NoChecksumLines);
+    return look;
+}
+
+bool WalkChecksumList(const CheckedList& list,
+                      const std::function<void(std::vector<BatchItem>)>& take,
+                      const std::atomic<bool>* stop) {
+    const auto stopped = [stop] { return stop && stop->load(); };
+    Probe(list.path);
+    std::vector<ChecksumEntry> entries;
+    std::shared_ptr<ListSignatureCheck> signature;
+    {
+        SmallFile file;
+        if (stopped() || ReadSmallFile(list.path, kMaxCheckedListBytes, file) != ReadOutcome::Read)
+            return false;
+        entries = ParseChecksumList(file.bytes, FormatOfList(list.name));
+        // Who signed the list, checked over exactly the bytes read.
+        signature = ListSignatureCheck::ForList(list.path, file.bytes);
+    }
+    if (entries.empty())
+        return false;
     // Each name is judged by where it leads from the folder, links and ".."
     // as the kernel takes them, and its file is opened the same way when its
     // turn comes: what a name leads to outside the folder is never read.
-    const auto beneath = std::make_shared<const FolderHandle>(folder);
-    for (const ChecksumEntry& entry : entries) {
+    const auto beneath = std::make_shared<const FolderHandle>(list.folder);
+    // Groups as a folder walk hands them over: the first rows come at once.
+    constexpr std::size_t kGroup = 64;
+    std::vector<BatchItem> pending;
+    for (ChecksumEntry& entry : entries) {
+        if (stopped())
+            return true;
         BatchItem item;
-        item.name = entry.name;
-        item.path = KernelPath(entry.name, folder);
+        item.path = KernelPath(entry.name, list.folder);
+        Probe(item.path);
         item.beneath = beneath;
-        item.expected = BatchItem::Expected{FirstKindOf(entry).value_or(DigestKind{}), entry.hex,
-                                            entry.candidates, entry.unsupported};
+        item.expected =
+            BatchItem::Expected{FirstKindOf(entry).value_or(DigestKind{}), std::move(entry.hex),
+                                std::move(entry.candidates), std::move(entry.unsupported)};
         // O_PATH: looked at, not opened, whatever it is.
-        const int fd = beneath->OpenBeneath(entry.name, O_PATH);
+        const FdCloser found{beneath->OpenBeneath(entry.name, O_PATH)};
         struct stat info {};
-        if (fd < 0) {
+        if (found.fd < 0) {
             // A missing file is found missing when its turn comes.
             if (errno == EXDEV)
                 item.kind = BatchItem::Kind::Outside;
-        } else if (fstat(fd, &info) == 0) {
+        } else if (fstat(found.fd, &info) == 0) {
             if (S_ISREG(info.st_mode))
                 item.size = info.st_size;
             else
                 item.kind = BatchItem::Kind::NotRegular;
         }
-        if (fd >= 0)
-            close(fd);
-        item.listSignature = source.listSignature;
-        source.items.push_back(std::move(item));
+        item.name = std::move(entry.name);
+        item.listSignature = signature;
+        pending.push_back(std::move(item));
+        if (pending.size() >= kGroup)
+            take(std::exchange(pending, {}));
     }
+    if (!pending.empty())
+        take(std::move(pending));
+    return true;
+}
+
+std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
+                                                 const std::string& currentFolder, int& error) {
+    const ChecksumListLook look = LookAtChecksumList(listPath, currentFolder);
+    error = look.error;
+    if (look.fault != CheckListFault::None)
+        return std::nullopt;
+    BatchSource source;
+    source.folder = look.list.folder;
+    source.listName = look.list.name;
+    source.listKind = look.list.kind;
+    if (!WalkChecksumList(look.list, [&source](std::vector<BatchItem> items) {
+            std::move(items.begin(), items.end(), std::back_inserter(source.items));
+        }))
+        return std::nullopt;
+    if (!source.items.empty())
+        source.listSignature = source.items.front().listSignature;
     return source;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
+#include "settings/LaunchLine.h"
 #include "workflow/BatchItem.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +38,54 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
                     const std::function<void(std::vector<BatchItem>)>& take,
                     const std::atomic<bool>* stop = nullptr);
 
+// A checksum list to check, as the look at it before its walk found it.
+struct CheckedList {
+    std::string path;   // absolute, as the kernel takes it
+    std::string folder; // its folder: every row's name leads beneath it
+    std::string name;   // its file name
+    // The algorithm of its first entry that names one of ours.
+    std::optional<DigestKind> kind;
+};
+
+// What the look at a list named to check found: a fault (with the errno of
+// an unreadable list, or the limit a larger one is over), or the list.
+struct ChecksumListLook {
+    CheckListFault fault = CheckListFault::None;
+    int error = 0;
+    std::uint64_t limit = 0;
+    CheckedList list;
+};
+
+// The bytes a list named to check may hold: far more than those looked for
+// beside a file.
+inline constexpr std::uint64_t kMaxCheckedListBytes = std::uint64_t{256} << 20;
+
+// A quick look at a list named to check, before any window: that it is a
+// regular file no larger than kMaxCheckedListBytes that can be opened, and
+// that it holds a checksum line. Only as much of it is read as leads to the
+// first line that names one of our algorithms (a whole list only where none
+// does), so a list of a million lines costs no more than a short one; its
+// entries are not looked at.
+ChecksumListLook LookAtChecksumList(const std::string& listPath, const std::string& currentFolder);
+
+// The rows of a list looked at, handed over as they are made, in its order,
+// a group at a time (as WalkBatchFiles hands a folder's rows), until the
+// rows end or `stop` is set; on the calling thread (a run's walk). The list
+// is read and parsed whole first, then each entry is looked at where it
+// leads. False when the list cannot be read any more or holds no usable
+// line now: no rows then.
+bool WalkChecksumList(const CheckedList& list,
+                      const std::function<void(std::vector<BatchItem>)>& take,
+                      const std::atomic<bool>* stop = nullptr);
+
+// Where tests stall the walk as a folder on a hung mount stalls it: the
+// probe runs on the walk's thread before each named path is looked at, each
+// folder is opened, a checked list is read and each of its entries is looked
+// at, with that path. None in the program; setting another returns once no
+// walk is inside the one it replaces.
+using WalkProbe = std::function<void(const std::string& path)>;
+void SetWalkProbe(WalkProbe probe);
+
 // The rows a checksum list names, in its order; each expects the digest its
 // line gives. A name that leads out of the list's folder tree (an absolute
 // path elsewhere, "../", or a link to a file or folder elsewhere, judged as
@@ -44,6 +94,7 @@ void WalkBatchFiles(const std::vector<std::string>& paths, const std::string& cu
 // judgement holds at the open. No value
 // when the list cannot be read (`error` then holds the errno, 0 for a file
 // that is no regular file or too large) or holds no usable line (`error` 0).
+// LookAtChecksumList and WalkChecksumList in one, on the calling thread.
 std::optional<BatchSource> BatchFromChecksumList(const std::string& listPath,
                                                  const std::string& currentFolder, int& error);
 // The checked list's signatures (LIST.gpg, .asc, .sig, …, or the list itself

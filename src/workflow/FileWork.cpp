@@ -72,9 +72,10 @@ FileRunOutcome OutcomeOf(const FileReadFailure& failure) {
 
 FileWork::FileWork(const AppState& settings, const WindowState& window, IFileView& view,
                    IFileRunEvents& events, std::function<void()> wake,
-                   ListLookup::Finder listFinder)
+                   ListLookup::Finder listFinder, FileFactsLookup::Looker fileLooker)
     : m_settings(settings), m_window(window), m_view(view), m_events(events),
-      m_wake(std::move(wake)), m_listFinder(std::move(listFinder)) {}
+      m_wake(std::move(wake)), m_listFinder(std::move(listFinder)),
+      m_fileLooker(std::move(fileLooker)) {}
 
 FileWork::~FileWork() {
     // The workers are stopped and joined before anything they report to goes.
@@ -302,9 +303,14 @@ void FileWork::Advance() {
         return;
     }
     std::shared_ptr<FilePassReplay> job;
-    if (const auto* passes = std::get_if<Passes>(&m_phase))
+    if (const auto* passes = std::get_if<Passes>(&m_phase)) {
+        if (passes->facts) {
+            if (passes->facts->Facts())
+                FactsFound();
+            return;
+        }
         job = passes->job;
-    else if (const auto* recompute = std::get_if<Recompute>(&m_phase))
+    } else if (const auto* recompute = std::get_if<Recompute>(&m_phase))
         job = recompute->job;
     if (!job)
         return;
@@ -374,11 +380,28 @@ void FileWork::ListsFound() {
     m_events.RunBegan(FileRunKind::WholeFile);
     if (!Still(serial))
         return;
-    FileResults& run = std::get<Passes>(m_phase).run;
-    run.path = path;
-    run.size = GetFileLength(path);
-    run.createTime = GetCreateTime(path);
-    run.modifyTime = GetModifyTime(path);
+    // Looked at as the run begins and before its passes, as designed, but
+    // off this thread: a file on a stalled mount holds up its run, never
+    // the window (Esc or another file stops it meanwhile).
+    Passes& started = std::get<Passes>(m_phase);
+    started.run.path = path;
+    started.headStart = std::move(headStart);
+    started.facts = std::make_unique<FileFactsLookup>(path, m_wake, m_fileLooker);
+}
+
+void FileWork::FactsFound() {
+    Passes& passes = std::get<Passes>(m_phase);
+    const FileFacts facts = *passes.facts->Facts();
+    passes.facts.reset();
+    FileResults& run = passes.run;
+    const std::string path = run.path;
+    run.size = facts.size;
+    const auto words = [](const std::optional<struct timespec>& time) {
+        return time ? FormatFileTime(*time) : std::string("None");
+    };
+    run.createTime = words(facts.created);
+    run.modifyTime = words(facts.modified);
+    std::unique_ptr<FileHeadStart> headStart = std::move(passes.headStart);
 
     // The MD pass takes the algorithm current now; the SHA pass the one
     // current when it begins, which the replay checks then.

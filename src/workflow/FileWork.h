@@ -3,6 +3,7 @@
 #include "engines/FileRunEvents.h"
 #include "settings/AppState.h"
 #include "workflow/DigestVerdict.h"
+#include "workflow/FileFactsLookup.h"
 #include "workflow/FileResults.h"
 #include "workflow/ListLookup.h"
 #include "workflow/ListedDigests.h"
@@ -50,7 +51,8 @@ public:
     // The settings and the window's state are the window's; this reads them.
     FileWork(const AppState& settings, const WindowState& window, IFileView& view,
              IFileRunEvents& events, std::function<void()> wake,
-             ListLookup::Finder listFinder = FindListedDigests);
+             ListLookup::Finder listFinder = FindListedDigests,
+             FileFactsLookup::Looker fileLooker = LookAtFile);
     ~FileWork();
     FileWork(const FileWork&) = delete;
     FileWork& operator=(const FileWork&) = delete;
@@ -158,6 +160,10 @@ private:
         // The signatures of the file's lists and its own, checked beside the
         // passes; the run's end (its verdicts) waits for them, its values do not.
         std::shared_ptr<SignatureWait> signing;
+        // The file's facts, looked at off this thread before the passes
+        // start; null once they are known.
+        std::unique_ptr<FileFactsLookup> facts;
+        std::unique_ptr<FileHeadStart> headStart;
     };
     // The file's values are shown; its run ends, with the rows' verdicts,
     // once the signatures are known.
@@ -205,8 +211,10 @@ private:
     void ForgetShown();
     // The text page is in front: the file page comes forward, emptied.
     void BringFilePage();
-    // The lists are read (or their time is up): the passes start.
+    // The lists are read (or their time is up): the file is looked at.
     void ListsFound();
+    // The file's size and times are known: the passes start.
+    void FactsFound();
     void FlowFinished();
     // The finished flow's values become what the file page shows; then the
     // rows' verdicts on them.
@@ -277,6 +285,7 @@ private:
     ListLookup::Finder m_listFinder;
     // Passes over the next file submitted, started before this object was made.
     std::unique_ptr<FileHeadStart> m_headStart;
+    FileFactsLookup::Looker m_fileLooker;
     bool m_shutDown = false;
 
     Phase m_phase;

@@ -20,13 +20,15 @@ struct HeadStart {
     std::optional<LaunchLine> line;
     // Loaded for a head start: the file list window's settings.
     AppState settings;
-    // Several files or a folder: the file list's walk and workers, running.
+    // Several files or a folder, or --check's list: the file list's walk and
+    // workers, running.
     std::unique_ptr<BatchRun> listRun;
     // One existing file: its passes, running.
     std::unique_ptr<FileHeadStart> fileHeadStart;
-    // --check: the list's rows, read before the toolkit so that a list that
-    // cannot be taken is said at once, with or without a display.
-    std::optional<BatchSource> checkList;
+    // --check: the list, looked at before the toolkit so that a list that
+    // cannot be taken is said at once, with or without a display; its rows
+    // come from listRun (BatchRun::OfCheckedList).
+    std::optional<CheckedList> checkList;
 };
 
 // The windows' entry, in the module the program loads once its head start

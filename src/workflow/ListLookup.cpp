@@ -1,5 +1,7 @@
 #include "workflow/ListLookup.h"
 
+#include "platform/RetiredWork.h"
+
 #include <system_error>
 
 ListLookup::ListLookup(std::string path, std::function<void()> wake,
@@ -7,7 +9,9 @@ ListLookup::ListLookup(std::string path, std::function<void()> wake,
     m_shared->wake = std::move(wake);
     const std::shared_ptr<Shared> shared = m_shared;
     try {
-        std::thread([shared, path = std::move(path), finder = std::move(finder)] {
+        // Counted while it runs: it may outlive its owner inside a stalled read.
+        std::thread([shared, path = std::move(path), finder = std::move(finder),
+                     running = RetiredWork::Token()] {
             std::vector<ListedDigest> found = finder(path);
             // Woken under the lock: once the owner has dropped the lookup,
             // nothing calls it any more.

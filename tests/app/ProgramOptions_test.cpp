@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -95,6 +97,9 @@ TEST(ProgramOptions, LibrariesAreNotLookedForInTheFolderItStartsIn) {
 TEST(ProgramOptions, AListToCheckThatCannotBeReadIsToldOnTheTerminal) {
     TempDir dir;
     const std::string notes = dir.Write("notes.txt", "no checksum here\n");
+    ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    const std::string huge = dir.WriteSparse("huge", (std::uint64_t{256} << 20) + 1);
     const struct {
         std::vector<std::string> arguments;
         std::string err;
@@ -104,6 +109,15 @@ TEST(ProgramOptions, AListToCheckThatCannotBeReadIsToldOnTheTerminal) {
          "quorbix: " + dir.File("none") + ": No such file or directory\n",
          1},
         {{"--check", notes}, "quorbix: " + notes + ": no checksum lines\n", 1},
+        {{"--check", dir.File("folder")},
+         "quorbix: " + dir.File("folder") + ": is a folder, not a checksum list\n",
+         1},
+        {{"--check", dir.File("fifo")},
+         "quorbix: " + dir.File("fifo") + ": is not a regular file\n",
+         1},
+        {{"--check", huge},
+         "quorbix: " + huge + ": is larger than a checksum list may be (256 MiB)\n",
+         1},
         {{"--check"}, "quorbix: --check needs a checksum list\n", 2},
     };
     const struct {

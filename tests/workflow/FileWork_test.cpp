@@ -5,6 +5,7 @@
 // which algorithm a row takes, and which verdict each row gets.
 #include "engines/mod_Hash.h"
 #include "faults/Unprivileged.h"
+#include "platform/mod_Main.h"
 #include "support/FileRun.h"
 #include "support/ReadHold.h"
 #include "support/RecordingEvents.h"
@@ -901,6 +902,79 @@ TEST_F(FileWorkTest, ListsThatTakeTooLongAreLeftOut) {
     EXPECT_FALSE(stalled.Busy());
     EXPECT_EQ(events.calls.back(), "done without lists");
     EXPECT_EQ(view.shown.md, Digest(HashRow::MD, 0, "abc"));
+    {
+        std::lock_guard lock(stall->mutex);
+        stall->free = true;
+    }
+    stall->released.notify_all();
+}
+
+// The file's size and times are looked at as its run begins, before its
+// passes, off this thread, and shown with the results. A file whose look
+// does not return (a hung mount) holds up nothing on this thread: the run
+// waits for the look, and a cancel meanwhile stops it at once.
+TEST_F(FileWorkTest, TheFilesFactsAreLookedAtOffThisThread) {
+    const std::thread::id self = std::this_thread::get_id();
+    std::atomic<bool> lookedHere{false};
+    const std::string file = dir.Write("file.iso", "abc");
+    {
+        FileWork looked(
+            state, window, view, events, [this] { Wake(); }, FindListedDigests,
+            [&](const std::string& path) {
+                lookedHere = lookedHere || std::this_thread::get_id() == self;
+                return FileFacts{static_cast<std::int64_t>(path.size()) + 12345,
+                                 timespec{1'000'000'000, 0}, std::nullopt};
+            });
+        ASSERT_TRUE(looked.Submit(file));
+        for (int i = 0; looked.Busy() && i < 1000; ++i) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_woken; });
+            m_woken = false;
+            lock.unlock();
+            looked.Advance();
+        }
+        EXPECT_FALSE(looked.Busy());
+        EXPECT_FALSE(lookedHere);
+        EXPECT_EQ(view.shown.size, static_cast<std::int64_t>(file.size()) + 12345);
+        EXPECT_EQ(view.shown.createTime, FormatFileTime(timespec{1'000'000'000, 0}));
+        EXPECT_EQ(view.shown.modifyTime, "None");
+    }
+
+    struct Stall {
+        std::mutex mutex;
+        std::condition_variable released;
+        bool reached = false;
+        bool free = false;
+    };
+    const auto stall = std::make_shared<Stall>();
+    view.shown = FileResults{};
+    FileWork stalled(
+        state, window, view, events, [this] { Wake(); }, FindListedDigests,
+        [stall](const std::string&) {
+            std::unique_lock lock(stall->mutex);
+            stall->reached = true;
+            stall->released.notify_all();
+            stall->released.wait(lock, [&] { return stall->free; });
+            return FileFacts{};
+        });
+    ASSERT_TRUE(stalled.Submit(file));
+    const auto reached = [&] {
+        const std::lock_guard lock(stall->mutex);
+        return stall->reached;
+    };
+    // A while longer than a file of three bytes takes: the run still waits.
+    for (int i = 0; i < 20 || !reached(); ++i) {
+        ASSERT_LT(i, 1200);
+        std::unique_lock lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_woken; });
+        m_woken = false;
+        lock.unlock();
+        stalled.Advance();
+    }
+    EXPECT_TRUE(stalled.Busy());
+    EXPECT_TRUE(view.shown.path.empty());
+    EXPECT_TRUE(stalled.Cancel());
+    EXPECT_FALSE(stalled.Busy());
     {
         std::lock_guard lock(stall->mutex);
         stall->free = true;

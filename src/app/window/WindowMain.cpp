@@ -8,6 +8,7 @@
 #include "gui/toolkit/AccessibleRoles.h"
 #include "gui/toolkit/DisplayServer.h"
 #include "gui/toolkit/UiTranslator.h"
+#include "platform/RetiredWork.h"
 #include "platform/UiLanguage.h"
 #include "settings/CommandLine.h"
 #include "settings/LaunchLine.h"
@@ -23,7 +24,9 @@
 #include <QPixmap>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -34,21 +37,26 @@
 namespace {
 
 // Checks a checksum list's files in a file list window; the list's own
-// faults are told on the terminal. The program has read the list already
-// unless words for Qt stood before it.
-int CheckListWindow(const std::string& listPath, std::optional<BatchSource> source,
-                    const std::string& iniPath) {
-    int error = 0;
-    if (!source && !listPath.empty())
-        source = BatchFromChecksumList(listPath, CurrentFolder(), error);
-    if (!source) {
-        const CheckListComplaint complaint = ComplaintOfList(listPath, error);
-        std::fputs(complaint.line.c_str(), stderr);
-        return complaint.status;
+// faults are told on the terminal. The program has looked at the list and
+// started its run already unless words for Qt stood before it.
+int CheckListWindow(const std::string& listPath, HeadStart& start) {
+    if (!start.checkList) {
+        ChecksumListLook look;
+        if (!listPath.empty())
+            look = LookAtChecksumList(listPath, CurrentFolder());
+        if (listPath.empty() || look.fault != CheckListFault::None) {
+            const CheckListComplaint complaint =
+                ComplaintOfList(listPath, look.fault, look.error, look.limit);
+            std::fputs(complaint.line.c_str(), stderr);
+            return complaint.status;
+        }
+        start.checkList = std::move(look.list);
     }
-    AppState state;
-    LoadSettings(state, iniPath);
-    frm_List::Open(std::move(*source), state, iniPath);
+    if (!start.listRun) {
+        LoadSettings(start.settings, start.iniPath);
+        start.listRun = BatchRun::OfCheckedList(*start.checkList, start.settings);
+    }
+    frm_List::OpenChecked(std::move(start.listRun), start.settings, start.iniPath);
     return QApplication::exec();
 }
 
@@ -103,7 +111,7 @@ int WindowMain(int argc, char** argv, HeadStart& start) {
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.quorbix.Quorbix"), builtIn));
 
     if (line->action == CommandLineAction::CheckList)
-        return CheckListWindow(line->commandLine, std::move(start.checkList), iniPath);
+        return CheckListWindow(line->commandLine, start);
     const std::string& commandLine = line->commandLine;
     const std::string& cmdFile = line->cmdFile;
     // Several files or a folder: a file list window alone.
@@ -148,7 +156,20 @@ static void LoadBuiltInPictures() {
     Q_INIT_RESOURCE(icons);
 }
 
+// How long the program waits, once its windows have closed (and the main
+// window has written the settings), for the runs they let go to end.
+constexpr std::chrono::milliseconds kRetiredWorkGrace{300};
+
 extern "C" int QuorbixWindowMain(int argc, char** argv, HeadStart* start) {
     LoadBuiltInPictures();
-    return WindowMain(argc, argv, *start);
+    const int status = WindowMain(argc, argv, *start);
+    // A run a window let go may be stuck in a read of a stalled mount for
+    // good. It must neither keep the process alive nor see the static
+    // destructors and exit handlers tear down what it still uses: the
+    // program then ends here, its output flushed, without running them.
+    if (!RetiredWork::WaitEnded(kRetiredWorkGrace)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

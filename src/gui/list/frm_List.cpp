@@ -13,6 +13,7 @@
 #include "gui/toolkit/WorkerWakeUp.h"
 #include "gui/toolkit/mod_WindowServices.h"
 #include "platform/AtomicFile.h"
+#include "platform/RetiredWork.h"
 #include "settings/CommandLine.h"
 #include "settings/mod_Config.h"
 #include "workflow/BatchRun.h"
@@ -243,8 +244,8 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
     // A window still open when the program ends (the session closes) lets
     // its workers go before anything they use is torn down.
     connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
-        m_audit.reset();
-        m_run.reset();
+        RetireAudit();
+        Retire();
         m_tick->stop();
     });
 
@@ -253,10 +254,29 @@ frm_List::frm_List(const AppState& state, QWidget* parent) : QWidget(parent), m_
 }
 
 frm_List::~frm_List() {
-    // The walk and the workers end within one buffer's read; nothing reports
-    // afterwards.
-    m_audit.reset();
-    m_run.reset();
+    RetireAudit();
+    Retire();
+}
+
+void frm_List::RetireAudit() {
+    if (!m_audit)
+        return;
+    // As the run goes: its files' reading ends on its own, off this thread.
+    m_audit->Stop();
+    if (BatchRun* followUp = m_audit->FollowUp())
+        followUp->SetNotify(nullptr);
+    RetiredWork::Retire(std::move(m_audit));
+}
+
+void frm_List::Retire() {
+    if (!m_run)
+        return;
+    // Nothing reports to this window once this returns; the walk and the
+    // workers end on their own, and a read stuck on a stalled mount holds
+    // up no window.
+    m_run->Stop();
+    m_run->SetNotify(nullptr);
+    RetiredWork::Retire(std::move(m_run));
 }
 
 frm_List* frm_List::OpenFiles(const std::vector<std::string>& paths, const AppState& state,
@@ -276,18 +296,19 @@ frm_List* frm_List::OpenRun(std::unique_ptr<BatchRun> run, const AppState& state
 }
 
 void frm_List::Begin(std::unique_ptr<BatchRun> run, std::optional<HashRow> listRow) {
-    // The old run's walk and workers end before its rows go.
-    m_audit.reset();
+    RetireAudit();
     m_audited = false;
     lblCompare->hide();
-    m_run.reset();
     m_tick->stop();
     m_algorithms = run->Algorithms();
     m_model->Reset(m_algorithms, m_state.bLowerHash);
+    // The old run goes once its rows are no longer shown.
+    Retire();
     ShowColumns(listRow);
     ShowSummary(QString());
 
     m_run = std::move(run);
+    m_stopping = false;
     m_run->SetNotify([wake = m_wake] { wake->Wake(); });
     m_run->Start();
     if (const std::optional<std::string> folder = m_run->TakeFolder())
@@ -428,25 +449,66 @@ void frm_List::Load(BatchSource source) {
           listRow);
 }
 
+frm_List* frm_List::OpenChecked(std::unique_ptr<BatchRun> run, const AppState& state,
+                                const std::string& iniPath) {
+    auto* window = new frm_List(state);
+    window->SetSettingsFile(iniPath);
+    window->BeginChecked(std::move(run));
+    window->show();
+    return window;
+}
+
+void frm_List::BeginChecked(std::unique_ptr<BatchRun> run) {
+    const CheckedList& list = *run->CheckedFrom();
+    ShowFolder(list.folder, list.name);
+    m_checkedList = list.path;
+    std::optional<HashRow> listRow;
+    if (list.kind)
+        listRow = list.kind->row;
+    Begin(std::move(run), listRow);
+}
+
+QString frm_List::ListFaultText(const ChecksumListLook& look) {
+    switch (look.fault) {
+    case CheckListFault::None:
+    case CheckListFault::Unreadable:
+        break;
+    case CheckListFault::Folder:
+        return tr("这是一个文件夹，不是校验清单");
+    case CheckListFault::NotRegular:
+        return tr("这不是普通文件，不能作为校验清单读取");
+    case CheckListFault::TooLarge:
+        return tr("清单大于 %1 MB，不能读取").arg(look.limit >> 20);
+    case CheckListFault::NoChecksumLines:
+        return tr("清单中没有可用的校验值");
+    }
+    return tr("无法读取清单：%1").arg(ReadFailureText::Reason(look.error));
+}
+
 bool frm_List::CheckList(const std::string& listPath) {
-    int error = 0;
-    std::optional<BatchSource> source = BatchFromChecksumList(listPath, CurrentFolder(), error);
-    if (!source) {
-        const QString reason = ReadFailureText::Reason(error);
-        UiSeams::Current().MessageBox(
-            this, error != 0 ? tr("无法读取清单：%1").arg(reason) : tr("清单中没有可用的校验值"),
-            tr("提示"));
+    // A quick look; the entries are read and looked at by the run's walk.
+    ChecksumListLook look = LookAtChecksumList(listPath, CurrentFolder());
+    if (look.fault != CheckListFault::None) {
+        UiSeams::Current().MessageBox(this, ListFaultText(look), tr("提示"));
         return false;
     }
-    Load(std::move(*source));
+    BeginChecked(BatchRun::OfCheckedList(std::move(look.list), m_state));
     return true;
 }
 
 void frm_List::Stop() {
-    if (m_run)
-        m_run->Stop();
     if (m_audit)
         m_audit->Stop();
+    if (!m_run)
+        return;
+    m_run->Stop();
+    // A worker inside a read that does not return ends only when it does:
+    // until then the window says it is stopping, and closes at once.
+    if (Running() && !m_stopping) {
+        m_stopping = true;
+        ShowProgress();
+        UpdateButtons();
+    }
 }
 
 bool frm_List::Running() const {
@@ -457,6 +519,7 @@ bool frm_List::Running() const {
 }
 
 void frm_List::closeEvent(QCloseEvent* event) {
+    // Stopped, not waited for: the window goes (and its run is retired) at once.
     Stop();
     event->accept();
 }
@@ -528,6 +591,10 @@ void frm_List::ShowProgress() {
     if (ended) {
         lblProgress->setText(done < total ? tr("%1，已停止").arg(files)
                                           : tr("%1，完成，用时 %2").arg(files, TimeTaken(elapsed)));
+        return;
+    }
+    if (m_stopping) {
+        lblProgress->setText(tr("%1，正在停止…").arg(files));
         return;
     }
     if (!batch.RowsComplete()) {
@@ -794,7 +861,7 @@ void frm_List::ChooseList() {
 
 void frm_List::UpdateButtons() {
     const bool running = Running();
-    cmdStop->setEnabled(running);
+    cmdStop->setEnabled(running && !m_stopping);
     cmdSave->setEnabled(!running && m_run && m_run->Batch().RowsDone() > 0);
     cboAlgorithm->setEnabled(!running);
     cboFormat->setEnabled(!running);

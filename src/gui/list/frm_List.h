@@ -2,6 +2,7 @@
 #include "engines/DigestAlgorithm.h"
 #include "settings/AppState.h"
 #include "workflow/BatchItem.h"
+#include "workflow/BatchSource.h"
 #include "workflow/ListSave.h"
 
 #include <QElapsedTimer>
@@ -54,16 +55,24 @@ public:
     // have started before it (its algorithms are the window's columns).
     static frm_List* OpenRun(std::unique_ptr<BatchRun> run, const AppState& state,
                              const std::string& iniPath = {});
+    // A new window, shown, checking a list with a run of its rows
+    // (BatchRun::OfCheckedList) that may have started before it.
+    static frm_List* OpenChecked(std::unique_ptr<BatchRun> run, const AppState& state,
+                                 const std::string& iniPath = {});
     // Where the columns chosen are saved; none: they are not.
     void SetSettingsFile(std::string iniPath) { m_iniPath = std::move(iniPath); }
 
     // Drops what the window shows and reads these rows.
     void Load(BatchSource source);
     // Reads the rows of a checksum list; false, with a message, when it
-    // cannot be read or holds no checksum line.
+    // cannot be read or holds no checksum line. Its entries are read and
+    // looked at off this thread, their rows shown as they come.
     bool CheckList(const std::string& listPath);
-    // Stops the reading; finished rows stay (Esc, "停止").
+    // Stops the reading; finished rows stay (Esc, "停止"). Returns at once,
+    // whatever read the walk or a worker is inside.
     void Stop();
+    // Why a list named to check cannot be taken, in words.
+    static QString ListFaultText(const ChecksumListLook& look);
 
     // Files are being listed or read, or the end has not been shown yet.
     bool Running() const;
@@ -117,6 +126,12 @@ private:
     // Two files named together: the line above the table says whether they
     // are the same, once both are done.
     void ShowComparison();
+    void BeginChecked(std::unique_ptr<BatchRun> run);
+    // Lets the run go: stopped, told nothing more, and destroyed off this
+    // thread (RetiredWork).
+    void Retire();
+    // The folder's audit goes as the run does.
+    void RetireAudit();
     void ShowFolder(const std::string& folder, const std::string& listName);
     // The run's algorithms as the value columns: their widths, the chooser's
     // marks and the save's choice (the checked list's algorithm first).
@@ -147,6 +162,8 @@ private:
     // What the folder's audit adds, after the run; null when none.
     std::unique_ptr<FolderAudit> m_audit;
     bool m_audited = false;
+    // Stopped, and a worker has not ended yet (inside a read).
+    bool m_stopping = false;
     // Rows are taken in at most every kCollectInterval while the workers
     // run: a view redrawn per finished row would cost more than the rows.
     QElapsedTimer m_lastCollect;

@@ -2,7 +2,9 @@
 
 #include "gui/list/FileListModel.h"
 #include "gui/main/MainWindowKit.h"
+#include "platform/RetiredWork.h"
 #include "settings/mod_Config.h"
+#include "support/WalkHold.h"
 #include "workflow/BatchRun.h"
 #include "workflow/BatchSource.h"
 #include "workflow/FileBatch.h"
@@ -11,6 +13,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -24,6 +27,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -385,11 +389,27 @@ TEST_F(FileListTest, ACheckedListGivesItsRowsAndTheSavedListPassesTheTool) {
     ASSERT_FALSE(seams.messages.empty());
     EXPECT_EQ(seams.messages.back(), QStringLiteral("提示|无法保存清单：文件已不存在"));
 
-    // A list with no checksum line says so and keeps the rows.
-    seams.openResult = QString::fromStdString(dir.Write("notes.txt", "hello\n"));
-    Click(w, QStringLiteral("cmdCheckList"));
-    EXPECT_EQ(seams.messages.back(), QStringLiteral("提示|清单中没有可用的校验值"));
-    EXPECT_EQ(w.Model()->rowCount(), 12);
+    // A list that cannot be taken says why and keeps the rows.
+    dir.Write("notes.txt", "hello\n");
+    ASSERT_EQ(mkdir(dir.File("folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0644), 0);
+    dir.WriteSparse("huge", kMaxCheckedListBytes + 1);
+    const struct {
+        const char* name;
+        QString message;
+    } faults[] = {
+        {"notes.txt", QStringLiteral("提示|清单中没有可用的校验值")},
+        {"folder", QStringLiteral("提示|这是一个文件夹，不是校验清单")},
+        {"fifo", QStringLiteral("提示|这不是普通文件，不能作为校验清单读取")},
+        {"huge", QStringLiteral("提示|清单大于 256 MB，不能读取")},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        seams.openResult = QString::fromStdString(dir.File(fault.name));
+        Click(w, QStringLiteral("cmdCheckList"));
+        EXPECT_EQ(seams.messages.back(), fault.message);
+        EXPECT_EQ(w.Model()->rowCount(), 12);
+    }
 }
 
 // A list saved of a folder is one its own check and sha256sum take: a list
@@ -492,6 +512,112 @@ TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
               QStringLiteral("已保存 %1，读取已停止，%2 个文件未读取")
                   .arg(seams.saveResult)
                   .arg(64 - finished));
+}
+
+// A folder or a checked list's entry on a hung mount: Esc, "停止", closing
+// the window and checking another list all return while the walk is still
+// held there, and a stopped window shows its end meanwhile. The runs let go
+// end on their own once the walk is let go.
+TEST_F(FileListTest, NothingTheUserDoesWaitsForAStalledWalk) {
+    ASSERT_EQ(mkdir(dir.File("tree").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(dir.File("tree/stalled").c_str(), 0755), 0);
+    dir.Write("tree/a.txt", "a");
+    dir.Write("tree/stalled/b.txt", "b");
+    dir.Write("SHA256SUMS",
+              Sha256Hex("a") + "  tree/a.txt\n" + Sha256Hex("b") + "  tree/stalled/b.txt\n");
+    ASSERT_EQ(mkdir(dir.File("other").c_str(), 0755), 0);
+    dir.Write("other/SHA256SUMS", Sha256Hex("c") + "  c.txt\n");
+    dir.Write("other/c.txt", "c");
+    enum class Action { Esc, StopButton, Close, AnotherList };
+    const struct {
+        const char* name;
+        Action action;
+    } actions[] = {{"Esc", Action::Esc},
+                   {"停止", Action::StopButton},
+                   {"close", Action::Close},
+                   {"another list", Action::AnotherList}};
+    for (const bool checked : {false, true}) {
+        for (const auto& action : actions) {
+            SCOPED_TRACE(std::string(checked ? "checked list, " : "folder, ") + action.name);
+            // The walk stands before the folder it would open, or the entry
+            // it would look at.
+            WalkHold hold(dir.File(checked ? "tree/stalled/b.txt" : "tree/stalled"));
+            frm_List* window =
+                checked ? frm_List::OpenChecked(
+                              BatchRun::OfCheckedList(
+                                  LookAtChecksumList(dir.File("SHA256SUMS"), "/").list, AppState{}),
+                              AppState{})
+                        : frm_List::OpenFiles({dir.File("tree")}, AppState{});
+            frm_List& w = Plain(window);
+            w.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+            ASSERT_TRUE(hold.WaitHolding());
+            ASSERT_TRUE(w.Running());
+            QPointer<frm_List> alive(&w);
+            EXPECT_TRUE(hold.ReturnsWhileHeld([&] {
+                switch (action.action) {
+                case Action::Esc:
+                    QTest::keyClick(&w, Qt::Key_Escape);
+                    break;
+                case Action::StopButton:
+                    Click(w, QStringLiteral("cmdStop"));
+                    break;
+                case Action::Close:
+                    w.close();
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                    break;
+                case Action::AnotherList:
+                    EXPECT_TRUE(w.CheckList(dir.File("other/SHA256SUMS")));
+                    break;
+                }
+            }));
+            if (action.action == Action::Close) {
+                EXPECT_TRUE(alive.isNull());
+            } else {
+                WaitForEnd(w);
+                EXPECT_TRUE(hold.Holding());
+                if (action.action == Action::AnotherList) {
+                    ASSERT_EQ(w.Model()->rowCount(), 1);
+                    EXPECT_EQ(Cell(w, 0, FileListModel::Verdict), QStringLiteral("一致"));
+                }
+                w.close();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            }
+            EXPECT_TRUE(hold.Holding());
+        }
+    }
+    EXPECT_TRUE(RetiredWork::WaitEnded(std::chrono::minutes(1)));
+}
+
+// A list of a million lines: the window is shown and its first rows come
+// while the walk is still going through the entries (held at one of them,
+// as a stalled entry holds it); all the rows come later.
+TEST_F(FileListTest, AMillionLineListShowsItsFirstRowsWhileItsEntriesAreLookedAt) {
+    constexpr int kLines = 1'000'000;
+    {
+        std::ofstream list(dir.File("MD5SUMS"), std::ios::binary);
+        const std::string digest(32, 'a');
+        for (int i = 0; i < kLines; ++i)
+            list << digest << "  f" << i << '\n';
+    }
+    const ChecksumListLook look = LookAtChecksumList(dir.File("MD5SUMS"), "/");
+    ASSERT_EQ(look.fault, CheckListFault::None);
+    WalkHold hold(dir.File("f600000"));
+    frm_List& w =
+        Plain(frm_List::OpenChecked(BatchRun::OfCheckedList(look.list, AppState{}), AppState{}));
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("校验清单 - MD5SUMS"));
+    EXPECT_EQ(w.Algorithms()[0]->name, "MD5");
+    // Before the walk can end: it is let go only below.
+    ASSERT_TRUE(WaitUntil([&] { return w.Model()->rowCount() > 0; }));
+    ASSERT_TRUE(hold.WaitHolding());
+    QCoreApplication::processEvents();
+    EXPECT_LE(w.Model()->rowCount(), 600'000);
+    EXPECT_TRUE(w.Running());
+    hold.Release();
+    WaitForEnd(w);
+    EXPECT_EQ(w.Model()->rowCount(), kLines);
+    EXPECT_EQ(Cell(w, kLines - 1, FileListModel::Verdict), QStringLiteral("缺失"));
 }
 
 TEST_F(FileListTest, SeveralFilesOrAFolderDroppedOnTheMainWindowOpenAList) {
