@@ -842,6 +842,20 @@ Save in the folder that holds the files, %1?</numerusform>
         <source>%1，正在停止…</source>
         <translation>%1, stopping…</translation>
     </message>
+    <message numerus="yes">
+        <source>；清单中 %n 行无法读取，未采用</source>
+        <translation>
+            <numerusform>; %n line of the list could not be read and was left out</numerusform>
+            <numerusform>; %n lines of the list could not be read and were left out</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>；清单中 %n 行不在签名的部分内，未采用</source>
+        <translation>
+            <numerusform>; %n line of the list is outside its signed part and was left out</numerusform>
+            <numerusform>; %n lines of the list are outside its signed part and were left out</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>frm_Main</name>

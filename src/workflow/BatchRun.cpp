@@ -92,9 +92,12 @@ void BatchRun::Start() {
     if (m_list) {
         // Its folder is the list's own, known to its owner beforehand.
         StartWalk([this] {
+            PassedLines passed;
             WalkChecksumList(
                 *m_list, [this](std::vector<BatchItem> items) { Take(std::move(items)); },
-                &m_walkStop);
+                &m_walkStop, &passed);
+            m_unusableLines = passed.unusable;
+            m_unsignedLines = passed.outsideSignature;
         });
         return;
     }

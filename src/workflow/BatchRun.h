@@ -84,6 +84,11 @@ public:
     const std::string& StartFolder() const { return m_currentFolder; }
     // The checked list the rows come from; none for files and folders.
     const std::optional<CheckedList>& CheckedFrom() const { return m_list; }
+    // Of a checked list, once its rows are all there: its lines that gave no
+    // row, because they are no checksum line we read, or lie outside its
+    // signed text.
+    std::size_t UnusableListLines() const { return m_unusableLines.load(); }
+    std::size_t UnsignedListLines() const { return m_unsignedLines.load(); }
     // The common folder of the names, once, as soon as the walk knows it.
     std::optional<std::string> TakeFolder();
     // When Start was called: the run's own clock.
@@ -101,6 +106,8 @@ private:
     std::string m_currentFolder;
     std::function<bool(const BatchItem&)> m_keep;
     std::optional<CheckedList> m_list;
+    std::atomic<std::size_t> m_unusableLines{0};
+    std::atomic<std::size_t> m_unsignedLines{0};
     std::chrono::steady_clock::time_point m_startedAt{};
     bool m_started = false;
 

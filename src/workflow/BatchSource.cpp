@@ -588,7 +588,7 @@ ChecksumListLook LookAtChecksumList(const std::string& listPath, const std::stri
 
 bool WalkChecksumList(const CheckedList& list,
                       const std::function<void(std::vector<BatchItem>)>& take,
-                      const std::atomic<bool>* stop) {
+                      const std::atomic<bool>* stop, PassedLines* passed) {
     const auto stopped = [stop] { return stop && stop->load(); };
     Probe(list.path);
     std::vector<ChecksumEntry> entries;
@@ -597,7 +597,7 @@ bool WalkChecksumList(const CheckedList& list,
         SmallFile file;
         if (stopped() || ReadSmallFile(list.path, kMaxCheckedListBytes, file) != ReadOutcome::Read)
             return false;
-        entries = ParseChecksumList(file.bytes, FormatOfList(list.name));
+        entries = ParseChecksumList(file.bytes, FormatOfList(list.name), passed);
         // Who signed the list, checked over exactly the bytes read.
         signature = ListSignatureCheck::ForList(list.path, file.bytes);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "settings/LaunchLine.h"
 #include "workflow/BatchItem.h"
+#include "workflow/ChecksumList.h"
 
 #include <atomic>
 #include <cstdint>
@@ -74,9 +75,11 @@ ChecksumListLook LookAtChecksumList(const std::string& listPath, const std::stri
 // is read and parsed whole first, then each entry is looked at where it
 // leads. False when the list cannot be read any more or holds no usable
 // line now: no rows then.
+// `passed`, when given, counts the lines of the list that gave no row
+// (ParseChecksumList), so that none goes unseen.
 bool WalkChecksumList(const CheckedList& list,
                       const std::function<void(std::vector<BatchItem>)>& take,
-                      const std::atomic<bool>* stop = nullptr);
+                      const std::atomic<bool>* stop = nullptr, PassedLines* passed = nullptr);
 
 // Where tests stall the walk as a folder on a hung mount stalls it: the
 // probe runs on the walk's thread before each named path is looked at, each

@@ -867,7 +867,16 @@ void frm_List::UpdateButtons() {
     cboFormat->setEnabled(!running);
 }
 
-void frm_List::ShowSummary(const QString& text) {
+void frm_List::ShowSummary(const QString& given) {
+    QString text = given;
+    // A checked list's lines that gave no row are said, never dropped unseen.
+    if (!text.isEmpty() && m_run && m_run->CheckedFrom() && m_run->Batch().RowsComplete()) {
+        if (const std::size_t unusable = m_run->UnusableListLines(); unusable > 0)
+            text += tr("；清单中 %n 行无法读取，未采用", nullptr, static_cast<int>(unusable));
+        if (const std::size_t outside = m_run->UnsignedListLines(); outside > 0)
+            text +=
+                tr("；清单中 %n 行不在签名的部分内，未采用", nullptr, static_cast<int>(outside));
+    }
     lblSummary->setText(text);
     ShowSignatures();
     const bool problems = !text.isEmpty() && m_model->ProblemCount() > 0;

@@ -467,6 +467,29 @@ TEST_F(FileListTest, ASavedListNeverNamesItselfAndStaysCheckable) {
               std::string::npos);
 }
 
+// A checked list's lines that give no row are counted in the summary: a
+// name with a control byte, a line of no known form, text outside a
+// clear-signed list's signed part.
+TEST_F(FileListTest, ACheckedListsLinesThatGiveNoRowAreSaid) {
+    dir.Write("a", "a");
+    const std::string head = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n";
+    const std::string tail = "-----BEGIN PGP SIGNATURE-----\n\nabc\n-----END PGP SIGNATURE-----\n";
+    dir.Write("SHA256SUMS", Sha256Hex("b") + "  outside\n" + head + Sha256Hex("a") + "  a\n" +
+                                Sha256Hex("c") + "  c\x01d\n" + "no checksum line\n" + tail);
+    AppState state;
+    frm_List& w = Plain(frm_List::Open(BatchSource{}, state));
+    WaitForEnd(w);
+    ASSERT_TRUE(w.CheckList(dir.File("SHA256SUMS")));
+    WaitForEnd(w);
+    EXPECT_EQ(w.Model()->rowCount(), 1);
+    // After what the signature (junk here) is said to be.
+    const QString summary = Text(w, QStringLiteral("lblSummary"));
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("1 个文件：1 一致；"))) << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(
+        QStringLiteral("；清单中 2 行无法读取，未采用；清单中 1 行不在签名的部分内，未采用")))
+        << summary.toStdString();
+}
+
 TEST_F(FileListTest, EscStopsTheReadingAndKeepsTheFinishedRows) {
     std::vector<std::string> paths;
     for (int i = 0; i < 64; ++i)
