@@ -59,6 +59,10 @@ struct BatchItem {
     // holds a checksum list by name; null when none does (such a file costs
     // nothing more). Its lists, then those of the folders above, may name it.
     std::shared_ptr<const ListFolder> listsBeside;
+    // A NAME.sig or NAME.asc stands beside the file (the walk saw it among the
+    // folder's entries; a named file or a checked list's row was looked for):
+    // the worker checks that signature over the file once it is read.
+    bool signedBeside = false;
 };
 
 // What a file list is made of.

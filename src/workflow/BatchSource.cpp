@@ -181,6 +181,7 @@ struct FolderEntry {
     bool folder = false;
     bool looked = false; // `info` holds its status
     EntryStatus info;
+    bool signedBeside = false; // a NAME.sig or NAME.asc is among the folder's entries
 };
 
 bool PathOrder(const FolderEntry& a, const FolderEntry& b) {
@@ -196,6 +197,25 @@ bool PathOrder(const FolderEntry& a, const FolderEntry& b) {
     return next(a) < next(b);
 }
 
+// Marks the files of a folder's entries, sorted in PathOrder, that have a
+// detached signature beside them: the listing tells, so no file is looked at.
+void MarkSignedFiles(std::vector<FolderEntry>& entries) {
+    const auto holds = [&entries](std::string name) {
+        const FolderEntry wanted{std::move(name), false, false, {}, false};
+        return std::binary_search(entries.begin(), entries.end(), wanted, PathOrder);
+    };
+    for (FolderEntry& entry : entries)
+        entry.signedBeside =
+            !entry.folder && (holds(entry.name + ".sig") || holds(entry.name + ".asc"));
+}
+
+// The same for a file not walked (named, or a checked list's), by a look for
+// the two names.
+bool SignedBeside(const std::string& path) {
+    struct stat info {};
+    return stat((path + ".sig").c_str(), &info) == 0 || stat((path + ".asc").c_str(), &info) == 0;
+}
+
 class Walker {
 public:
     Walker(std::string folder, const std::function<void(std::vector<BatchItem>)>& take,
@@ -206,7 +226,7 @@ public:
 
     void AddFile(const std::string& path, const EntryStatus& info,
                  const std::optional<FileReader::SeenVersion>& seen) {
-        AddFile(path, info, ListsOf(ParentFolder(path)), seen);
+        AddFile(path, info, ListsOf(ParentFolder(path)), seen, SignedBeside(path));
     }
 
     void AddUnreadable(const std::string& path, int error) {
@@ -296,6 +316,7 @@ private:
             holdsList ? std::make_shared<const ListFolder>(ListFolder{path, above}) : above;
         m_lists[path] = lists;
         std::sort(entries.begin(), entries.end(), PathOrder);
+        MarkSignedFiles(entries);
         const std::string prefix = path == "/" ? "/" : path + "/";
 
         // The files ahead of the first folder go out as they are looked at, so
@@ -313,7 +334,8 @@ private:
                 entry.folder = true; // made a folder meanwhile
                 break;
             }
-            AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root});
+            AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root},
+                    entry.signedBeside);
         }
         // The rest are looked at before going down, and the folder's listing
         // is closed, so a deep tree holds one listing open (and a descriptor
@@ -334,7 +356,8 @@ private:
             if (S_ISDIR(entry.info.mode))
                 AddFolder(prefix + entry.name, held.fd, entry.name.c_str(), entry.info, lists);
             else
-                AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root});
+                AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root},
+                        entry.signedBeside);
         }
     }
 
@@ -351,9 +374,10 @@ private:
     }
 
     void AddFile(std::string path, const EntryStatus& info, ListChain listsBeside,
-                 const std::optional<FileReader::SeenVersion>& seen) {
+                 const std::optional<FileReader::SeenVersion>& seen, bool signedBeside) {
         BatchItem item;
         item.path = std::move(path);
+        item.signedBeside = signedBeside && S_ISREG(info.mode);
         if (S_ISREG(info.mode)) {
             item.size = info.size;
             item.seenVersion = seen;
@@ -633,6 +657,8 @@ bool WalkChecksumList(const CheckedList& list,
             else
                 item.kind = BatchItem::Kind::NotRegular;
         }
+        item.signedBeside =
+            item.kind == BatchItem::Kind::File && item.size >= 0 && SignedBeside(item.path);
         item.name = std::move(entry.name);
         item.listSignature = signature;
         pending.push_back(std::move(item));

@@ -447,6 +447,8 @@ void FileBatch::Work() {
 void FileBatch::Finished(std::vector<BatchResult> results) {
     if (results.empty())
         return;
+    for (BatchResult& result : results)
+        CheckFileSignature(result);
     const std::size_t count = results.size();
     {
         const std::lock_guard lock(m_mutex);
@@ -457,6 +459,24 @@ void FileBatch::Finished(std::vector<BatchResult> results) {
     }
     m_rowsDone.fetch_add(count);
     RowFinished();
+}
+
+void FileBatch::CheckFileSignature(BatchResult& result) const {
+    // Only a file read whole, and not once the batch is stopped: gpg may take
+    // seconds, and the rows read before a stop are told at once.
+    if (result.size < 0 || m_stop.load() || !Item(result.row).signedBeside)
+        return;
+    // The verifier reads the file a second time, by its path, for itself:
+    // the digests' read went through buffers the signature never sees.
+    const std::shared_ptr<ListSignatureCheck> check =
+        ListSignatureCheck::ForFile(Item(result.row).path);
+    if (!check)
+        return;
+    result.fileSignature = check->Result();
+    // The file or its signature was changed: never a plain match, whatever
+    // a list said of its digests.
+    if (result.fileSignature->Discredits())
+        result.verdict = BatchVerdict::BadSignature;
 }
 
 void FileBatch::RowFinished() {

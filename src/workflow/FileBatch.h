@@ -39,7 +39,8 @@ enum class BatchVerdict {
     Disputed,     // the lists give it different values of one algorithm, and
                   // it matches one of them
     BadSignature, // the list that names it has a bad signature (it or its list
-                  // was changed): none of its values counts
+                  // was changed): none of its values counts; or the file's own
+                  // signature (FILE.sig, FILE.asc) is bad, whatever a list says
     New,          // an audited folder holds it and its list does not name it
     Moved,        // new under this name, with the digest of a listed file gone
                   // (`movedName` is the name the list gives)
@@ -75,6 +76,9 @@ struct BatchResult {
     // How the signature of the list that decided the verdict stood; none for
     // a list without one. Set for BadSignature always.
     std::optional<ListSignature> signature;
+    // How the file's own detached signature stood (FILE.sig, FILE.asc beside
+    // it); none when it has none or was not read whole.
+    std::optional<ListSignature> fileSignature;
     // For Moved: the name the list gave it; for MovedAway: its name now.
     std::string movedName;
 };
@@ -190,6 +194,9 @@ private:
     void RowFinished();
     // Rows done: into the queue, and the owner told.
     void Finished(std::vector<BatchResult> results);
+    // The last step of a row read whole whose file has a signature beside it:
+    // the signature checked over the file, on this worker.
+    void CheckFileSignature(BatchResult& result) const;
     // Stopped when the batch was stopped before the row was done; Waiting
     // when the row waits in the worker's buffer.
     RowOutcome Run(const BatchItem& item, BatchResult& result, Worker& worker);

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -303,6 +304,88 @@ TEST_F(SignedLists, AFilesOwnSignatureIsCheckedAndSaid) {
     ASSERT_TRUE(main.ended);
     ASSERT_EQ(main.ended->signatures.size(), 1U);
     EXPECT_EQ(main.ended->signatures[0]->state, SignatureState::Bad);
+}
+
+// The file list checks a file's own detached signature too, however its row
+// came (a folder's walk, files named, a checked list): a good one is said
+// with the match, a bad one (over other bytes) makes the row a problem even
+// though the list beside it matches, and a file without one says nothing of
+// it. The walk knows the signed files from the folder's listing: a folder
+// named like a signature marks nothing, nor does a signature file itself.
+TEST_F(SignedLists, TheFileListChecksEachFilesOwnSignature) {
+    const std::string folder = m_dir.File("own");
+    Sh("mkdir -p " + Quote(folder + "/d.iso.sig"));
+    for (const char* name : {"a.iso", "b.iso", "c.iso", "d.iso"})
+        m_dir.Write(std::string("own/") + name, std::string(name) + " bytes");
+    const std::string other = m_dir.Write("other", "other bytes");
+    ASSERT_EQ(Sh(s_gpg + " --yes -u alice@example.org --detach-sign -o " +
+                 Quote(folder + "/a.iso.sig") + " " + Quote(folder + "/a.iso")),
+              0);
+    ASSERT_EQ(Sh(s_gpg + " --yes -u alice@example.org --armor --detach-sign -o " +
+                 Quote(folder + "/b.iso.asc") + " " + Quote(other)),
+              0);
+    std::string sums;
+    for (const char* name : {"a.iso", "b.iso", "c.iso"})
+        sums += Sha256(std::string(name) + " bytes") + "  " + name + "\n";
+    const std::string list = m_dir.Write("own/SHA256SUMS", sums);
+
+    const auto named = [&] {
+        std::vector<std::string> paths;
+        for (const char* name : {"a.iso", "b.iso", "c.iso"})
+            paths.push_back(folder + "/" + name);
+        return CollectBatchFiles(paths, "/").items;
+    };
+    const auto checked = [&] {
+        int error = 0;
+        std::optional<BatchSource> source = BatchFromChecksumList(list, "/", error);
+        return source ? std::move(source->items) : std::vector<BatchItem>{};
+    };
+    const std::pair<const char*, std::vector<BatchItem>> sources[] = {
+        {"folder", CollectBatchFiles({folder}, "/").items},
+        {"named", named()},
+        {"checked list", checked()},
+    };
+    for (const auto& [how, items] : sources) {
+        SCOPED_TRACE(how);
+        std::map<std::string, bool> marked;
+        for (const BatchItem& item : items)
+            marked[item.name] = item.signedBeside;
+        EXPECT_TRUE(marked["a.iso"]);
+        EXPECT_TRUE(marked["b.iso"]);
+        EXPECT_FALSE(marked["c.iso"]);
+        if (how == std::string("folder")) {
+            EXPECT_FALSE(marked["d.iso"]) << "a folder is no signature";
+            EXPECT_FALSE(marked["a.iso.sig"]);
+        }
+
+        FileBatch batch(
+            items, {&SelectDigest(HashRow::SHA, 1)}, [] {}, 2);
+        batch.Start();
+        while (!batch.Ended())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::map<std::string, BatchResult> rows;
+        for (BatchResult& result : batch.TakeFinished())
+            rows[batch.Item(result.row).path.substr(folder.size() + 1)] = std::move(result);
+
+        const BatchResult& good = rows["a.iso"];
+        EXPECT_EQ(good.verdict, BatchVerdict::Match);
+        ASSERT_TRUE(good.fileSignature);
+        EXPECT_TRUE(good.fileSignature->overFile);
+        EXPECT_EQ(good.fileSignature->state, SignatureState::Good);
+        EXPECT_EQ(good.fileSignature->listName, "a.iso");
+        EXPECT_EQ(good.fileSignature->signatureName, "a.iso.sig");
+        EXPECT_EQ(good.fileSignature->signer.signerName, "alice Signer");
+
+        const BatchResult& bad = rows["b.iso"];
+        EXPECT_EQ(bad.verdict, BatchVerdict::BadSignature) << "its list matches";
+        ASSERT_TRUE(bad.fileSignature);
+        EXPECT_EQ(bad.fileSignature->state, SignatureState::Bad);
+        EXPECT_EQ(bad.fileSignature->signatureName, "b.iso.asc");
+        EXPECT_FALSE(bad.signature) << "the list itself is not signed";
+
+        EXPECT_EQ(rows["c.iso"].verdict, BatchVerdict::Match);
+        EXPECT_FALSE(rows["c.iso"].fileSignature);
+    }
 }
 
 } // namespace

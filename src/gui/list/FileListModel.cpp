@@ -62,6 +62,8 @@ void FileListModel::Reset(const std::vector<const DigestAlgorithm*>& algorithms,
     m_algorithms = algorithms;
     std::erase(m_algorithms, nullptr);
     m_signatures.clear();
+    m_fileSignaturesGood = 0;
+    m_fileSignaturesUnchecked = 0;
     m_lowerCase = lowerCase;
     endResetModel();
 }
@@ -99,6 +101,7 @@ void FileListModel::Finish(std::vector<BatchResult>& results) {
             row.size = result.size;
         // The batch gives each row once.
         ++m_verdictCounts[result.verdict];
+        CountFileSignature(result, 1);
         if (result.signature && std::find(m_signatures.begin(), m_signatures.end(),
                                           *result.signature) == m_signatures.end())
             m_signatures.push_back(*result.signature);
@@ -110,6 +113,13 @@ void FileListModel::Finish(std::vector<BatchResult>& results) {
     if (first <= last)
         emit dataChanged(index(static_cast<int>(first), 0),
                          index(static_cast<int>(last), columnCount() - 1));
+}
+
+void FileListModel::CountFileSignature(const BatchResult& result, int by) {
+    if (!result.fileSignature || result.fileSignature->Discredits())
+        return; // none, or counted as the row's verdict
+    (SignatureText::Vouches(*result.fileSignature) ? m_fileSignaturesGood
+                                                   : m_fileSignaturesUnchecked) += by;
 }
 
 void FileListModel::AddAuditRows(const std::vector<BatchItem>& items) {
@@ -128,6 +138,9 @@ void FileListModel::AddAuditRows(const std::vector<BatchItem>& items) {
 
 void FileListModel::Revise(std::vector<BatchResult>& results) {
     // A row finished before counts under its new verdict only.
+    for (const BatchResult& result : results)
+        if (result.row < m_rows.size() && m_rows[result.row].finished)
+            CountFileSignature(m_rows[result.row].result, -1);
     for (const BatchResult& result : results)
         if (result.row < m_rows.size() && m_rows[result.row].finished)
             if (const auto counted = m_verdictCounts.find(m_rows[result.row].result.verdict);
@@ -157,6 +170,18 @@ QString FileListModel::Value(int row, int valueColumn) const {
 }
 
 QString FileListModel::VerdictText(const BatchResult& result) {
+    const std::optional<ListSignature>& own = result.fileSignature;
+    if (result.verdict == BatchVerdict::BadSignature)
+        return SignatureText::State(own && own->Discredits() ? *own : *result.signature);
+    // The file's own signature is said after what the lists said of it.
+    const QString lists = ListVerdictText(result);
+    if (!own)
+        return lists;
+    return lists.isEmpty() ? SignatureText::State(*own)
+                           : tr("%1；%2").arg(lists, SignatureText::State(*own));
+}
+
+QString FileListModel::ListVerdictText(const BatchResult& result) {
     switch (result.verdict) {
     case BatchVerdict::None:
         return QString();
@@ -166,7 +191,7 @@ QString FileListModel::VerdictText(const BatchResult& result) {
             return tr("一致；%1").arg(SignatureText::State(*result.signature));
         return tr("一致");
     case BatchVerdict::BadSignature:
-        return SignatureText::State(*result.signature);
+        break;
     case BatchVerdict::Mismatch:
         return tr("不一致");
     case BatchVerdict::Missing:
@@ -214,18 +239,29 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
                 lines << SignatureText::State(*signature);
             lines << SignatureText::Details(*signature);
         }
+        // Said in the verdict already; where it came from and who signed.
+        if (const std::optional<ListSignature>& own = row.result.fileSignature)
+            lines << SignatureText::Details(*own);
         // A value that named no algorithm: which one it turned out to be.
         if (row.result.matchedKind)
             lines
                 << tr("算法：%1").arg(QString::fromLatin1(DigestKindName(*row.result.matchedKind)));
         return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
     }
-    // A row that could not be checked gets no mark: no list judged it.
-    if (index.column() == Verdict && row.finished && row.result.verdict != BatchVerdict::None &&
-        row.result.verdict != BatchVerdict::Unsupported) {
-        const bool agrees = row.result.verdict == BatchVerdict::Match;
-        // A match whose list's signature does not hold is never shown green.
-        if (agrees && row.result.signature && !SignatureText::Vouches(*row.result.signature) &&
+    // A row that could not be checked gets no mark: no list judged it, and no
+    // signature of its own vouches for it.
+    const std::optional<ListSignature>& own = row.result.fileSignature;
+    const bool vouched = own && SignatureText::Vouches(*own);
+    if (index.column() == Verdict && row.finished &&
+        ((row.result.verdict != BatchVerdict::None &&
+          row.result.verdict != BatchVerdict::Unsupported) ||
+         vouched)) {
+        const bool agrees = row.result.verdict == BatchVerdict::Match ||
+                            (row.result.verdict == BatchVerdict::None && vouched);
+        // A match whose list's or file's signature does not hold is never shown green.
+        if (agrees &&
+            ((row.result.signature && !SignatureText::Vouches(*row.result.signature)) ||
+             (own && !vouched)) &&
             (role == Qt::DecorationRole || role == Qt::ForegroundRole))
             return {};
         if (role == Qt::DecorationRole)
@@ -305,6 +341,10 @@ QString FileListModel::Summary() const {
     add(BatchVerdict::Changed, tr("%1 已修改"));
     add(BatchVerdict::Unsupported, tr("%1 无法校验"));
     add(BatchVerdict::BadSignature, tr("%1 签名无效"));
+    if (m_fileSignaturesGood > 0)
+        parts << tr("%1 个文件签名有效").arg(m_fileSignaturesGood);
+    if (m_fileSignaturesUnchecked > 0)
+        parts << tr("%1 个文件签名未能验证").arg(m_fileSignaturesUnchecked);
     const QString files = tr("%n 个文件", nullptr, total);
     QString summary = parts.isEmpty() ? files : tr("%1：%2").arg(files, parts.join(tr("，")));
     if (const QString signatures = SignatureSummary(); !signatures.isEmpty())

@@ -57,7 +57,9 @@ public:
     // A row as one line of text, its cells split by tabs.
     QString RowText(int row) const;
     // "12 个文件：11 一致，1 不一致": the rows and the finished rows' verdicts.
-    // Then each signed list once: "；SHA256SUMS 签名有效（Debian CD signing key）".
+    // Then the files' own signatures that held or could not be checked ("2 个
+    // 文件签名有效"; a bad one is a row "签名无效"), then each signed list once:
+    // "；SHA256SUMS 签名有效（Debian CD signing key）".
     QString Summary() const;
     // The signed lists' words alone, one per list as first met; empty when
     // no finished row rests on a signed list.
@@ -67,6 +69,8 @@ public:
                            [](const ListSignature& signature) { return signature.Discredits(); });
     }
     // How a verdict reads in the result column.
+    // How a verdict reads in the result column: what the lists said, then
+    // the file's own signature.
     static QString VerdictText(const BatchResult& result);
     // Every verdict but "nothing to check it against" and "一致" is one the
     // user should look at, a verdict added later included.
@@ -84,6 +88,7 @@ public:
     void SetVerdictColours(const QColor& agrees, const QColor& disagrees);
 
 private:
+    static QString ListVerdictText(const BatchResult& result);
     struct Row {
         QString name;
         std::int64_t size = -1;
@@ -96,6 +101,10 @@ private:
     std::vector<const DigestAlgorithm*> m_algorithms;
     // The signatures of the lists the finished rows rest on, each once.
     std::vector<ListSignature> m_signatures;
+    // Finished rows whose file's own signature held, and could not be checked.
+    int m_fileSignaturesGood = 0;
+    int m_fileSignaturesUnchecked = 0;
+    void CountFileSignature(const BatchResult& result, int by);
     bool m_lowerCase = false;
     // The main window's marks: a check, a cross.
     QIcon m_agreesMark;
