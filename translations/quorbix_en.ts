@@ -142,6 +142,14 @@
         <source>%1 已移动</source>
         <translation>%1 moved</translation>
     </message>
+    <message>
+        <source>%1 个文件签名有效</source>
+        <translation>%1 file signatures good</translation>
+    </message>
+    <message>
+        <source>%1 个文件签名未能验证</source>
+        <translation>%1 file signatures not verified</translation>
+    </message>
 </context>
 <context>
     <name>ProgressBand</name>

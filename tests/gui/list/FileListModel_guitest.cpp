@@ -214,4 +214,73 @@ TEST_F(FileListModelTest, VerdictsFromSignedListsSayTheSignature) {
     }
 }
 
+// A file's own signature is said in its row after what the lists said: a
+// good one keeps the match green (and vouches alone for a file no list
+// names), a bad one is a problem whatever the list said, any other leaves no
+// green; the summary counts them.
+TEST_F(FileListModelTest, AFilesOwnSignatureIsSaidInItsRow) {
+    ListSignature good;
+    good.listName = "a.iso";
+    good.signatureName = "a.iso.sig";
+    good.overFile = true;
+    good.state = SignatureState::Good;
+    good.signer.userId = "alice Signer <alice@example.org>";
+    ListSignature bad = good;
+    bad.state = SignatureState::Bad;
+    ListSignature missing = good;
+    missing.state = SignatureState::NoPublicKey;
+    missing.signer = {};
+    missing.signer.keyId = "DA87E80D6294BE9B";
+    const QString valid = QStringLiteral("签名有效：alice Signer <alice@example.org>");
+    struct Case {
+        const char* name;
+        BatchVerdict verdict;
+        ListSignature own;
+        QString text;
+        bool marked, green;
+        QString summary;
+    };
+    const Case cases[] = {
+        {"good, listed", BatchVerdict::Match, good, QStringLiteral("一致；") + valid, true, true,
+         QStringLiteral("1 个文件：1 一致，1 个文件签名有效")},
+        {"good, alone", BatchVerdict::None, good, valid, true, true,
+         QStringLiteral("1 个文件：1 个文件签名有效")},
+        {"bad", BatchVerdict::BadSignature, bad, QStringLiteral("签名无效：文件已被改动"), true,
+         false, QStringLiteral("1 个文件：1 签名无效")},
+        {"no public key", BatchVerdict::Match, missing,
+         QStringLiteral("一致；签名未验证：没有公钥 DA87E80D6294BE9B"), false, false,
+         QStringLiteral("1 个文件：1 一致，1 个文件签名未能验证")},
+        {"mismatch", BatchVerdict::Mismatch, good, QStringLiteral("不一致；") + valid, true, false,
+         QStringLiteral("1 个文件：1 不一致，1 个文件签名有效")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        model.Reset(Algorithms(), false);
+        FileBatch batch({Item(0)}, Algorithms(), [] {});
+        batch.Start();
+        while (!batch.Ended())
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        model.AddRows(batch);
+        std::vector<BatchResult> results = batch.TakeFinished();
+        ASSERT_EQ(results.size(), 1U);
+        results[0].verdict = c.verdict;
+        results[0].fileSignature = c.own;
+        model.Finish(results);
+        const QModelIndex verdict = model.index(0, FileListModel::Verdict);
+        EXPECT_EQ(model.data(verdict).toString(), c.text);
+        EXPECT_EQ(model.data(verdict, Qt::DecorationRole).isValid(), c.marked);
+        EXPECT_EQ(model.IsProblem(0), !c.green && c.marked);
+        EXPECT_EQ(model.Summary(), c.summary);
+        const QString tip = model.data(verdict, Qt::ToolTipRole).toString();
+        EXPECT_TRUE(tip.contains(QStringLiteral("签名文件：a.iso.sig"))) << tip.toStdString();
+
+        // Read again (an audit's revision): counted once, under what it is now.
+        std::vector<BatchResult> again(1);
+        again[0].row = 0;
+        again[0].verdict = BatchVerdict::Match;
+        model.Revise(again);
+        EXPECT_EQ(model.Summary(), QStringLiteral("1 个文件：1 一致"));
+    }
+}
+
 } // namespace
