@@ -174,7 +174,7 @@ QString FileListModel::VerdictText(const BatchResult& result) {
     if (result.verdict == BatchVerdict::BadSignature)
         return SignatureText::State(own && own->Discredits() ? *own : *result.signature);
     // The file's own signature is said after what the lists said of it.
-    const QString lists = ListVerdictText(result);
+    QString lists = ListVerdictText(result);
     if (!own)
         return lists;
     return lists.isEmpty() ? SignatureText::State(*own)
