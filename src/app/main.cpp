@@ -79,6 +79,7 @@ WindowMainFunction* LoadWindows() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // NOLINTNEXTLINE(concurrency-mt-unsafe): first of all, before the program starts any thread
     std::setlocale(LC_ALL, "");
     // Before anything needs a display: --help works over ssh and in scripts.
     int firstPath = 1;

@@ -198,66 +198,75 @@ void FilePassRunner::ReadFile(const std::shared_ptr<Ring>& ring) {
 }
 
 void FilePassRunner::ReadPieces(Ring& r) {
-    FileReadFailure failed;
-    const bool opened = r.Open(failed);
-    {
-        std::lock_guard lock(r.mutex);
-        r.opened = true;
-        r.readFailed = !opened;
-        r.failure = failed;
-        r.endKnown = !opened || r.sizeKnown;
-        r.pieces = opened && r.sizeKnown ? (r.length + kPieceBytes - 1) / kPieceBytes : 0;
-    }
-    r.pieceRead.notify_all();
-    if (!opened)
+    if (!r.OpenAndTell())
         return;
-
-    const bool sizeKnown = r.sizeKnown;
-    const std::uint64_t length = r.length;
-    for (std::uint64_t index = 0; !sizeKnown || index < r.pieces; ++index) {
-        {
-            std::unique_lock lock(r.mutex);
-            r.pieceFreed.wait(lock, [&] { return r.stop || r.NobodyReads() || r.MayFill(index); });
-            if (r.stop || r.NobodyReads())
-                return;
-        }
+    for (std::uint64_t index = 0; !r.sizeKnown || index < r.pieces; ++index) {
+        if (!r.WaitForSlot(index))
+            return;
         Probe(r.path, index * kPieceBytes);
-        // A free slot belongs to this thread until the piece is counted in.
-        std::uint8_t* slot = r.buffers[index % kSlots].get();
         std::size_t size = 0;
-        bool ok = false;
-        if (r.file.WrittenSinceOpen()) {
-            ok = false; // no use reading on: the bytes are no one version
-        } else if (sizeKnown) {
-            size = static_cast<std::size_t>(
-                std::min<std::uint64_t>(kPieceBytes, length - index * kPieceBytes));
-            ok = r.file.ReadExactly(slot, size);
-        } else {
-            ok = r.file.Read(slot, kPieceBytes, size);
-        }
-        // Without a size, a piece short of full is the last: the read has
-        // reached the end and found the file as it was opened.
-        const bool last = !sizeKnown && ok && size < kPieceBytes;
-        {
-            std::lock_guard lock(r.mutex);
-            if (!ok) {
-                r.readFailed = true; // the file changed or could not be read
-                r.failure = r.file.Failure();
-            } else {
-                if (!sizeKnown)
-                    r.length += size;
-                if (size > 0)
-                    r.filled = index + 1;
-                if (last) {
-                    r.pieces = r.filled;
-                    r.endKnown = true;
-                }
-            }
-        }
-        r.pieceRead.notify_all();
-        if (!ok || last)
+        const bool ok = r.ReadPiece(index, size);
+        if (!r.CountIn(index, ok, size))
             return;
     }
+}
+
+bool FilePassRunner::Ring::OpenAndTell() {
+    FileReadFailure failed;
+    const bool isOpen = Open(failed);
+    {
+        std::lock_guard lock(mutex);
+        opened = true;
+        readFailed = !isOpen;
+        failure = failed;
+        endKnown = !isOpen || sizeKnown;
+        pieces = isOpen && sizeKnown ? (length + kPieceBytes - 1) / kPieceBytes : 0;
+    }
+    pieceRead.notify_all();
+    return isOpen;
+}
+
+bool FilePassRunner::Ring::WaitForSlot(std::uint64_t index) {
+    std::unique_lock lock(mutex);
+    pieceFreed.wait(lock, [&] { return stop || NobodyReads() || MayFill(index); });
+    return !stop && !NobodyReads();
+}
+
+bool FilePassRunner::Ring::ReadPiece(std::uint64_t index, std::size_t& size) {
+    // A free slot belongs to this thread until the piece is counted in.
+    std::uint8_t* slot = buffers[index % kSlots].get();
+    size = 0;
+    if (file.WrittenSinceOpen())
+        return false; // no use reading on: the bytes are no one version
+    if (!sizeKnown)
+        return file.Read(slot, kPieceBytes, size);
+    size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(kPieceBytes, length - index * kPieceBytes));
+    return file.ReadExactly(slot, size);
+}
+
+bool FilePassRunner::Ring::CountIn(std::uint64_t index, bool ok, std::size_t size) {
+    // Without a size, a piece short of full is the last: the read has
+    // reached the end and found the file as it was opened.
+    const bool last = !sizeKnown && ok && size < kPieceBytes;
+    {
+        std::lock_guard lock(mutex);
+        if (!ok) {
+            readFailed = true; // the file changed or could not be read
+            failure = file.Failure();
+        } else {
+            if (!sizeKnown)
+                length += size;
+            if (size > 0)
+                filled = index + 1;
+            if (last) {
+                pieces = filled;
+                endKnown = true;
+            }
+        }
+    }
+    pieceRead.notify_all();
+    return ok && !last;
 }
 
 // ---------------------------------------------------------------- passes --

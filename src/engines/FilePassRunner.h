@@ -169,6 +169,14 @@ private:
 
         // Opens the file and takes the ring's memory; `failed` says why not.
         bool Open(FileReadFailure& failed);
+        // The reader's steps: opens and tells the passes how it went; waits
+        // until piece `index` may be read into its slot (false: stop); reads
+        // it, its byte count into `size`; counts it in for the passes (false:
+        // the read is over).
+        bool OpenAndTell();
+        bool WaitForSlot(std::uint64_t index);
+        bool ReadPiece(std::uint64_t index, std::size_t& size);
+        bool CountIn(std::uint64_t index, bool ok, std::size_t size);
         // The reader waits for a lease holder here; false once nobody
         // wants the file any more.
         bool Pause(std::chrono::milliseconds time);

@@ -1,5 +1,6 @@
 #include "settings/CommandLine.h"
 
+#include "platform/ErrorText.h"
 #include "platform/mod_Main.h"
 #include "settings/mod_Reg.h"
 
@@ -117,11 +118,11 @@ std::string CommandLineComplaint(const std::string& commandLine, const std::stri
     if (path.empty() || FileExists(path))
         return std::string();
     struct stat st {};
-    const char* why = nullptr;
+    std::string why;
     if (::stat(path.c_str(), &st) != 0)
-        why = std::strerror(errno);
+        why = ErrorText(errno);
     else if (S_ISDIR(st.st_mode))
-        why = std::strerror(EISDIR);
+        why = ErrorText(EISDIR);
     else
         why = "Not a regular file";
     // The name as the user meant it: for a bare name, the program folder it

@@ -1,12 +1,12 @@
 #include "settings/LaunchLine.h"
 
+#include "platform/ErrorText.h"
 #include "platform/mod_Main.h"
 
 #include "Version.h"
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace {
 
@@ -138,7 +138,7 @@ std::optional<int> AnswerInformation(CommandLineAction action,
     std::fputs(text.c_str(), stdout);
     // A full disk or a closed pipe is a failure, as for any other tool.
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "quorbix: write error: %s\n", std::strerror(errno));
+        std::fprintf(stderr, "quorbix: write error: %s\n", ErrorText(errno).c_str());
         return 1;
     }
     return 0;
@@ -152,7 +152,7 @@ CheckListComplaint ComplaintOfList(const std::string& listPath, CheckListFault f
     switch (fault) {
     case CheckListFault::None:
     case CheckListFault::Unreadable:
-        reason = error != 0 ? std::strerror(error) : "cannot be read";
+        reason = error != 0 ? ErrorText(error) : "cannot be read";
         break;
     case CheckListFault::Folder:
         reason = "is a folder, not a checksum list";

@@ -433,6 +433,69 @@ SignatureCheck RunPass(const Pass& pass, bool clearSigned, std::string_view sign
     return check;
 }
 
+// A signature whose key the pass had not: the distribution's keyrings may have it.
+bool AnyKeyMissing(const SignatureCheck& check) {
+    return std::any_of(
+        check.signatures.begin(), check.signatures.end(),
+        [](const SignatureResult& one) { return one.state == SignatureState::NoPublicKey; });
+}
+
+// Takes from `again` the signatures whose key `check` lacked and it found.
+void TakeFoundKeys(SignatureCheck& check, const SignatureCheck& again) {
+    // The same message gives its signatures in the same order.
+    if (again.signatures.size() != check.signatures.size())
+        return;
+    for (std::size_t i = 0; i < check.signatures.size(); ++i)
+        if (check.signatures[i].state == SignatureState::NoPublicKey &&
+            again.signatures[i].state != SignatureState::NoPublicKey)
+            check.signatures[i] = again.signatures[i];
+}
+
+// In the child: the user's keyrings, then the distribution's for the keys
+// the user's lack.
+SignatureCheck CheckInChild(const Pass& user, const Pass& distribution, bool clearSigned,
+                            std::string_view signature, const SignedData& data,
+                            const SignatureOptions& options) {
+    gpgme_check_version(nullptr);
+    if (!options.gpgProgram.empty())
+        gpgme_set_engine_info(GPGME_PROTOCOL_OpenPGP, options.gpgProgram.c_str(), nullptr);
+    if (gpgme_engine_check_version(GPGME_PROTOCOL_OpenPGP) != 0)
+        return FailedCheck(SignatureKind::OpenPgp, SignatureError::GpgMissing);
+    SignatureCheck check = RunPass(user, clearSigned, signature, data, options);
+    const bool distributionHasKeys =
+        !distribution.keyrings->named.empty() || !distribution.keyrings->armoured.empty();
+    if (AnyKeyMissing(check) && distributionHasKeys)
+        TakeFoundKeys(check, RunPass(distribution, clearSigned, signature, data, options));
+    return check;
+}
+
+// A large signed file takes gpg longer: a second more per 100 MiB.
+std::chrono::milliseconds TimeoutFor(const SignedData& data, const SignatureOptions& options) {
+    std::chrono::milliseconds timeout = options.timeout;
+    struct stat status {};
+    if (!data.filePath.empty() && ::stat(data.filePath.c_str(), &status) == 0)
+        timeout += std::chrono::seconds(status.st_size / (100 << 20));
+    return timeout;
+}
+
+// The child's answer as the check: its signatures summed up, or what failed.
+SignatureCheck CheckOfAnswer(const ChildAnswer& answer) {
+    if (answer.status == ChildAnswer::Status::TimedOut)
+        return FailedCheck(SignatureKind::OpenPgp, SignatureError::GpgTimedOut);
+    std::optional<SignatureCheck> check;
+    if (answer.status == ChildAnswer::Status::Answered)
+        check = Decode(answer.bytes);
+    if (!check)
+        return FailedCheck(SignatureKind::OpenPgp, SignatureError::GpgFailed);
+    if (check->signatures.empty() && check->error == SignatureError::None)
+        check->error = SignatureError::Malformed;
+    if (!check->signatures.empty())
+        SumUp(*check);
+    else
+        check->state = SignatureState::Error;
+    return std::move(*check);
+}
+
 SignatureCheck Verify(bool clearSigned, std::string_view signature, const SignedData& data,
                       const SignatureOptions& options) {
     if (signature.size() > (std::size_t{1} << 20))
@@ -448,50 +511,13 @@ SignatureCheck Verify(bool clearSigned, std::string_view signature, const Signed
         !userHome.CopyTrustdb(options.gnupgHome + "/trustdb.gpg") ||
         !distributionHome.Configure(distribution.named))
         return FailedCheck(SignatureKind::OpenPgp, SignatureError::GpgFailed);
-
-    std::chrono::milliseconds timeout = options.timeout;
-    struct stat status {};
-    if (!data.filePath.empty() && ::stat(data.filePath.c_str(), &status) == 0)
-        timeout += std::chrono::seconds(status.st_size / (100 << 20));
-
-    const auto work = [&]() -> std::string {
-        gpgme_check_version(nullptr);
-        if (!options.gpgProgram.empty())
-            gpgme_set_engine_info(GPGME_PROTOCOL_OpenPGP, options.gpgProgram.c_str(), nullptr);
-        if (gpgme_engine_check_version(GPGME_PROTOCOL_OpenPGP) != 0)
-            return Encode(FailedCheck(SignatureKind::OpenPgp, SignatureError::GpgMissing));
-        SignatureCheck check =
-            RunPass({userHome.Path(), &user, false}, clearSigned, signature, data, options);
-        bool missing = false;
-        for (const SignatureResult& one : check.signatures)
-            missing = missing || one.state == SignatureState::NoPublicKey;
-        if (missing && (!distribution.named.empty() || !distribution.armoured.empty())) {
-            const SignatureCheck again = RunPass({distributionHome.Path(), &distribution, true},
-                                                 clearSigned, signature, data, options);
-            // The same message gives its signatures in the same order.
-            if (again.signatures.size() == check.signatures.size())
-                for (std::size_t i = 0; i < check.signatures.size(); ++i)
-                    if (check.signatures[i].state == SignatureState::NoPublicKey &&
-                        again.signatures[i].state != SignatureState::NoPublicKey)
-                        check.signatures[i] = again.signatures[i];
-        }
-        return Encode(check);
+    const Pass userPass{userHome.Path(), &user, false};
+    const Pass distributionPass{distributionHome.Path(), &distribution, true};
+    const auto work = [&] {
+        return Encode(
+            CheckInChild(userPass, distributionPass, clearSigned, signature, data, options));
     };
-    const ChildAnswer answer = RunInChild(work, timeout);
-    if (answer.status == ChildAnswer::Status::TimedOut)
-        return FailedCheck(SignatureKind::OpenPgp, SignatureError::GpgTimedOut);
-    std::optional<SignatureCheck> check;
-    if (answer.status == ChildAnswer::Status::Answered)
-        check = Decode(answer.bytes);
-    if (!check)
-        return FailedCheck(SignatureKind::OpenPgp, SignatureError::GpgFailed);
-    if (check->signatures.empty() && check->error == SignatureError::None)
-        check->error = SignatureError::Malformed;
-    if (!check->signatures.empty())
-        SumUp(*check);
-    else
-        check->state = SignatureState::Error;
-    return std::move(*check);
+    return CheckOfAnswer(RunInChild(work, TimeoutFor(data, options)));
 }
 
 } // namespace

@@ -130,35 +130,50 @@ NamedAlgorithm TagBefore(std::string_view name, std::string_view word) {
     return {};
 }
 
+// SHASUMS256.txt: the digits after SHASUMS.
+std::optional<DigestKind> TagAfterShasums(std::string_view name) {
+    constexpr std::string_view kWord = "shasums";
+    const std::size_t at = FindIgnoringCase(name, kWord);
+    if (at == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t digits = at + kWord.size();
+    std::size_t end = digits;
+    while (end < name.size() && IsAsciiDigit(name[end]))
+        ++end;
+    if (end == digits)
+        return std::nullopt;
+    return DigestKindForTag("SHA" + std::string(name.substr(digits, end - digits)));
+}
+
+// CHECKSUM.SHA256-FreeBSD-…, sha256_checksums.txt: a tag a separator away
+// from "checksum" or "checksums", after it or before it.
+std::optional<DigestKind> TagBesideChecksum(std::string_view name) {
+    constexpr std::string_view kWord = "checksum";
+    for (std::size_t at = FindIgnoringCase(name, kWord); at != std::string_view::npos;
+         at = FindIgnoringCase(name, kWord, at + 1)) {
+        std::size_t after = at + kWord.size();
+        if (after < name.size() && AsciiUpper(name[after]) == 'S')
+            ++after;
+        if (after < name.size() && IsSeparator(name[after]))
+            if (std::optional<DigestKind> algorithm = TagStartingAt(name, after + 1))
+                return algorithm;
+        if (at > 0 && IsSeparator(name[at - 1]))
+            if (std::optional<DigestKind> algorithm = TagEndingAt(name, at - 1))
+                return algorithm;
+    }
+    return std::nullopt;
+}
+
 // The algorithm a many-file list's name gives, if any.
 NamedAlgorithm AlgorithmOfListName(std::string_view name) {
     for (const ChecksumListNameForm& form : ChecksumListNameForms())
         if (form.shape == ListNameShape::TagBefore)
             if (NamedAlgorithm named = TagBefore(name, form.word))
                 return named;
-    // SHASUMS256.txt: the digits after SHASUMS.
-    if (const std::size_t at = FindIgnoringCase(name, "shasums"); at != std::string_view::npos) {
-        std::size_t end = at + 7;
-        while (end < name.size() && IsAsciiDigit(name[end]))
-            ++end;
-        if (end > at + 7)
-            if (std::optional<DigestKind> algorithm =
-                    DigestKindForTag("SHA" + std::string(name.substr(at + 7, end - at - 7))))
-                return Named(algorithm);
-    }
-    // CHECKSUM.SHA256-FreeBSD-…, sha256_checksums.txt.
-    for (std::size_t at = FindIgnoringCase(name, "checksum"); at != std::string_view::npos;
-         at = FindIgnoringCase(name, "checksum", at + 1)) {
-        std::size_t after = at + 8;
-        if (after < name.size() && AsciiUpper(name[after]) == 'S')
-            ++after;
-        if (after < name.size() && IsSeparator(name[after]))
-            if (std::optional<DigestKind> algorithm = TagStartingAt(name, after + 1))
-                return Named(algorithm);
-        if (at > 0 && IsSeparator(name[at - 1]))
-            if (std::optional<DigestKind> algorithm = TagEndingAt(name, at - 1))
-                return Named(algorithm);
-    }
+    if (std::optional<DigestKind> algorithm = TagAfterShasums(name))
+        return Named(algorithm);
+    if (std::optional<DigestKind> algorithm = TagBesideChecksum(name))
+        return Named(algorithm);
     return {};
 }
 
@@ -192,28 +207,51 @@ ChecksumListFormat ManyFiles(NamedAlgorithm named) {
     return {false, named.algorithm, {}, std::move(named.unsupported)};
 }
 
+// files.sfv, file.iso.DIGESTS: the form's own extension, for one file or many.
+std::optional<ChecksumListFormat> ByExtension(const ChecksumListNameForm& form,
+                                              std::string_view name) {
+    const std::optional<Extension> last = LastExtension(name);
+    if (!last || !EqualsIgnoringAsciiCase(last->extension, form.word))
+        return std::nullopt;
+    return ChecksumListFormat{form.sfv,
+                              form.sfv ? std::optional(kCrc32Kind) : std::nullopt,
+                              form.oneFile ? std::string(last->stem) : std::string(),
+                              {}};
+}
+
+// file.iso.sha256, file.iso.sha256sum, and either with ".txt" after it.
+std::optional<ChecksumListFormat> ByTagExtension(const ChecksumListNameForm& form,
+                                                 std::string_view name) {
+    const std::optional<Extension> last = LastExtension(name);
+    if (!last)
+        return std::nullopt;
+    if (const NamedAlgorithm named = AlgorithmOfExtension(last->extension, form.word))
+        return OneFile(named, last->stem);
+    if (!EqualsIgnoringAsciiCase(last->extension, kListTextExtension))
+        return std::nullopt;
+    if (const std::optional<Extension> inner = LastExtension(last->stem))
+        if (const NamedAlgorithm named = AlgorithmOfExtension(inner->extension, form.word))
+            return OneFile(named, inner->stem);
+    return std::nullopt;
+}
+
+// OpenBSD names its lists after the algorithm: SHA256, SHA256.sig.
+std::optional<ChecksumListFormat> ByCapitalTag(std::string_view name) {
+    const std::string_view word = name.substr(0, name.find('.'));
+    if (!IsCapitalsWord(word))
+        return std::nullopt;
+    if (std::optional<DigestKind> algorithm = DigestKindForTag(word))
+        return ChecksumListFormat{false, algorithm, {}, {}};
+    return std::nullopt;
+}
+
 // The list a name is by one form, if it is.
 std::optional<ChecksumListFormat> ByForm(const ChecksumListNameForm& form, std::string_view name) {
     switch (form.shape) {
     case ListNameShape::Extension:
-        if (const std::optional<Extension> last = LastExtension(name))
-            if (EqualsIgnoringAsciiCase(last->extension, form.word))
-                return ChecksumListFormat{form.sfv,
-                                          form.sfv ? std::optional(kCrc32Kind) : std::nullopt,
-                                          form.oneFile ? std::string(last->stem) : std::string(),
-                                          {}};
-        return std::nullopt;
+        return ByExtension(form, name);
     case ListNameShape::TagExtension:
-        if (const std::optional<Extension> last = LastExtension(name)) {
-            if (const NamedAlgorithm named = AlgorithmOfExtension(last->extension, form.word))
-                return OneFile(named, last->stem);
-            if (EqualsIgnoringAsciiCase(last->extension, kListTextExtension))
-                if (const std::optional<Extension> inner = LastExtension(last->stem))
-                    if (const NamedAlgorithm named =
-                            AlgorithmOfExtension(inner->extension, form.word))
-                        return OneFile(named, inner->stem);
-        }
-        return std::nullopt;
+        return ByTagExtension(form, name);
     case ListNameShape::Holding:
         if (FindIgnoringCase(name, form.word) != std::string_view::npos)
             return ManyFiles(AlgorithmOfListName(name));
@@ -222,14 +260,8 @@ std::optional<ChecksumListFormat> ByForm(const ChecksumListNameForm& form, std::
         if (NamedAlgorithm named = TagBefore(name, form.word))
             return ManyFiles(std::move(named));
         return std::nullopt;
-    case ListNameShape::CapitalTag: {
-        // OpenBSD names its lists after the algorithm: SHA256, SHA256.sig.
-        const std::string_view word = name.substr(0, name.find('.'));
-        if (IsCapitalsWord(word))
-            if (std::optional<DigestKind> algorithm = DigestKindForTag(word))
-                return ChecksumListFormat{false, algorithm, {}, {}};
-        return std::nullopt;
-    }
+    case ListNameShape::CapitalTag:
+        return ByCapitalTag(name);
     }
     return std::nullopt;
 }

@@ -241,51 +241,63 @@ AuditChanges FolderAudit::FollowUpEnded() {
     FileBatch& batch = m_followUp->Batch();
     std::vector<BatchResult> results = batch.TakeFinished();
     AuditChanges changes;
-    if (m_followUpWalks) {
-        std::unordered_set<std::string> names{m_listName};
-        for (std::size_t i = 0; i < batch.RowCount(); ++i)
-            names.insert(batch.Item(i).name);
-        // By the walk's row: the row it becomes, SIZE_MAX for one left out.
-        std::vector<std::size_t> rowOf(batch.RowCount(), SIZE_MAX);
-        for (std::size_t i = 0; i < batch.RowCount(); ++i) {
-            const BatchItem& item = batch.Item(i);
-            if (item.kind != BatchItem::Kind::Unreadable && IsListOrSignature(item.name, names))
-                continue;
-            rowOf[i] = m_rowCount + m_added.size();
-            changes.added.push_back(item);
-            m_added.push_back(item);
-        }
-        std::sort(results.begin(), results.end(),
-                  [](const BatchResult& a, const BatchResult& b) { return a.row < b.row; });
-        for (BatchResult& result : results) {
-            const std::size_t walked = result.row;
-            if (walked >= rowOf.size() || rowOf[walked] == SIZE_MAX)
-                continue;
-            result.row = rowOf[walked];
-            if (!BecomesNew(result.verdict)) {
-                changes.results.push_back(std::move(result));
-                continue;
-            }
-            MakeNew(result);
-            m_new.push_back({batch.Item(walked), std::move(result), {}});
-        }
-    } else {
-        for (const BatchResult& result : results) {
-            if (result.row >= m_new.size())
-                continue;
-            const BatchAlgorithms& read = m_followUp->Algorithms();
-            for (std::size_t column = 0; column < read.size() && column < result.hex.size();
-                 ++column)
-                if (read[column] && !result.hex[column].empty())
-                    m_new[result.row].read.emplace_back(
-                        DigestKind{read[column]->row, read[column]->index}, result.hex[column]);
-        }
-    }
+    if (m_followUpWalks)
+        TakeWalkedRows(batch, std::move(results), changes);
+    else
+        TakeReadDigests(results);
     m_followUp.reset();
     AuditChanges rest = Conclude();
     std::move(rest.added.begin(), rest.added.end(), std::back_inserter(changes.added));
     std::move(rest.results.begin(), rest.results.end(), std::back_inserter(changes.results));
     return changes;
+}
+
+std::vector<std::size_t> FolderAudit::AddWalkedItems(const FileBatch& batch,
+                                                     AuditChanges& changes) {
+    std::unordered_set<std::string> names{m_listName};
+    for (std::size_t i = 0; i < batch.RowCount(); ++i)
+        names.insert(batch.Item(i).name);
+    std::vector<std::size_t> rowOf(batch.RowCount(), SIZE_MAX);
+    for (std::size_t i = 0; i < batch.RowCount(); ++i) {
+        const BatchItem& item = batch.Item(i);
+        if (item.kind != BatchItem::Kind::Unreadable && IsListOrSignature(item.name, names))
+            continue;
+        rowOf[i] = m_rowCount + m_added.size();
+        changes.added.push_back(item);
+        m_added.push_back(item);
+    }
+    return rowOf;
+}
+
+void FolderAudit::TakeWalkedRows(const FileBatch& batch, std::vector<BatchResult> results,
+                                 AuditChanges& changes) {
+    const std::vector<std::size_t> rowOf = AddWalkedItems(batch, changes);
+    std::sort(results.begin(), results.end(),
+              [](const BatchResult& a, const BatchResult& b) { return a.row < b.row; });
+    for (BatchResult& result : results) {
+        const std::size_t walked = result.row;
+        if (walked >= rowOf.size() || rowOf[walked] == SIZE_MAX)
+            continue;
+        result.row = rowOf[walked];
+        if (!BecomesNew(result.verdict)) {
+            changes.results.push_back(std::move(result));
+            continue;
+        }
+        MakeNew(result);
+        m_new.push_back({batch.Item(walked), std::move(result), {}});
+    }
+}
+
+void FolderAudit::TakeReadDigests(const std::vector<BatchResult>& results) {
+    const BatchAlgorithms& read = m_followUp->Algorithms();
+    for (const BatchResult& result : results) {
+        if (result.row >= m_new.size())
+            continue;
+        for (std::size_t column = 0; column < read.size() && column < result.hex.size(); ++column)
+            if (read[column] && !result.hex[column].empty())
+                m_new[result.row].read.emplace_back(
+                    DigestKind{read[column]->row, read[column]->index}, result.hex[column]);
+    }
 }
 
 void FolderAudit::Stop() {

@@ -102,6 +102,15 @@ private:
     // Rows of the run's end that are new, and entries gone.
     void TakeFolderRows(const std::vector<AuditRow>& rows);
     void TakeCheckedRows(const std::vector<AuditRow>& rows);
+    // The follow-up's ends. A checked list's folder walked: the files the
+    // list lacks become rows after the run's (AddWalkedItems gives each
+    // walked row the row it becomes, SIZE_MAX for one left out: a list or a
+    // signature), with their results or as new files. The new files read
+    // again: the digests of the algorithms the columns lack.
+    std::vector<std::size_t> AddWalkedItems(const FileBatch& batch, AuditChanges& changes);
+    void TakeWalkedRows(const FileBatch& batch, std::vector<BatchResult> results,
+                        AuditChanges& changes);
+    void TakeReadDigests(const std::vector<BatchResult>& results);
     std::string ValueOf(const NewRow& row, DigestKind kind) const;
     // Pairs new files with entries gone by digest; the results of every row
     // the audit changed.

@@ -76,11 +76,15 @@ int WindowMain(int argc, char** argv, HeadStart& start) {
     std::optional<LaunchLine>& line = start.line;
     AppState& settings = start.settings;
     std::vector<char*> qtArguments(argv, argv + endOfOptions);
-    qtArguments.push_back(nullptr);
-    int qtCount = endOfOptions;
     // On a Wayland session the designed window behaviour (on top, centred,
-    // dialogs over their owner) needs XWayland; see DisplayServer.h.
-    PreferXWayland();
+    // dialogs over their owner) needs XWayland; see DisplayServer.h. Qt
+    // keeps the words it is given for as long as the application lives.
+    std::string platformOption = "-platform";
+    std::string platform = PlatformToPrefer();
+    if (!platform.empty() && !qtArguments.empty())
+        qtArguments.insert(qtArguments.begin() + 1, {platformOption.data(), platform.data()});
+    auto qtCount = static_cast<int>(qtArguments.size());
+    qtArguments.push_back(nullptr);
     std::optional<ToolkitStartWatch> watch(std::in_place, start);
     QApplication app(qtCount, qtArguments.data());
     watch.reset();

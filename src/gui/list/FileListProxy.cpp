@@ -8,6 +8,29 @@ bool IsDigit(QChar c) {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// A run of digits: its number, leading zeros left out, and where it ends.
+struct DigitRun {
+    QStringView number;
+    qsizetype end = 0;
+};
+
+DigitRun DigitRunAt(QStringView text, qsizetype at) {
+    qsizetype start = at;
+    while (start < text.size() && text[start] == QLatin1Char('0'))
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && IsDigit(text[end]))
+        ++end;
+    return {text.sliced(start, end - start), end};
+}
+
+// The longer number is the larger; numbers as long compare digit by digit.
+int CompareNumbers(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
 } // namespace
 
 FileListProxy::FileListProxy(FileListModel* model, QObject* parent)
@@ -65,27 +88,12 @@ int FileListProxy::NaturalCompare(QStringView a, QStringView b) {
     qsizetype j = 0;
     while (i < a.size() && j < b.size()) {
         if (IsDigit(a[i]) && IsDigit(b[j])) {
-            // Leading zeros aside, the longer run is the larger number.
-            qsizetype startA = i;
-            qsizetype startB = j;
-            while (startA < a.size() && a[startA] == QLatin1Char('0'))
-                ++startA;
-            while (startB < b.size() && b[startB] == QLatin1Char('0'))
-                ++startB;
-            qsizetype endA = startA;
-            qsizetype endB = startB;
-            while (endA < a.size() && IsDigit(a[endA]))
-                ++endA;
-            while (endB < b.size() && IsDigit(b[endB]))
-                ++endB;
-            if (endA - startA != endB - startB)
-                return endA - startA < endB - startB ? -1 : 1;
-            if (const int digits =
-                    a.sliced(startA, endA - startA).compare(b.sliced(startB, endB - startB));
-                digits != 0)
-                return digits;
-            i = endA;
-            j = endB;
+            const DigitRun runA = DigitRunAt(a, i);
+            const DigitRun runB = DigitRunAt(b, j);
+            if (const int order = CompareNumbers(runA.number, runB.number); order != 0)
+                return order;
+            i = runA.end;
+            j = runB.end;
             continue;
         }
         const QChar x = a[i].toCaseFolded();

@@ -774,74 +774,97 @@ void frm_List::SaveList() {
     if (column >= m_algorithms.size())
         return;
     const DigestAlgorithm* algorithm = m_algorithms[column];
-    const DigestKind kind{algorithm->row, algorithm->index};
     const auto style = static_cast<ChecksumListStyle>(cboFormat->currentData().toInt());
     const std::vector<ListSaveRow> rows = SaveRows();
+    const std::optional<FailedRowsSaved> failedRows = AskFailedRows(rows);
+    if (!failedRows || !AskUnfinished(rows))
+        return;
+    const std::optional<ListSaveTarget> target =
+        ChooseSaveTarget(rows, column, *algorithm, *failedRows);
+    if (!target)
+        return;
+    const std::string text =
+        ChecksumListText(target->plan.lines, algorithm->name, style, ParentFolder(target->path));
+    if (WriteList(target->path, text))
+        lblProgress->setText(SavedText(target->chosen, target->plan));
+}
+
+std::optional<FailedRowsSaved> frm_List::AskFailedRows(const std::vector<ListSaveRow>& rows) {
     UiSeams& seams = UiSeams::Current();
     // A failed check is never written as a pass without the user's word.
-    FailedRowsSaved failedRows = FailedRowsSaved::AsRead;
     const FailedCheckCounts failed = CountFailedChecks(rows);
     if (failed.Total() > 0) {
         const int choice = seams.Choose(this, tr("提示"), FailedCheckText(failed),
                                         {tr("原有的值"), tr("读取的值")});
         if (choice < 0)
-            return;
-        failedRows = choice == 0 ? FailedRowsSaved::AsListed : FailedRowsSaved::AsRead;
-    } else if (failed.Unlisted() > 0 &&
-               seams.Choose(this, tr("提示"), UnlistedText(failed), {tr("保存")}) < 0) {
-        return;
+            return std::nullopt;
+        return choice == 0 ? FailedRowsSaved::AsListed : FailedRowsSaved::AsRead;
     }
+    if (failed.Unlisted() > 0 &&
+        seams.Choose(this, tr("提示"), UnlistedText(failed), {tr("保存")}) < 0)
+        return std::nullopt;
+    return FailedRowsSaved::AsRead;
+}
+
+bool frm_List::AskUnfinished(const std::vector<ListSaveRow>& rows) {
     // A stopped run's list is no list of the folder: never let it pass for one.
     const auto unfinished = static_cast<int>(
         std::count_if(rows.begin(), rows.end(), [](const ListSaveRow& r) { return !r.result; }));
-    if (unfinished > 0 && seams.Choose(this, tr("提示"),
-                                       tr("读取已停止，%n 个文件未读取：保存的清单不含这些文件。",
-                                          nullptr, unfinished),
-                                       {tr("保存")}) < 0)
-        return;
+    return unfinished == 0 ||
+           UiSeams::Current().Choose(
+               this, tr("提示"),
+               tr("读取已停止，%n 个文件未读取：保存的清单不含这些文件。", nullptr, unfinished),
+               {tr("保存")}) >= 0;
+}
+
+std::optional<frm_List::ListSaveTarget>
+frm_List::ChooseSaveTarget(const std::vector<ListSaveRow>& rows, std::size_t column,
+                           const DigestAlgorithm& algorithm, FailedRowsSaved failedRows) {
+    UiSeams& seams = UiSeams::Current();
+    const DigestKind kind{algorithm.row, algorithm.index};
     const std::vector<std::string> judged = JudgedLists(rows, m_checkedList);
     const auto toQt = [](const std::string& path) {
         return QFile::decodeName(QByteArray::fromStdString(path));
     };
-    QString chosen = seams.SaveFileDialog(
-        this, tr("保存为"), toQt(SuggestedListPath(m_folder, algorithm->name, judged)));
-    if (chosen.isEmpty())
-        return;
-    std::string path = QFile::encodeName(chosen).toStdString();
-    ListSavePlan plan = PlanListSave(rows, column, kind, failedRows, path);
+    const auto chooseIn = [&](const std::string& folder) -> std::optional<ListSaveTarget> {
+        const QString chosen = seams.SaveFileDialog(
+            this, tr("保存为"), toQt(SuggestedListPath(folder, algorithm.name, judged)));
+        if (chosen.isEmpty())
+            return std::nullopt;
+        std::string path = QFile::encodeName(chosen).toStdString();
+        ListSavePlan plan = PlanListSave(rows, column, kind, failedRows, path);
+        return ListSaveTarget{chosen, std::move(path), std::move(plan)};
+    };
+    std::optional<ListSaveTarget> target = chooseIn(m_folder);
     // Names outside the list's folder are written whole, which sha256sum -c
     // takes but our own check refuses: offer the folder that holds them all.
-    if (plan.outside > 0) {
-        const std::string common = CommonFolder(plan.lines);
-        const int choice =
-            seams.Choose(this, tr("提示"),
-                         tr("%n 个文件不在清单所在的文件夹中，清单将写入它们的完整路径；"
-                            "本程序校验这样的清单时不接受这些路径。\n"
-                            "保存到它们所在的文件夹 %1 吗？",
-                            nullptr, static_cast<int>(plan.outside))
-                             .arg(toQt(common)),
-                         {tr("换到该文件夹"), tr("仍然保存")});
-        if (choice < 0)
-            return;
-        if (choice == 0) {
-            chosen = seams.SaveFileDialog(this, tr("保存为"),
-                                          toQt(SuggestedListPath(common, algorithm->name, judged)));
-            if (chosen.isEmpty())
-                return;
-            path = QFile::encodeName(chosen).toStdString();
-            plan = PlanListSave(rows, column, kind, failedRows, path);
-        }
-    }
-    const std::string text =
-        ChecksumListText(plan.lines, algorithm->name, style, ParentFolder(path));
+    if (!target || target->plan.outside == 0)
+        return target;
+    const std::string common = CommonFolder(target->plan.lines);
+    const int choice = seams.Choose(this, tr("提示"),
+                                    tr("%n 个文件不在清单所在的文件夹中，清单将写入它们的完整路径；"
+                                       "本程序校验这样的清单时不接受这些路径。\n"
+                                       "保存到它们所在的文件夹 %1 吗？",
+                                       nullptr, static_cast<int>(target->plan.outside))
+                                        .arg(toQt(common)),
+                                    {tr("换到该文件夹"), tr("仍然保存")});
+    if (choice < 0)
+        return std::nullopt;
+    return choice == 0 ? chooseIn(common) : target;
+}
+
+bool frm_List::WriteList(const std::string& path, const std::string& text) {
     int error = 0;
-    if (!SaveChecksumList(path, text, error)) {
-        const QString reason = ReadFailureText::Reason(error);
-        seams.MessageBox(this,
-                         reason.isEmpty() ? tr("无法保存清单") : tr("无法保存清单：%1").arg(reason),
-                         tr("提示"));
-        return;
-    }
+    if (SaveChecksumList(path, text, error))
+        return true;
+    const QString reason = ReadFailureText::Reason(error);
+    UiSeams::Current().MessageBox(
+        this, reason.isEmpty() ? tr("无法保存清单") : tr("无法保存清单：%1").arg(reason),
+        tr("提示"));
+    return false;
+}
+
+QString frm_List::SavedText(const QString& chosen, const ListSavePlan& plan) {
     QString status = tr("已保存 %1").arg(chosen);
     if (plan.unfinished > 0)
         status += tr("，读取已停止，%n 个文件未读取", nullptr, static_cast<int>(plan.unfinished));
@@ -850,7 +873,7 @@ void frm_List::SaveList() {
             tr("，%n 个文件名含控制字符，未写入", nullptr, static_cast<int>(plan.unwritableNames));
     if (const std::size_t other = plan.leftOut - plan.unfinished - plan.unwritableNames; other > 0)
         status += tr("，%n 个文件未写入", nullptr, static_cast<int>(other));
-    lblProgress->setText(status);
+    return status;
 }
 
 void frm_List::ChooseList() {

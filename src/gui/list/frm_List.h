@@ -101,6 +101,23 @@ private:
     void ShowProgress();
     void CopySelected();
     void SaveList();
+    // The save's steps. Each question answered with a cancel stops it: the
+    // failed checks (what of them is written), the files not read, the
+    // list's path (and, for names outside its folder, the folder of them
+    // all instead); then the write, its failure told; then the status line.
+    struct ListSaveTarget {
+        QString chosen;
+        std::string path;
+        ListSavePlan plan;
+    };
+    std::optional<FailedRowsSaved> AskFailedRows(const std::vector<ListSaveRow>& rows);
+    bool AskUnfinished(const std::vector<ListSaveRow>& rows);
+    std::optional<ListSaveTarget> ChooseSaveTarget(const std::vector<ListSaveRow>& rows,
+                                                   std::size_t column,
+                                                   const DigestAlgorithm& algorithm,
+                                                   FailedRowsSaved failedRows);
+    bool WriteList(const std::string& path, const std::string& text);
+    static QString SavedText(const QString& chosen, const ListSavePlan& plan);
     // The rows as a saved list takes them.
     std::vector<ListSaveRow> SaveRows() const;
     // What the save asks before failed checks go into a list.

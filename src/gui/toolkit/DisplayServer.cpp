@@ -17,13 +17,11 @@ std::string PreferredPlatform(const std::function<std::string(const char*)>& var
     return wayland ? "xcb;wayland" : std::string();
 }
 
-void PreferXWayland() {
-    const std::string platform = PreferredPlatform([](const char* name) {
+std::string PlatformToPrefer() {
+    return PreferredPlatform([](const char* name) {
         const char* value = std::getenv(name);
         return std::string(value ? value : "");
     });
-    if (!platform.empty())
-        ::setenv("QT_QPA_PLATFORM", platform.c_str(), 1);
 }
 
 bool WindowsCanStayOnTop() {

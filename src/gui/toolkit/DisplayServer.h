@@ -14,9 +14,11 @@
 // Qt's own choice stands.
 std::string PreferredPlatform(const std::function<std::string(const char*)>& variable);
 
-// Sets QT_QPA_PLATFORM from PreferredPlatform for this process. Call it
-// before the QApplication is made.
-void PreferXWayland();
+// PreferredPlatform for this process's environment, to be given to Qt as
+// its -platform option ahead of the user's own words (a -platform there still
+// wins). An option, not QT_QPA_PLATFORM set: by then the head start's
+// threads may be reading the environment, which must not change under them.
+std::string PlatformToPrefer();
 
 // False where the window system ignores "stay on top" (Qt runs on Wayland);
 // true elsewhere. Valid once the QApplication exists.

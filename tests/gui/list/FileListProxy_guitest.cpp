@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,6 +120,38 @@ TEST_F(FileListProxyTest, EveryColumnSortsByWhatItHolds) {
         SCOPED_TRACE(c.names);
         proxy.sort(c.column, c.order);
         EXPECT_EQ(Names(), c.names);
+    }
+}
+
+// Names compared one way round: the sign of NaturalCompare(a, b).
+TEST(FileListProxy, NamesCompareByTheirNumbersThenAsText) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int sign;
+    };
+    const Case cases[] = {
+        {"file2", "file10", -1},   // numbers, not digits
+        {"file007", "file10", -1}, // leading zeros are no digits of the number
+        {"x000", "x1", -1},        // a run of zeros is the least number
+        {"a10b2", "a10b10", -1},   // every run counts
+        {"9", "10", -1},
+        {"a", "B", -1},    // case aside
+        {"ab", "abc", -1}, // a name ahead of its longer ones
+        {"a2x", "a2", 1},
+        {"a1", "a01", 1}, // numbers alike: the text decides, still one order
+        {"A", "a", -1},
+        {"same10", "same10", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        const auto sign = [](int order) { return (order > 0) - (order < 0); };
+        EXPECT_EQ(
+            sign(FileListProxy::NaturalCompare(QString::fromUtf8(c.a), QString::fromUtf8(c.b))),
+            c.sign);
+        EXPECT_EQ(
+            sign(FileListProxy::NaturalCompare(QString::fromUtf8(c.b), QString::fromUtf8(c.a))),
+            -c.sign);
     }
 }
 
