@@ -171,6 +171,68 @@ std::size_t IndexOf(const std::vector<RunningDigest>& running, DigestKind kind) 
     return 0;
 }
 
+// A row that is no file to read gets its verdict here, and true.
+bool JudgedUnread(const BatchItem& item, BatchResult& result) {
+    switch (item.kind) {
+    case BatchItem::Kind::File:
+        return false;
+    case BatchItem::Kind::NotRegular:
+        result.verdict = BatchVerdict::NotRegular;
+        return true;
+    case BatchItem::Kind::Unreadable:
+        result.verdict = BatchVerdict::Unreadable;
+        result.error = item.error;
+        return true;
+    case BatchItem::Kind::Outside:
+        result.verdict = BatchVerdict::Outside;
+        return true;
+    }
+    return false;
+}
+
+// Every digest wanted of a file, so that one read gives them all: the
+// batch's own, what the checked list expects, what the lists beside it give.
+std::vector<RunningDigest> WantedDigests(const FileBatch::Algorithms& algorithms,
+                                         const BatchItem& item,
+                                         const std::vector<ListedDigest>& listed) {
+    std::vector<RunningDigest> running;
+    for (const DigestAlgorithm* algorithm : algorithms)
+        Want(running, *algorithm);
+    if (item.expected)
+        for (const DigestKind kind : item.expected->candidates)
+            Want(running, kind);
+    for (const ListedDigest& digest : listed)
+        for (const DigestKind kind : digest.candidates)
+            Want(running, kind);
+    return running;
+}
+
+// Whether the file waits in the buffer for digests computed over several
+// files at once: it fits the buffer whole, and one of its digests is such.
+bool FitsManyAtOnce(const FileReader& file, const std::vector<RunningDigest>& running) {
+    return file.SizeKnown() && file.Length() <= FileBatch::kBufferBytes &&
+           std::any_of(running.begin(), running.end(),
+                       [](const RunningDigest& r) { return r.algorithm->digestMany != nullptr; });
+}
+
+void Update(std::vector<RunningDigest>& running, const std::uint8_t* data, std::size_t count) {
+    for (RunningDigest& r : running)
+        if (r.context && r.context->Good())
+            r.context->Update(data, count);
+}
+
+// The values of the digests read to the file's end; a refused one stays empty.
+void FinishDigests(std::vector<RunningDigest>& running) {
+    for (RunningDigest& r : running) {
+        if (!r.context)
+            continue;
+        unsigned char digest[kMaxDigestSize];
+        r.context->Final(digest);
+        if (r.context->Good())
+            r.hex = HexUpper(digest, r.algorithm->digestSize);
+    }
+}
+
 } // namespace
 
 struct FileBatch::WaitingRow {
@@ -494,70 +556,52 @@ void FileBatch::RowFinished() {
 }
 
 FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result, Worker& worker) {
-    switch (item.kind) {
-    case BatchItem::Kind::File:
-        break;
-    case BatchItem::Kind::NotRegular:
-        result.verdict = BatchVerdict::NotRegular;
+    if (JudgedUnread(item, result))
         return RowOutcome::Done;
-    case BatchItem::Kind::Unreadable:
-        result.verdict = BatchVerdict::Unreadable;
-        result.error = item.error;
-        return RowOutcome::Done;
-    case BatchItem::Kind::Outside:
-        result.verdict = BatchVerdict::Outside;
-        return RowOutcome::Done;
+    std::vector<ListedDigest> listed =
+        item.expected ? std::vector<ListedDigest>{} : ListedFor(item);
+    std::vector<RunningDigest> running = WantedDigests(m_algorithms, item, listed);
+    if (TakesPasses(item, running.size())) {
+        // The files waiting are told now, not after the large file's passes.
+        FinishWaiting(worker);
+        if (const std::optional<RowOutcome> outcome = RunByPasses(item, listed, running, result))
+            return *outcome;
     }
+    return ReadWhole(item, std::move(listed), std::move(running), result, worker);
+}
 
-    // Every digest wanted of the file, so that one read gives them all: the
-    // batch's own, what the checked list expects, what the lists beside it give.
-    std::vector<RunningDigest> running;
-    for (const DigestAlgorithm* algorithm : m_algorithms)
-        Want(running, *algorithm);
-    std::vector<ListedDigest> listed;
-    if (item.expected) {
-        for (const DigestKind kind : item.expected->candidates)
-            Want(running, kind);
-    } else if (item.listsBeside) {
-        listed = ListedFor(item);
-        for (const ListedDigest& digest : listed)
-            for (const DigestKind kind : digest.candidates)
-                Want(running, kind);
-    }
-
+bool FileBatch::TakesPasses(const BatchItem& item, std::size_t wanted) const {
     // Cores to spare and nothing wanted beyond the batch's own digests, as
     // many as one read's passes take.
     const std::size_t planned = m_algorithms.size();
-    if (item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
-        running.size() == planned && planned > 1 && planned <= kMaxFilePasses &&
-        RowsWaiting() < m_workerCount) {
-        // The files waiting are told now, not after the large file's passes.
-        FinishWaiting(worker);
-        if (const std::optional<bool> done = RunPasses(item, result)) {
-            if (*done && result.verdict == BatchVerdict::None) {
-                for (std::size_t column = 0; column < planned; ++column)
-                    running[IndexOf(running, KindOf(*m_algorithms[column]))].hex =
-                        result.hex[column];
-                Decide(item, listed, running, result);
-            }
-            return *done ? RowOutcome::Done : RowOutcome::Stopped;
-        }
-    }
+    return item.size >= 0 && static_cast<std::uint64_t>(item.size) >= m_largeFileBytes &&
+           wanted == planned && planned > 1 && planned <= kMaxFilePasses &&
+           RowsWaiting() < m_workerCount;
+}
 
+std::optional<FileBatch::RowOutcome> FileBatch::RunByPasses(const BatchItem& item,
+                                                            const std::vector<ListedDigest>& listed,
+                                                            std::vector<RunningDigest>& running,
+                                                            BatchResult& result) {
+    const std::optional<bool> done = RunPasses(item, result);
+    if (!done)
+        return std::nullopt;
+    if (!*done)
+        return RowOutcome::Stopped;
+    if (result.verdict == BatchVerdict::None) {
+        // The passes gave the columns' values; the lists judge them as any read's.
+        for (std::size_t column = 0; column < m_algorithms.size(); ++column)
+            running[IndexOf(running, KindOf(*m_algorithms[column]))].hex = result.hex[column];
+        Decide(item, listed, running, result);
+    }
+    return RowOutcome::Done;
+}
+
+FileBatch::RowOutcome FileBatch::ReadWhole(const BatchItem& item, std::vector<ListedDigest> listed,
+                                           std::vector<RunningDigest> running, BatchResult& result,
+                                           Worker& worker) {
     FileReader& file = worker.file;
-    // A lease being broken may hold the open for seconds: the files waiting
-    // are told first.
-    const auto pause = [this, &worker](std::chrono::milliseconds time) {
-        FinishWaiting(worker);
-        return Pause(time);
-    };
-    // A size means a status that said "regular file" when the row was made.
-    const FileReader::PathSeen seen =
-        item.size >= 0 ? FileReader::PathSeen::RegularFile : FileReader::PathSeen::Unknown;
-    const bool opened = item.beneath ? file.OpenBeneath(*item.beneath, item.name, pause)
-                                     : file.Open(item.path, pause, seen,
-                                                 item.seenVersion ? &*item.seenVersion : nullptr);
-    if (!opened) {
+    if (!OpenFile(item, worker)) {
         if (m_stop.load())
             return RowOutcome::Stopped;
         FailedRead(item, file.Failure(), result);
@@ -566,77 +610,26 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     // A file that fits the buffer whole stays there after its read, so that
     // digests that go faster over several files at once wait for more; the
     // files waiting are done first where this one needs the buffer's room.
-    const bool manyAtOnce = file.SizeKnown() && file.Length() <= kBufferBytes &&
-                            std::any_of(running.begin(), running.end(), [](const RunningDigest& r) {
-                                return r.algorithm->digestMany != nullptr;
-                            });
+    const bool manyAtOnce = FitsManyAtOnce(file, running);
     if (!manyAtOnce || worker.waitingBytes + file.Length() > kBufferBytes)
         FinishWaiting(worker);
     std::uint8_t* const buffer = worker.buffer.get() + worker.waitingBytes;
-    // Contexts are made only now: a file not read, read by passes of its own
-    // or waiting needs none.
-    for (RunningDigest& r : running) {
-        Probe(item.path, *r.algorithm);
-        if (manyAtOnce && r.algorithm->digestMany)
-            r.deferred = true;
-        else
-            r.context = r.algorithm->create();
-    }
+    BeginDigests(item.path, running, manyAtOnce);
 
-    const auto update = [&running](const std::uint8_t* data, std::size_t count) {
-        for (RunningDigest& r : running)
-            if (r.context && r.context->Good())
-                r.context->Update(data, count);
-    };
     std::uint64_t read = 0;
-    bool whole = true;
-    if (file.SizeKnown()) {
-        const std::uint64_t length = file.Length();
-        while (read < length) {
-            if (m_stop.load())
-                return RowOutcome::Stopped;
-            const std::size_t count =
-                static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, length - read));
-            if (!file.ReadExactly(buffer, count)) {
-                whole = false;
-                break;
-            }
-            update(buffer, count);
-            read += count;
-            m_bytesDone.fetch_add(count);
-        }
-    } else {
-        for (;;) {
-            if (m_stop.load())
-                return RowOutcome::Stopped;
-            std::size_t got = 0;
-            if (!file.Read(buffer, kBufferBytes, got)) {
-                whole = false;
-                break;
-            }
-            if (got == 0)
-                break;
-            update(buffer, got);
-            read += got;
-            m_bytesDone.fetch_add(got);
-        }
-    }
+    const ReadEnd end = file.SizeKnown() ? ReadKnownLength(file, buffer, running, read)
+                                         : ReadToEnd(file, buffer, running, read);
+    if (end == ReadEnd::Stopped)
+        return RowOutcome::Stopped;
     // The reads' own check at the file's end was the last word: what the
     // digests take from the buffer after it is what was read.
-    if (!whole) {
+    if (end == ReadEnd::Failed) {
         FailedRead(item, file.Failure(), result);
         return RowOutcome::Done;
     }
 
     result.size = static_cast<std::int64_t>(read);
-    for (RunningDigest& r : running) {
-        if (!r.context)
-            continue;
-        unsigned char digest[kMaxDigestSize];
-        r.context->Final(digest);
-        if (r.context->Good())
-            r.hex = HexUpper(digest, r.algorithm->digestSize);
-    }
+    FinishDigests(running);
     if (manyAtOnce) {
         worker.waiting.push_back({std::move(result), &item, std::move(running), std::move(listed),
                                   worker.waitingBytes, static_cast<std::size_t>(read)});
@@ -645,6 +638,69 @@ FileBatch::RowOutcome FileBatch::Run(const BatchItem& item, BatchResult& result,
     }
     Conclude(item, listed, running, result);
     return RowOutcome::Done;
+}
+
+bool FileBatch::OpenFile(const BatchItem& item, Worker& worker) {
+    // A lease being broken may hold the open for seconds: the files waiting
+    // are told first.
+    const auto pause = [this, &worker](std::chrono::milliseconds time) {
+        FinishWaiting(worker);
+        return Pause(time);
+    };
+    if (item.beneath)
+        return worker.file.OpenBeneath(*item.beneath, item.name, pause);
+    // A size means a status that said "regular file" when the row was made.
+    const FileReader::PathSeen seen =
+        item.size >= 0 ? FileReader::PathSeen::RegularFile : FileReader::PathSeen::Unknown;
+    return worker.file.Open(item.path, pause, seen,
+                            item.seenVersion ? &*item.seenVersion : nullptr);
+}
+
+void FileBatch::BeginDigests(const std::string& path, std::vector<RunningDigest>& running,
+                             bool manyAtOnce) {
+    // Contexts are made only now: a file not read, read by passes of its own
+    // or waiting needs none.
+    for (RunningDigest& r : running) {
+        Probe(path, *r.algorithm);
+        if (manyAtOnce && r.algorithm->digestMany)
+            r.deferred = true;
+        else
+            r.context = r.algorithm->create();
+    }
+}
+
+FileBatch::ReadEnd FileBatch::ReadKnownLength(FileReader& file, std::uint8_t* buffer,
+                                              std::vector<RunningDigest>& running,
+                                              std::uint64_t& read) {
+    const std::uint64_t length = file.Length();
+    while (read < length) {
+        if (m_stop.load())
+            return ReadEnd::Stopped;
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(kBufferBytes, length - read));
+        if (!file.ReadExactly(buffer, count))
+            return ReadEnd::Failed;
+        Update(running, buffer, count);
+        read += count;
+        m_bytesDone.fetch_add(count);
+    }
+    return ReadEnd::Whole;
+}
+
+FileBatch::ReadEnd FileBatch::ReadToEnd(FileReader& file, std::uint8_t* buffer,
+                                        std::vector<RunningDigest>& running, std::uint64_t& read) {
+    for (;;) {
+        if (m_stop.load())
+            return ReadEnd::Stopped;
+        std::size_t got = 0;
+        if (!file.Read(buffer, kBufferBytes, got))
+            return ReadEnd::Failed;
+        if (got == 0)
+            return ReadEnd::Whole;
+        Update(running, buffer, got);
+        read += got;
+        m_bytesDone.fetch_add(got);
+    }
 }
 
 void FileBatch::Conclude(const BatchItem& item, const std::vector<ListedDigest>& listed,

@@ -200,6 +200,27 @@ private:
     // Stopped when the batch was stopped before the row was done; Waiting
     // when the row waits in the worker's buffer.
     RowOutcome Run(const BatchItem& item, BatchResult& result, Worker& worker);
+    // A file large enough, and cores idle enough, for a pass per digest.
+    bool TakesPasses(const BatchItem& item, std::size_t wanted) const;
+    // The row by RunPasses, its verdict from the values; no value when the
+    // passes could not be started.
+    std::optional<RowOutcome> RunByPasses(const BatchItem& item,
+                                          const std::vector<ListedDigest>& listed,
+                                          std::vector<RunningDigest>& running, BatchResult& result);
+    // The row by one read through the worker's buffer, every digest at once.
+    RowOutcome ReadWhole(const BatchItem& item, std::vector<ListedDigest> listed,
+                         std::vector<RunningDigest> running, BatchResult& result, Worker& worker);
+    bool OpenFile(const BatchItem& item, Worker& worker);
+    static void BeginDigests(const std::string& path, std::vector<RunningDigest>& running,
+                             bool manyAtOnce);
+    // How a read of the open file ended; `read` counts the bytes given to
+    // the digests. A file whose size is known is read to that size, any
+    // other until a read gives nothing.
+    enum class ReadEnd { Whole, Failed, Stopped };
+    ReadEnd ReadKnownLength(FileReader& file, std::uint8_t* buffer,
+                            std::vector<RunningDigest>& running, std::uint64_t& read);
+    ReadEnd ReadToEnd(FileReader& file, std::uint8_t* buffer, std::vector<RunningDigest>& running,
+                      std::uint64_t& read);
     // The values of the batch's columns and the verdict, once every digest is known.
     void Conclude(const BatchItem& item, const std::vector<ListedDigest>& listed,
                   const std::vector<RunningDigest>& running, BatchResult& result) const;
