@@ -271,64 +271,105 @@ private:
         // folder swapped for a link since it was looked at is not followed.
         const Descriptor held(name ? openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                                    : fcntl(at, F_DUPFD_CLOEXEC, 0));
-        // Each folder once: a bind mount of a folder inside itself shows the
-        // same device and inode again. The folder opened counts, whatever was
-        // looked at.
-        struct stat opened {};
-        const bool known = held.fd >= 0 && fstat(held.fd, &opened) == 0;
-        if (!m_seen
-                 .insert(known ? std::pair{opened.st_dev, opened.st_ino}
-                               : std::pair{info.device, info.inode})
-                 .second)
+        if (!FirstVisit(held.fd, info))
             return;
         Probe(path);
         if (Stopped())
             return;
-        const int readable =
-            held.fd < 0 ? -1 : openat(held.fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        std::unique_ptr<DIR, DirCloser> dir(readable < 0 ? nullptr : fdopendir(readable));
-        if (!dir) {
-            const int error = errno;
-            if (readable >= 0)
-                close(readable);
-            // Made a link (or no folder) since its look: left out, as links are.
-            if (error != ENOTDIR && error != ELOOP)
-                AddUnreadable(path, error);
+        std::unique_ptr<DIR, DirCloser> dir = OpenListing(path, held.fd);
+        if (!dir)
             return;
-        }
-        std::vector<FolderEntry> entries;
-        bool holdsList = false;
-        while (const dirent* entry = readdir(dir.get())) {
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..")
-                continue;
-            if (Stopped())
-                return;
-            holdsList = holdsList || IsListName(entry->d_name);
-            FolderEntry found{std::string(name), entry->d_type == DT_DIR, false, {}};
-            // Where the file system gives no type, the status gives it now:
-            // the order needs to know the folders.
-            if (entry->d_type == DT_UNKNOWN && !Look(dir.get(), found))
-                continue;
-            entries.push_back(std::move(found));
-        }
-        const ListChain lists =
-            holdsList ? std::make_shared<const ListFolder>(ListFolder{path, above}) : above;
+        std::optional<Listing> listing = ReadListing(dir.get());
+        if (!listing)
+            return;
+        std::vector<FolderEntry>& entries = listing->entries;
+        const ListChain lists = listing->holdsList
+                                    ? std::make_shared<const ListFolder>(ListFolder{path, above})
+                                    : above;
         m_lists[path] = lists;
         std::sort(entries.begin(), entries.end(), PathOrder);
         MarkSignedFiles(entries);
         const std::string prefix = path == "/" ? "/" : path + "/";
 
-        // The files ahead of the first folder go out as they are looked at, so
-        // that the rows of a large folder come while it is still being read.
+        const std::optional<std::size_t> firstFolder =
+            AddFilesAhead(dir.get(), prefix, entries, lists);
+        // The rest are looked at before going down, and the folder's listing
+        // is closed, so a deep tree holds one listing open (and a descriptor
+        // of each folder on the way down).
+        if (!firstFolder || !LookAtEntries(dir.get(), entries, *firstFolder))
+            return;
+        dir.reset();
+        AddEntriesLookedAt(prefix, held.fd, entries, *firstFolder, lists);
+    }
+
+    // Each folder once: a bind mount of a folder inside itself shows the
+    // same device and inode again. The folder opened (`fd`) counts, whatever
+    // was looked at (`info`).
+    bool FirstVisit(int fd, const EntryStatus& info) {
+        struct stat opened {};
+        const bool known = fd >= 0 && fstat(fd, &opened) == 0;
+        return m_seen
+            .insert(known ? std::pair{opened.st_dev, opened.st_ino}
+                          : std::pair{info.device, info.inode})
+            .second;
+    }
+
+    // The listing of the folder held as `fd`; null when it cannot be read,
+    // which its row says unless the folder was made a link (or no folder)
+    // since its look: left out then, as links are.
+    std::unique_ptr<DIR, DirCloser> OpenListing(const std::string& path, int fd) {
+        const int readable = fd < 0 ? -1 : openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        std::unique_ptr<DIR, DirCloser> dir(readable < 0 ? nullptr : fdopendir(readable));
+        if (!dir) {
+            const int error = errno;
+            if (readable >= 0)
+                close(readable);
+            if (error != ENOTDIR && error != ELOOP)
+                AddUnreadable(path, error);
+        }
+        return dir;
+    }
+
+    struct Listing {
+        std::vector<FolderEntry> entries;
+        bool holdsList = false; // one of the entries' names is a checksum list's
+    };
+
+    // A folder's entries as the listing gives them; none when stopped.
+    std::optional<Listing> ReadListing(DIR* dir) const {
+        Listing listing;
+        while (const dirent* entry = readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            if (Stopped())
+                return std::nullopt;
+            listing.holdsList = listing.holdsList || IsListName(entry->d_name);
+            FolderEntry found{std::string(name), entry->d_type == DT_DIR, false, {}};
+            // Where the file system gives no type, the status gives it now:
+            // the order needs to know the folders.
+            if (entry->d_type == DT_UNKNOWN && !Look(dir, found))
+                continue;
+            listing.entries.push_back(std::move(found));
+        }
+        return listing;
+    }
+
+    // The files ahead of the first folder go out as they are looked at, so
+    // that the rows of a large folder come while it is still being read.
+    // Where the first folder stands (the end when there is none); none when
+    // stopped.
+    std::optional<std::size_t> AddFilesAhead(DIR* dir, const std::string& prefix,
+                                             std::vector<FolderEntry>& entries,
+                                             const ListChain& lists) {
         std::size_t next = 0;
         for (; next < entries.size(); ++next) {
             FolderEntry& entry = entries[next];
             if (entry.folder)
                 break;
             if (Stopped())
-                return;
-            if (!entry.looked && !Look(dir.get(), entry))
+                return std::nullopt;
+            if (!entry.looked && !Look(dir, entry))
                 continue;
             if (S_ISDIR(entry.info.mode)) {
                 entry.folder = true; // made a folder meanwhile
@@ -337,24 +378,34 @@ private:
             AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root},
                     entry.signedBeside);
         }
-        // The rest are looked at before going down, and the folder's listing
-        // is closed, so a deep tree holds one listing open (and a descriptor
-        // of each folder on the way down).
-        for (std::size_t i = next; i < entries.size(); ++i) {
+        return next;
+    }
+
+    // The entries from `first` on looked at, those not looked at yet; false
+    // when stopped.
+    bool LookAtEntries(DIR* dir, std::vector<FolderEntry>& entries, std::size_t first) const {
+        for (std::size_t i = first; i < entries.size(); ++i) {
             if (Stopped())
-                return;
+                return false;
             if (!entries[i].looked)
-                Look(dir.get(), entries[i]);
+                Look(dir, entries[i]);
         }
-        dir.reset();
-        for (std::size_t i = next; i < entries.size(); ++i) {
+        return true;
+    }
+
+    // The entries from `first` on, each a folder gone down into or a file's
+    // row; those that could not be looked at are left out.
+    void AddEntriesLookedAt(const std::string& prefix, int folder,
+                            const std::vector<FolderEntry>& entries, std::size_t first,
+                            const ListChain& lists) {
+        for (std::size_t i = first; i < entries.size(); ++i) {
             if (Stopped())
                 return;
             const FolderEntry& entry = entries[i];
             if (!entry.looked)
                 continue;
             if (S_ISDIR(entry.info.mode))
-                AddFolder(prefix + entry.name, held.fd, entry.name.c_str(), entry.info, lists);
+                AddFolder(prefix + entry.name, folder, entry.name.c_str(), entry.info, lists);
             else
                 AddFile(prefix + entry.name, entry.info, lists, FileReader::SeenVersion{m_root},
                         entry.signedBeside);
