@@ -590,74 +590,104 @@ void SetWalkProbe(WalkProbe probe) {
     g_probeReturned.wait(lock, [] { return g_probeCalls == 0; });
 }
 
+namespace {
+
+// Why a list named to check cannot be checked, with the errno of an
+// unreadable one.
+struct ListFault {
+    CheckListFault why = CheckListFault::None;
+    int error = 0;
+};
+
+// The list opened as `fd` is a regular file no larger than the limit, and its
+// reads then block; or the fault.
+std::optional<ListFault> FaultOfListFile(int fd) {
+    if (fd < 0)
+        return ListFault{CheckListFault::Unreadable, errno};
+    struct stat info {};
+    if (fstat(fd, &info) != 0)
+        return ListFault{CheckListFault::Unreadable, errno};
+    if (S_ISDIR(info.st_mode))
+        return ListFault{CheckListFault::Folder};
+    if (!S_ISREG(info.st_mode))
+        return ListFault{CheckListFault::NotRegular};
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxCheckedListBytes)
+        return ListFault{CheckListFault::TooLarge};
+    if (const int flags = fcntl(fd, F_GETFL); flags >= 0)
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::nullopt;
+}
+
+// Reads on until `bytes` holds `want` of them or the file ends (`atEnd`);
+// the errno of a read that failed, else 0.
+int ReadOn(int fd, std::size_t want, std::string& bytes, bool& atEnd) {
+    while (bytes.size() < want) {
+        const std::size_t had = bytes.size();
+        bytes.resize(want);
+        const ssize_t got = read(fd, bytes.data() + had, want - had);
+        if (got < 0 && errno == EINTR) {
+            bytes.resize(had);
+            continue;
+        }
+        if (got < 0)
+            return errno;
+        bytes.resize(had + static_cast<std::size_t>(got));
+        if (got == 0) {
+            atEnd = true;
+            break;
+        }
+    }
+    return 0;
+}
+
+// The head is read in growing steps, each parsed up to its last whole
+// line, until an entry names one of our algorithms (`kind`): twice the bytes
+// each time, so even a list read whole is parsed about twice over.
+std::optional<ListFault> LookAtListHead(int fd, const ChecksumListFormat& format,
+                                        std::optional<DigestKind>& kind) {
+    std::string bytes;
+    std::size_t want = std::size_t{64} << 10;
+    bool anyEntry = false;
+    for (;;) {
+        bool atEnd = false;
+        if (const int error = ReadOn(fd, want, bytes, atEnd); error != 0)
+            return ListFault{CheckListFault::Unreadable, error};
+        if (bytes.size() > kMaxCheckedListBytes)
+            return ListFault{CheckListFault::TooLarge}; // grown since its status
+        const std::size_t lineEnd = atEnd ? bytes.size() : bytes.rfind('\n') + 1;
+        const std::vector<ChecksumEntry> entries =
+            ParseChecksumList(std::string_view(bytes).substr(0, lineEnd), format);
+        anyEntry = anyEntry || !entries.empty();
+        for (const ChecksumEntry& entry : entries)
+            if ((kind = FirstKindOf(entry)))
+                return std::nullopt;
+        if (atEnd)
+            break;
+        want = std::min<std::size_t>(want * 2, kMaxCheckedListBytes + 1);
+    }
+    if (!anyEntry)
+        return ListFault{CheckListFault::NoChecksumLines};
+    return std::nullopt;
+}
+
+} // namespace
+
 ChecksumListLook LookAtChecksumList(const std::string& listPath, const std::string& currentFolder) {
     ChecksumListLook look;
     look.limit = kMaxCheckedListBytes;
-    const auto fault = [&look](CheckListFault why, int error = 0) {
-        look.fault = why;
-        look.error = error;
-        return look;
-    };
     CheckedList& list = look.list;
     list.path = KernelPath(listPath, currentFolder);
     list.folder = ParentFolder(list.path);
     list.name = list.path.substr(list.path.rfind('/') + 1);
     // Not blocking: a FIFO without a writer would hold the open for good.
     const FdCloser file{open(list.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)};
-    if (file.fd < 0)
-        return fault(CheckListFault::Unreadable, errno);
-    struct stat info {};
-    if (fstat(file.fd, &info) != 0)
-        return fault(CheckListFault::Unreadable, errno);
-    if (S_ISDIR(info.st_mode))
-        return fault(CheckListFault::Folder);
-    if (!S_ISREG(info.st_mode))
-        return fault(CheckListFault::NotRegular);
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxCheckedListBytes)
-        return fault(CheckListFault::TooLarge);
-    if (const int flags = fcntl(file.fd, F_GETFL); flags >= 0)
-        fcntl(file.fd, F_SETFL, flags & ~O_NONBLOCK);
-
-    // The head is read in growing steps, each parsed up to its last whole
-    // line, until an entry names one of our algorithms: twice the bytes
-    // each time, so even a list read whole is parsed about twice over.
-    const ChecksumListFormat format = FormatOfList(list.name);
-    std::string bytes;
-    std::size_t want = std::size_t{64} << 10;
-    bool anyEntry = false;
-    for (;;) {
-        bool atEnd = false;
-        while (bytes.size() < want) {
-            const std::size_t had = bytes.size();
-            bytes.resize(want);
-            const ssize_t got = read(file.fd, bytes.data() + had, want - had);
-            if (got < 0 && errno == EINTR) {
-                bytes.resize(had);
-                continue;
-            }
-            if (got < 0)
-                return fault(CheckListFault::Unreadable, errno);
-            bytes.resize(had + static_cast<std::size_t>(got));
-            if (got == 0) {
-                atEnd = true;
-                break;
-            }
-        }
-        if (bytes.size() > kMaxCheckedListBytes)
-            return fault(CheckListFault::TooLarge); // grown since its status
-        const std::size_t lineEnd = atEnd ? bytes.size() : bytes.rfind('\n') + 1;
-        const std::vector<ChecksumEntry> entries =
-            ParseChecksumList(std::string_view(bytes).substr(0, lineEnd), format);
-        anyEntry = anyEntry || !entries.empty();
-        for (const ChecksumEntry& entry : entries)
-            if ((list.kind = FirstKindOf(entry)))
-                return look;
-        if (atEnd)
-            break;
-        want = std::min<std::size_t>(want * 2, kMaxCheckedListBytes + 1);
+    std::optional<ListFault> fault = FaultOfListFile(file.fd);
+    if (!fault)
+        fault = LookAtListHead(file.fd, FormatOfList(list.name), list.kind);
+    if (fault) {
+        look.fault = fault->why;
+        look.error = fault->error;
     }
-    if (!anyEntry)
-        return fault(CheckListFault::NoChecksumLines);
     return look;
 }
 
