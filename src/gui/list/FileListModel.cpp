@@ -220,64 +220,59 @@ QString FileListModel::ListVerdictText(const BatchResult& result) {
     return QString();
 }
 
+namespace {
+
+enum class VerdictMarkShown { None, Agrees, Problem };
+
+// The mark of a finished row. A row that could not be checked gets none: no
+// list judged it, and no signature of its own vouches for it.
+VerdictMarkShown MarkOf(const BatchResult& result) {
+    const std::optional<ListSignature>& own = result.fileSignature;
+    const bool vouched = own && SignatureText::Vouches(*own);
+    if ((result.verdict == BatchVerdict::None || result.verdict == BatchVerdict::Unsupported) &&
+        !vouched)
+        return VerdictMarkShown::None;
+    const bool agrees =
+        result.verdict == BatchVerdict::Match || (result.verdict == BatchVerdict::None && vouched);
+    if (!agrees)
+        return VerdictMarkShown::Problem;
+    // A match whose list's or file's signature does not hold is never shown green.
+    if ((result.signature && !SignatureText::Vouches(*result.signature)) || (own && !vouched))
+        return VerdictMarkShown::None;
+    return VerdictMarkShown::Agrees;
+}
+
+} // namespace
+
 QVariant FileListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     const Row& row = m_rows[static_cast<std::size_t>(index.row())];
-    if (role == Qt::TextAlignmentRole && index.column() == Size)
-        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    if (role == Qt::ToolTipRole && index.column() == Verdict && row.finished) {
-        // The whole verdict, which a narrow column cuts, and the list it rests on.
-        QStringList lines;
-        if (const QString verdict = VerdictText(row.result); !verdict.isEmpty())
-            lines << verdict;
-        if (!row.result.listName.empty())
-            lines << tr("清单：%1").arg(QString::fromStdString(DisplayName(row.result.listName)));
-        if (const std::optional<ListSignature>& signature = row.result.signature) {
-            if (row.result.verdict != BatchVerdict::BadSignature &&
-                !(row.result.verdict == BatchVerdict::Match && !SignatureText::Vouches(*signature)))
-                lines << SignatureText::State(*signature);
-            lines << SignatureText::Details(*signature);
-        }
-        // Said in the verdict already; where it came from and who signed.
-        if (const std::optional<ListSignature>& own = row.result.fileSignature)
-            lines << SignatureText::Details(*own);
-        // A value that named no algorithm: which one it turned out to be.
-        if (row.result.matchedKind)
-            lines
-                << tr("算法：%1").arg(QString::fromLatin1(DigestKindName(*row.result.matchedKind)));
-        return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
-    }
-    // A row that could not be checked gets no mark: no list judged it, and no
-    // signature of its own vouches for it.
-    const std::optional<ListSignature>& own = row.result.fileSignature;
-    const bool vouched = own && SignatureText::Vouches(*own);
-    if (index.column() == Verdict && row.finished &&
-        ((row.result.verdict != BatchVerdict::None &&
-          row.result.verdict != BatchVerdict::Unsupported) ||
-         vouched)) {
-        const bool agrees = row.result.verdict == BatchVerdict::Match ||
-                            (row.result.verdict == BatchVerdict::None && vouched);
-        // A match whose list's or file's signature does not hold is never shown green.
-        if (agrees &&
-            ((row.result.signature && !SignatureText::Vouches(*row.result.signature)) ||
-             (own && !vouched)) &&
-            (role == Qt::DecorationRole || role == Qt::ForegroundRole))
-            return {};
-        if (role == Qt::DecorationRole)
-            return agrees ? m_agreesMark : m_problemMark;
-        if (role == Qt::ForegroundRole)
-            return agrees ? m_agreesColour : m_problemColour;
-    }
-    if (role == SortRole) {
+    switch (role) {
+    case Qt::DisplayRole:
+        return DisplayText(index);
+    case SortRole:
+        return SortValue(index);
+    case Qt::TextAlignmentRole:
         if (index.column() == Size)
-            return QVariant::fromValue(static_cast<qlonglong>(row.size));
-        if (index.column() == Verdict)
-            return VerdictRank(index.row());
-        return data(index, Qt::DisplayRole);
-    }
-    if (role != Qt::DisplayRole)
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
         return {};
+    case Qt::ToolTipRole:
+        if (index.column() == Verdict && row.finished)
+            return VerdictToolTip(row.result);
+        return {};
+    case Qt::DecorationRole:
+    case Qt::ForegroundRole:
+        if (index.column() == Verdict && row.finished)
+            return VerdictMark(row.result, role);
+        return {};
+    default:
+        return {};
+    }
+}
+
+QString FileListModel::DisplayText(const QModelIndex& index) const {
+    const Row& row = m_rows[static_cast<std::size_t>(index.row())];
     switch (index.column()) {
     case Name:
         return row.name;
@@ -288,6 +283,47 @@ QVariant FileListModel::data(const QModelIndex& index, int role) const {
     default:
         return Value(index.row(), index.column() - FirstValue);
     }
+}
+
+QVariant FileListModel::SortValue(const QModelIndex& index) const {
+    if (index.column() == Size)
+        return QVariant::fromValue(
+            static_cast<qlonglong>(m_rows[static_cast<std::size_t>(index.row())].size));
+    if (index.column() == Verdict)
+        return VerdictRank(index.row());
+    return data(index, Qt::DisplayRole);
+}
+
+QVariant FileListModel::VerdictToolTip(const BatchResult& result) {
+    // The whole verdict, which a narrow column cuts, and the list it rests on.
+    QStringList lines;
+    if (const QString verdict = VerdictText(result); !verdict.isEmpty())
+        lines << verdict;
+    if (!result.listName.empty())
+        lines << tr("清单：%1").arg(QString::fromStdString(DisplayName(result.listName)));
+    if (const std::optional<ListSignature>& signature = result.signature) {
+        if (result.verdict != BatchVerdict::BadSignature &&
+            !(result.verdict == BatchVerdict::Match && !SignatureText::Vouches(*signature)))
+            lines << SignatureText::State(*signature);
+        lines << SignatureText::Details(*signature);
+    }
+    // Said in the verdict already; where it came from and who signed.
+    if (const std::optional<ListSignature>& own = result.fileSignature)
+        lines << SignatureText::Details(*own);
+    // A value that named no algorithm: which one it turned out to be.
+    if (result.matchedKind)
+        lines << tr("算法：%1").arg(QString::fromLatin1(DigestKindName(*result.matchedKind)));
+    return lines.isEmpty() ? QVariant() : QVariant(lines.join(QLatin1Char('\n')));
+}
+
+QVariant FileListModel::VerdictMark(const BatchResult& result, int role) const {
+    const VerdictMarkShown mark = MarkOf(result);
+    if (mark == VerdictMarkShown::None)
+        return {};
+    const bool agrees = mark == VerdictMarkShown::Agrees;
+    if (role == Qt::DecorationRole)
+        return agrees ? m_agreesMark : m_problemMark;
+    return agrees ? m_agreesColour : m_problemColour;
 }
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const {

@@ -95,6 +95,15 @@ private:
         bool finished = false;
         BatchResult result;
     };
+    // What data() gives of a cell: its text, and what it sorts by.
+    QString DisplayText(const QModelIndex& index) const;
+    QVariant SortValue(const QModelIndex& index) const;
+    // The result column's tool tip of a finished row: the whole verdict, the
+    // list it rests on, and who signed; nothing when there is nothing to say.
+    static QVariant VerdictToolTip(const BatchResult& result);
+    // The result column's mark (DecorationRole) or colour (ForegroundRole) of
+    // a finished row; nothing for a row not marked.
+    QVariant VerdictMark(const BatchResult& result, int role) const;
     std::vector<Row> m_rows;
     // Finished rows by verdict, kept as they finish for the summary.
     std::map<BatchVerdict, int> m_verdictCounts;
