@@ -225,35 +225,31 @@ std::int32_t ProfileFile::GetInt(const std::string& section, const std::string& 
     return Read(path).Int(section, key, defaultValue);
 }
 
-std::int32_t ProfileFile::Int(const std::string& section, const std::string& key,
-                              std::int32_t defaultValue) const {
+std::optional<std::string> ProfileFile::Value(const std::string& section,
+                                              const std::string& key) const {
     if (!m_read)
-        return defaultValue;
+        return std::nullopt;
     std::vector<Line> lines = SplitLines(m_bytes);
     std::optional<SectionRange> range = FindSection(lines, section);
     if (!range)
-        return defaultValue;
+        return std::nullopt;
     std::optional<std::size_t> at = FindKey(lines, *range, key);
     if (!at)
+        return std::nullopt;
+    return std::string(Unquote(Interpret(lines[*at], *at == 0).value));
+}
+
+std::int32_t ProfileFile::Int(const std::string& section, const std::string& key,
+                              std::int32_t defaultValue) const {
+    const std::optional<std::string> value = Value(section, key);
+    if (!value || value->empty())
         return defaultValue;
-    std::string_view value = Unquote(Interpret(lines[*at], *at == 0).value);
-    if (value.empty())
-        return defaultValue;
-    return ParseProfileInt(value);
+    return ParseProfileInt(*value);
 }
 
 std::string ProfileFile::String(const std::string& section, const std::string& key,
                                 const std::string& defaultValue) const {
-    if (!m_read)
-        return defaultValue;
-    std::vector<Line> lines = SplitLines(m_bytes);
-    std::optional<SectionRange> range = FindSection(lines, section);
-    if (!range)
-        return defaultValue;
-    std::optional<std::size_t> at = FindKey(lines, *range, key);
-    if (!at)
-        return defaultValue;
-    return std::string(Unquote(Interpret(lines[*at], *at == 0).value));
+    return Value(section, key).value_or(defaultValue);
 }
 
 bool ProfileFile::WriteStrings(const std::string& section,

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,9 @@ public:
                             const std::string& value, const std::string& path);
 
 private:
+    // The key's value, unquoted, as read; none where the file, section or key is not there.
+    std::optional<std::string> Value(const std::string& section, const std::string& key) const;
+
     bool m_read = false; // the file was read (else every key is its default)
     std::string m_bytes;
 };

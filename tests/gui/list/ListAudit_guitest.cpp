@@ -1,5 +1,6 @@
 #include "gui/list/FileListModel.h"
 #include "gui/list/FileListProxy.h"
+#include "gui/list/ListWindowWait.h"
 #include "gui/list/frm_List.h"
 #include "gui/main/MainWindowKit.h"
 #include "workflow/BatchSource.h"
@@ -15,19 +16,6 @@ namespace {
 
 std::string Sha256Hex(const std::string& bytes) {
     return HashBytes(SelectDigest(HashRow::SHA, 1), bytes.data(), bytes.size());
-}
-
-bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 120'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
-void WaitForEnd(frm_List& window) {
-    EXPECT_TRUE(WaitUntil([&] { return !window.Running(); })) << "the reading did not end";
-    QCoreApplication::processEvents();
 }
 
 // The result column by the rows' names.
@@ -118,8 +106,8 @@ TEST_F(ListAuditTest, CheckingAListOfAFoldersTreeAuditsTheFolder) {
 
     // A list that reaches into the folder's subfolders is the folder's.
     dir.Write("rel/docs/kept.txt", "kept");
-    dir.Write("rel/SHA256SUMS", ReadFile(dir.File("rel/SHA256SUMS")) + Sha256Hex("kept") +
-                                    "  docs/kept.txt\n");
+    dir.Write("rel/SHA256SUMS",
+              ReadFile(dir.File("rel/SHA256SUMS")) + Sha256Hex("kept") + "  docs/kept.txt\n");
     dir.Write("rel/SHA256SUMS.asc", "a signature");
     frm_List& w = *frm_List::Open(BatchSource{}, AppState{});
     WaitForEnd(w);

@@ -1,3 +1,4 @@
+#include "gui/list/ListWindowWait.h"
 #include "gui/list/frm_List.h"
 
 #include "gui/list/FileListModel.h"
@@ -66,21 +67,6 @@ frm_List& Plain(frm_List* window) {
     for (QWidget* child : window->findChildren<QWidget*>())
         child->setStyle(plain);
     return *window;
-}
-
-// Lets the window's events run until `done` holds (or a generous limit has
-// passed, so a fault fails the test instead of hanging it).
-bool WaitUntil(const std::function<bool()>& done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 120'000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return done();
-}
-
-void WaitForEnd(frm_List& window) {
-    EXPECT_TRUE(WaitUntil([&] { return !window.Running(); })) << "the reading did not end";
-    QCoreApplication::processEvents();
 }
 
 QString Cell(frm_List& window, int row, int column) {
