@@ -16,8 +16,11 @@ struct SignatureOptions {
     // gpg itself; empty for the one GPGME finds.
     std::string gpgProgram;
     // The most a check that runs gpg may take, from its start to its answer.
-    // A signature over a large file adds one second for each 100 MiB.
-    std::chrono::milliseconds timeout{5000};
+    // A signature over a large file adds one second for each 100 MiB. A key
+    // looked for in the distribution's keyrings too takes gpg two runs, and
+    // a busy machine makes each slower: a hung gpg is still told, while a
+    // slow one is not taken for a hung one.
+    std::chrono::milliseconds timeout{15000};
 };
 
 // The user's: GnuPG home, /usr/share/keyrings, and the key folders
