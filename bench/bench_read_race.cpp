@@ -30,8 +30,7 @@ struct Tally {
 };
 
 // Reads the file whole until told to stop.
-void Read(const std::string& path, std::size_t bytes, const std::atomic<bool>& stop,
-          Tally& tally) {
+void Read(const std::string& path, std::size_t bytes, const std::atomic<bool>& stop, Tally& tally) {
     FileReader reader;
     const FileReader::Buffer buffer = FileReader::AllocateBuffer(bytes);
     while (!stop.load()) {
@@ -90,8 +89,8 @@ int main(int argc, char** argv) {
             if (!mapped) {
                 if (pwrite(writer, version.data(), bytes, 0) != static_cast<ssize_t>(bytes))
                     std::perror("pwrite");
-            } else if (void* map = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, writer,
-                                        0);
+            } else if (void* map =
+                           mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, writer, 0);
                        map != MAP_FAILED) {
                 std::copy(version.begin(), version.end(), static_cast<char*>(map));
                 munmap(map, bytes);

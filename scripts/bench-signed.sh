@@ -43,15 +43,14 @@ done
 gpg --batch -o "$work/signed/SHA256SUMS.gpg" --detach-sign "$work/signed/SHA256SUMS" 2>/dev/null
 
 "$python" - "$work" "$quorbix" "$md5" "$sha256" "$crc32" >"$work/times" <<'PY'
-import importlib.util, os, sys, types
+import os, runpy, sys, types
 sys.path.insert(0, "scripts")
-spec = importlib.util.spec_from_file_location("bench_window", "scripts/bench-window.py")
-bench_window = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(bench_window)
+# The window benchmark's timing, run as a module of this one (its name has a dash).
+bench_window = runpy.run_path("scripts/bench-window.py")
 work, quorbix, md5, sha256, crc32 = sys.argv[1:6]
 args = types.SimpleNamespace(work=work, quorbix=quorbix, md5=md5, sha1=sha256, crc32=crc32,
                              poll_ms=25, timeout=120)
-bench = bench_window.Bench(args)
+bench = bench_window["Bench"](args)
 bench.quorbix(os.path.join(work, "unsigned", "image.iso"))  # untimed first launch
 for _ in range(3):
     for case in ("unsigned", "signed"):

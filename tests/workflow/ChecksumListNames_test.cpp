@@ -137,7 +137,8 @@ TEST(ChecksumListNames, NoListsAreNeitherTakenNorMatched) {
 // One-file lists of algorithms the table lacks are lists that cannot be
 // checked: the file managers offer no entry on them.
 TEST(ChecksumListNames, UnsupportedOneFileListsGetNoEntry) {
-    for (const char* name : {"x.iso.xxh64", "x.xxh32", "x.iso.ripemd160", "x.rmd160sum", "x.ripemd160.txt"}) {
+    for (const char* name :
+         {"x.iso.xxh64", "x.xxh32", "x.iso.ripemd160", "x.rmd160sum", "x.ripemd160.txt"}) {
         SCOPED_TRACE(name);
         const std::optional<ChecksumListFormat> format = ChecksumListFormatOf(name);
         ASSERT_TRUE(format);
