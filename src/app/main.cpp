@@ -48,13 +48,6 @@ bool PlatformChosen(int endOfOptions, const char* const* argv) {
     return false;
 }
 
-std::vector<std::string_view> AlgorithmNames() {
-    std::vector<std::string_view> names;
-    for (const DigestAlgorithm& algorithm : DigestTable())
-        names.push_back(algorithm.name);
-    return names;
-}
-
 // The windows' module: beside the program in its build folder, in the
 // program's private library folder once installed. Only these two places,
 // both relative to the program itself, are looked at.
@@ -84,7 +77,7 @@ int main(int argc, char** argv) {
     // Before anything needs a display: --help works over ssh and in scripts.
     int firstPath = 1;
     if (std::optional<int> status =
-            AnswerInformation(ReadOptions(argc, argv, firstPath), AlgorithmNames()))
+            AnswerInformation(ReadOptions(argc, argv, firstPath), TableNames()))
         return *status;
 
     HeadStart start;

@@ -325,6 +325,13 @@ DigestTableView DigestTable() {
     return kDigests;
 }
 
+std::vector<std::string_view> TableNames(DigestTableView table) {
+    std::vector<std::string_view> names;
+    for (const DigestAlgorithm& algorithm : table)
+        names.push_back(algorithm.name);
+    return names;
+}
+
 std::vector<const DigestAlgorithm*> RowAlgorithms(HashRow row, DigestTableView table) {
     std::vector<const DigestAlgorithm*> algorithms;
     for (const DigestAlgorithm& algorithm : table)

@@ -82,6 +82,9 @@ using DigestTableView = std::span<const DigestAlgorithm>;
 // with a row of its own added.
 DigestTableView DigestTable();
 
+// The name of every algorithm of the table, in its order ("MD5", ... "XXH128").
+std::vector<std::string_view> TableNames(DigestTableView table = DigestTable());
+
 // The algorithms of one row, in menu order.
 std::vector<const DigestAlgorithm*> RowAlgorithms(HashRow row,
                                                   DigestTableView table = DigestTable());

@@ -134,7 +134,7 @@ ReadOutcome ReadSmallFile(const std::string& path, std::size_t maxBytes, SmallFi
     if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode))
         return ReadOutcome::Unusable;
     if (static_cast<unsigned long long>(st.st_size) > maxBytes)
-        return ReadOutcome::Unusable;
+        return ReadOutcome::TooLarge;
 
     // The size may change while we read; never take more than the cap.
     std::vector<char> chunk(std::size_t{64} * 1024);
@@ -150,7 +150,7 @@ ReadOutcome ReadSmallFile(const std::string& path, std::size_t maxBytes, SmallFi
             break;
         bytes.append(chunk.data(), static_cast<std::size_t>(n));
         if (bytes.size() > maxBytes)
-            return ReadOutcome::Unusable;
+            return ReadOutcome::TooLarge; // grown while read
     }
     out.bytes = std::move(bytes);
     out.mode = st.st_mode & 07777;

@@ -11,7 +11,8 @@
 enum class ReadOutcome {
     Read,     // a regular file, read in full
     Missing,  // nothing stands at the path
-    Unusable, // a folder, FIFO, device, unreadable or over the size cap
+    Unusable, // a folder, FIFO, device, or unreadable
+    TooLarge, // a regular file over the size cap
 };
 
 struct SmallFile {

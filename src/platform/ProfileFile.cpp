@@ -275,7 +275,7 @@ bool WriteProfile(const std::string& section,
     SmallFile old;
     ReadOutcome outcome = ReadSmallFile(target, kMaxProfileBytes, old);
     // Never replace what we could not read in full: it would be lost.
-    if (outcome == ReadOutcome::Unusable)
+    if (outcome == ReadOutcome::Unusable || outcome == ReadOutcome::TooLarge)
         return false;
     const bool existed = outcome == ReadOutcome::Read;
     if (existed && !IsWritableByUs(target, old))

@@ -412,7 +412,7 @@ bool AddThunarAction(const std::string& path, const std::string& launcher) {
         return true;
     SmallFile file;
     ReadOutcome outcome = ReadSmallFile(target, kMaxMenuFileBytes, file);
-    if (outcome == ReadOutcome::Unusable)
+    if (outcome == ReadOutcome::Unusable || outcome == ReadOutcome::TooLarge)
         return true;
     const bool existed = outcome == ReadOutcome::Read;
     std::string xml = existed ? file.bytes : ThunarStartingFile();

@@ -1,9 +1,9 @@
 #include "signatures/Ed25519Signatures.h"
 
+#include "platform/AtomicFile.h"
 #include "signatures/KeyFolders.h"
 #include "signatures/MinisignFile.h"
 #include "signatures/SignifyFile.h"
-#include "signatures/SmallFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -38,12 +38,13 @@ Message WholeMessage(const SignedData& data) {
         message.bytes = data.bytes;
         return message;
     }
-    const SmallFile file = ReadSmallFile(data.filePath, kWholeMessageLimit);
-    if (file.status == SmallFile::Status::TooLarge)
+    SmallFile file;
+    const ReadOutcome read = ReadSmallFile(data.filePath, kWholeMessageLimit, file);
+    if (read == ReadOutcome::TooLarge)
         message.error = SignatureError::TooLarge;
-    else if (file.status != SmallFile::Status::Read)
+    else if (read != ReadOutcome::Read)
         message.error = SignatureError::Unreadable;
-    message.owned = file.bytes;
+    message.owned = std::move(file.bytes);
     message.bytes = message.owned;
     return message;
 }

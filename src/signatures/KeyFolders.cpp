@@ -1,6 +1,6 @@
 #include "signatures/KeyFolders.h"
 
-#include "signatures/SmallFile.h"
+#include "platform/AtomicFile.h"
 
 #include <algorithm>
 #include <dirent.h>
@@ -19,10 +19,11 @@ struct DirClose {
 
 // What a file holds, when it is a key of that number.
 std::optional<FoundKey> KeyIn(const std::string& path, const KeyNumber& number, bool& unreadable) {
-    const SmallFile file = ReadSmallFile(path, kKeyFileLimit);
-    if (file.status == SmallFile::Status::Missing)
+    SmallFile file;
+    const ReadOutcome read = ReadSmallFile(path, kKeyFileLimit, file);
+    if (read == ReadOutcome::Missing)
         return std::nullopt;
-    if (file.status != SmallFile::Status::Read) {
+    if (read != ReadOutcome::Read) {
         unreadable = true;
         return std::nullopt;
     }

@@ -1,8 +1,8 @@
 #include "signatures/SignatureFinder.h"
 
+#include "platform/AtomicFile.h"
 #include "signatures/ClearSignedText.h"
 #include "signatures/MinisignFile.h"
-#include "signatures/SmallFile.h"
 
 #include <sys/stat.h>
 
@@ -29,7 +29,8 @@ void AddBeside(std::vector<FoundSignature>& found, const std::string& path,
             continue;
         // The form is read from the file's start; the rest is read when
         // the signature is checked.
-        const SmallFile file = ReadSmallFile(candidate);
+        SmallFile file;
+        ReadSmallFile(candidate, kSignatureSizeLimit, file);
         found.push_back({candidate, DetectSignatureFormat(file.bytes), overFile, false});
     }
 }

@@ -1,7 +1,11 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// 1 MiB: no signature, key or checksum list is near it.
+inline constexpr std::size_t kSignatureSizeLimit = 1 << 20;
 
 // Where signatures of a list or a file stand, and what form one is in.
 

@@ -1,9 +1,9 @@
 #include "signatures/SignatureVerifier.h"
 
+#include "platform/AtomicFile.h"
 #include "signatures/ClearSignedText.h"
 #include "signatures/Ed25519Signatures.h"
 #include "signatures/OpenPgpVerifier.h"
-#include "signatures/SmallFile.h"
 
 #include <utility>
 
@@ -20,13 +20,8 @@ SignatureKind KindOf(SignatureFormat format) {
     }
 }
 
-SignatureError ErrorOfRead(SmallFile::Status status) {
-    switch (status) {
-    case SmallFile::Status::TooLarge:
-        return SignatureError::TooLarge;
-    default:
-        return SignatureError::Unreadable;
-    }
+SignatureError ErrorOfRead(ReadOutcome outcome) {
+    return outcome == ReadOutcome::TooLarge ? SignatureError::TooLarge : SignatureError::Unreadable;
 }
 
 SignatureCheck ClearSigned(std::string_view bytes, const SignatureOptions& options) {
@@ -65,9 +60,10 @@ SignatureCheck SignatureVerifier::Detached(const FoundSignature& signature,
     const SignatureKind kind = KindOf(signature.format);
     if (filePath.empty() && listBytes.size() > kSignatureSizeLimit)
         return FailedCheck(kind, SignatureError::TooLarge);
-    const SmallFile file = ReadSmallFile(signature.path);
-    if (file.status != SmallFile::Status::Read)
-        return FailedCheck(kind, ErrorOfRead(file.status));
+    SmallFile file;
+    if (const ReadOutcome read = ReadSmallFile(signature.path, kSignatureSizeLimit, file);
+        read != ReadOutcome::Read)
+        return FailedCheck(kind, ErrorOfRead(read));
     // The form as the bytes are now, which is what is checked.
     const SignedData data{listBytes, filePath};
     switch (DetectSignatureFormat(file.bytes)) {

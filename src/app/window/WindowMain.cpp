@@ -60,13 +60,6 @@ int CheckListWindow(const std::string& listPath, HeadStart& start) {
     return QApplication::exec();
 }
 
-std::vector<std::string_view> AlgorithmNames() {
-    std::vector<std::string_view> names;
-    for (const DigestAlgorithm& algorithm : DigestTable())
-        names.push_back(algorithm.name);
-    return names;
-}
-
 int WindowMain(int argc, char** argv, HeadStart& start) {
     // Qt takes its own options (-platform, -style, ...) out of the arguments
     // it is given; the words after "--" are the file's, whatever they look
@@ -93,7 +86,7 @@ int WindowMain(int argc, char** argv, HeadStart& start) {
     if (!line)
         line = ReadLaunchLine(static_cast<int>(words.size()), words.data());
     // Qt's options may have stood before --help.
-    if (std::optional<int> status = AnswerInformation(line->action, AlgorithmNames()))
+    if (std::optional<int> status = AnswerInformation(line->action, TableNames()))
         return *status;
 
     // The user's language, from the locale, before the first window is built.
