@@ -509,8 +509,6 @@ void FileBatch::Work() {
 void FileBatch::Finished(std::vector<BatchResult> results) {
     if (results.empty())
         return;
-    for (BatchResult& result : results)
-        CheckFileSignature(result);
     const std::size_t count = results.size();
     {
         const std::lock_guard lock(m_mutex);
@@ -523,15 +521,14 @@ void FileBatch::Finished(std::vector<BatchResult> results) {
     RowFinished();
 }
 
-void FileBatch::CheckFileSignature(BatchResult& result) const {
+void FileBatch::CheckFileSignature(const BatchItem& item, BatchResult& result) const {
     // Only a file read whole, and not once the batch is stopped: gpg may take
     // seconds, and the rows read before a stop are told at once.
-    if (result.size < 0 || m_stop.load() || !Item(result.row).signedBeside)
+    if (result.size < 0 || m_stop.load() || !item.signedBeside)
         return;
     // The verifier reads the file a second time, by its path, for itself:
     // the digests' read went through buffers the signature never sees.
-    const std::shared_ptr<ListSignatureCheck> check =
-        ListSignatureCheck::ForFile(Item(result.row).path);
+    const std::shared_ptr<ListSignatureCheck> check = ListSignatureCheck::ForFile(item.path);
     if (!check)
         return;
     result.fileSignature = check->Result();
@@ -593,6 +590,7 @@ std::optional<FileBatch::RowOutcome> FileBatch::RunByPasses(const BatchItem& ite
         for (std::size_t column = 0; column < m_algorithms.size(); ++column)
             running[IndexOf(running, KindOf(*m_algorithms[column]))].hex = result.hex[column];
         Decide(item, listed, running, result);
+        CheckFileSignature(item, result);
     }
     return RowOutcome::Done;
 }
@@ -710,6 +708,7 @@ void FileBatch::Conclude(const BatchItem& item, const std::vector<ListedDigest>&
     for (const DigestAlgorithm* algorithm : m_algorithms)
         result.hex.push_back(*ValueOf(running, KindOf(*algorithm)));
     Decide(item, listed, running, result);
+    CheckFileSignature(item, result);
 }
 
 void FileBatch::FinishWaiting(Worker& worker) {

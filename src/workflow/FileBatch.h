@@ -196,7 +196,7 @@ private:
     void Finished(std::vector<BatchResult> results);
     // The last step of a row read whole whose file has a signature beside it:
     // the signature checked over the file, on this worker.
-    void CheckFileSignature(BatchResult& result) const;
+    void CheckFileSignature(const BatchItem& item, BatchResult& result) const;
     // Stopped when the batch was stopped before the row was done; Waiting
     // when the row waits in the worker's buffer.
     RowOutcome Run(const BatchItem& item, BatchResult& result, Worker& worker);

@@ -78,14 +78,16 @@ void FileListModel::AddRows(const FileBatch& batch) {
     // is walked, and room for exactly these would move every row each time.
     if (m_rows.capacity() < end)
         m_rows.reserve(std::max(end, 2 * m_rows.capacity()));
-    for (std::size_t i = first; i < end; ++i) {
-        const BatchItem& item = batch.Item(i);
-        Row row;
-        row.name = QString::fromStdString(DisplayName(item.name));
-        row.size = item.size;
-        m_rows.push_back(std::move(row));
-    }
+    for (std::size_t i = first; i < end; ++i)
+        m_rows.push_back(RowOf(batch.Item(i)));
     endInsertRows();
+}
+
+FileListModel::Row FileListModel::RowOf(const BatchItem& item) {
+    Row row;
+    row.name = QString::fromStdString(DisplayName(item.name));
+    row.size = item.size;
+    return row;
 }
 
 void FileListModel::Finish(std::vector<BatchResult>& results) {
@@ -127,12 +129,8 @@ void FileListModel::AddAuditRows(const std::vector<BatchItem>& items) {
         return;
     const auto first = static_cast<int>(m_rows.size());
     beginInsertRows(QModelIndex(), first, first + static_cast<int>(items.size()) - 1);
-    for (const BatchItem& item : items) {
-        Row row;
-        row.name = QString::fromStdString(DisplayName(item.name));
-        row.size = item.size;
-        m_rows.push_back(std::move(row));
-    }
+    for (const BatchItem& item : items)
+        m_rows.push_back(RowOf(item));
     endInsertRows();
 }
 

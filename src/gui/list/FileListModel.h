@@ -95,6 +95,8 @@ private:
         bool finished = false;
         BatchResult result;
     };
+    // A row given, not read yet: its name as shown and its size when listed.
+    static Row RowOf(const BatchItem& item);
     // What data() gives of a cell: its text, and what it sorts by.
     QString DisplayText(const QModelIndex& index) const;
     QVariant SortValue(const QModelIndex& index) const;
